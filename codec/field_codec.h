@@ -1,0 +1,68 @@
+#ifndef PV_CODEC_FIELD_CODEC_H_
+#define PV_CODEC_FIELD_CODEC_H_
+
+// The storage form of every field type and the conversions between a field
+// and its text. A record is handled as its file image: word 1 is bytes 0
+// and 1, least significant byte first, so text bytes stand in their own
+// order. The conversions touch only the bytes of the field they are given
+// and the RejectedInput slot.
+
+#include <cstdint>
+
+#include "codec/field_def.h"
+#include "support/pstr.h"
+
+namespace pv {
+
+// Reads / writes word `index` (counted from 1) of a record image.
+inline uint16_t GetWord(const uint8_t* rec, int index) {
+  const uint8_t* p = rec + 2 * (index - 1);
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline void SetWord(uint8_t* rec, int index, uint16_t v) {
+  uint8_t* p = rec + 2 * (index - 1);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Bits (p, n) of a word, bit offset 0 being the most significant bit.
+uint16_t GetBits(uint16_t word, int p, int n);
+// The word with bits (p, n) replaced by the low n bits of v.
+uint16_t PutBits(uint16_t word, int p, int n, uint32_t v);
+
+// True when every byte that the field's storage form touches lies inside a
+// record of `record_bytes` bytes (and its bit fields inside their words).
+// The engine refuses access to a field that does not fit.
+bool FieldFits(const FieldDef& def, int record_bytes);
+
+// The text form of the field (at most 255 characters). Never fails;
+// ftHidden and codes without storage form give the empty text. The field
+// must fit the record (FieldFits).
+PStr FieldToText(const uint8_t* rec, const FieldDef& def);
+
+// Codec status values.
+constexpr int kCodecOk = 0;
+constexpr int kCodecNoStorage = 3;  // type has no storage form
+constexpr int kCodecRefused = 6;    // number text refused; see RejectedInput
+
+// Stores text into the field. Returns kCodecOk, kCodecNoStorage (nothing
+// changed) or kCodecRefused (RejectedInput holds the normalised text). The
+// field must fit the record (FieldFits).
+int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text);
+
+// The last number text that TextToField refused (at most 40 characters),
+// shared by all files.
+const PStr& RejectedInput();
+
+// A number text brought to exactly n characters with d decimals, without
+// rounding.
+PStr NormaliseNumber(const PStr& text, int n, int d);
+// Three 16-bit values from a "d.m.y" text.
+struct DateParts {
+  uint16_t part[3];
+};
+DateParts SplitDateParts(const PStr& text);
+
+}  // namespace pv
+
+#endif  // PV_CODEC_FIELD_CODEC_H_

@@ -1,0 +1,156 @@
+#ifndef PV_RECFILE_RECORD_FILE_H_
+#define PV_RECFILE_RECORD_FILE_H_
+
+// RecordFile: one data file (.RDA, plain or NEW) opened in one mode together
+// with its definition, record buffers, counters and error state.
+//
+// Every failure is a number: the failing operation stores it in ErrorCode(),
+// builds the Czech message and hands it to the process-wide error hook
+// (support/errors.h). The programs install FatalExit, so the first error
+// ends the run. When a hook returns (tests, tools), ReadRecord, WriteRecord
+// and the end-record write do nothing while ErrorCode() is not 0, and Open
+// goes no further; the field operations clear the error state.
+//
+// Typical use:
+//   auto f = RecordFile::Open('R', "C:\\DEF\\OBRATY", "OBRATY.RDA");
+//   for (int32_t n = 0; n < f->RecordCount(); n++) {
+//     f->SeekRecord(n);
+//     f->ReadRecord();
+//     if (!f->IsActiveRecord()) continue;
+//     PStr account = f->GetField("MD");
+//   }
+//   f->Close();
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "codec/field_def.h"
+#include "support/pstr.h"
+
+namespace pv {
+
+class IndexFile;
+
+// Engine error codes (positive); a negative code is minus an OS code.
+enum EngineError : int32_t {
+  kErrNoDefinition = 1,        // "chybí .RDF"
+  kErrBadDefinition = 2,       // "špatná struktura RDF"
+  kErrFieldType = 3,           // "typ položky není CC, RE, DD, BC, DA"
+  kErrUnknownField = 4,        // "identifikátor položky není v RDF"
+  kErrOpenMode = 8,            // "chybný způsob otevření při OPEN"
+  kErrDiskFull = 9,            // "není místo na disku"
+  kErrWrongOperation = 10,     // "nesouhlasí operace a kód otevření"
+  kErrNotBitNumber = 11,       // "položka není typu CC"
+  kErrNoEndRecord = 12,        // "chybí koncová věta na pozici "
+  kErrEndRecordLost = 14,      // "chybí koncová věta"
+  kErrFileStructure = 15,      // "chybná struktura (typ) souboru"
+  kErrIndexOnPlain = 16,       // "indexový přístup a .RDA není typu NEW"
+  kErrPastEnd = 17,            // "nastavení za konec souboru"
+};
+
+class RecordFile {
+ public:
+  // Opens a data file in mode 'A', 'R', 'U' or 'W' (either case).
+  // `definition_path` names an .RDF or, in mode 'W', a NEW data file whose
+  // definition is used; ".RDF" / ".RDA" are appended to paths without an
+  // extension. Never returns null: on failure the error has been reported
+  // and the file stays unusable with ErrorCode() set.
+  static std::unique_ptr<RecordFile> Open(char mode, const PStr& definition_path,
+                                          const PStr& data_path);
+  // Creates a new NEW-format data file from a definition and leaves it
+  // open in mode 'W' for appending, positioned at record 0.
+  static std::unique_ptr<RecordFile> CreateNew(const PStr& definition_path,
+                                               const PStr& data_path);
+
+  virtual ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Writes what the mode requires (end record or header in modes 'A' and
+  // 'W'), closes the file and releases everything. Safe to call twice.
+  void Close();
+
+  // --- Record positioning and I/O -----------------------------------------
+  // Positions at record n, clamped to 0..RecordCount().
+  void SeekRecord(int32_t n);
+  // Reads the record at the current position into the buffer.
+  void ReadRecord();
+  // Appends the buffer (modes 'A', 'W') or rewrites the current record
+  // (mode 'U', after which the file is reopened at record 0).
+  void WriteRecord();
+
+  // --- Field access by identifier ------------------------------------------
+  // The first field whose identifier equals `ident` upper-cased, or null.
+  const FieldDef* FindField(const PStr& ident) const;
+  // Text form of a field of the buffer. An identifier the definition lacks
+  // gives "" in PV120 and error 4 in PV150 (support/program.h).
+  PStr GetField(const PStr& ident);
+  // Stores text into a field of the buffer; unknown identifiers are skipped.
+  void PutField(const PStr& ident, const PStr& text);
+  // Raw value of an ftBitNumber / ftListedNumber field; 0 when unknown.
+  uint16_t GetFieldInt(const PStr& ident);
+  // True unless field "VM" holds a non-zero value.
+  bool IsActiveRecord();
+
+  // --- State ----------------------------------------------------------------
+  int32_t ErrorCode() const { return error_code_; }
+  int32_t RecordCount() const { return record_count_; }
+  int32_t CurrentRecord() const { return current_record_; }
+  int32_t AppendCount() const { return append_count_; }
+  uint16_t CheckTotal() const { return check_total_; }
+  const PStr& DataPath() const { return data_path_; }
+  const PStr& Message() const { return message_; }
+  int RecordLength() const { return record_length_; }
+  const std::vector<FieldDef>& Fields() const { return fields_; }
+  bool IsNewFormat() const { return format_kind_ == 2; }
+  bool HasDirectory() const { return has_directory_; }
+  bool IsOpen() const { return is_open_; }
+  // The current record image (RecordLength() bytes).
+  const uint8_t* Buffer() const { return buffer_.data(); }
+  uint8_t* MutableBuffer() { return buffer_.data(); }
+
+ protected:
+  RecordFile();
+  // The one virtual operation: hands Message() to the error hook.
+  virtual void HandleError();
+
+ private:
+  friend class RecordFileInternals;  // engine units and tests
+
+  // Definition.
+  std::vector<FieldDef> fields_;
+  bool has_directory_ = false;
+  int32_t record_length_ = 0;
+  uint8_t dir_value1_ = 4;
+  uint8_t dir_value2_ = 2;
+
+  // File and counters.
+  PStr data_path_;
+  PStr message_;
+  int file_ = -1;
+  uint8_t format_kind_ = 0;
+  std::vector<uint8_t> header_;
+  uint16_t data_start_ = 0;
+  char mode_ = 0;
+  uint16_t descriptor_size_ = 0;
+  uint16_t ident_width_ = 0;
+  int32_t record_words_ = 0;
+  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> previous_;
+  uint16_t check_total_ = 0;
+  int32_t record_count_ = 0;
+  int32_t append_count_ = 0;
+  bool shared_ = false;
+  bool is_open_ = false;
+  std::unique_ptr<IndexFile> index_;
+  int32_t current_record_ = -1;
+  int32_t cursor_[7] = {};
+  int32_t error_code_ = 0;
+  uint16_t operation_ = 0;
+  int64_t position_ = 0;  // byte offset of the next read or write
+};
+
+}  // namespace pv
+
+#endif  // PV_RECFILE_RECORD_FILE_H_

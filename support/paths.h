@@ -1,0 +1,50 @@
+#ifndef PV_SUPPORT_PATHS_H_
+#define PV_SUPPORT_PATHS_H_
+
+// File names, paths and time stamps. Paths have the drive-and-backslash
+// form; "/" separates directories as well as "\" wherever a path is taken
+// apart, while a separator the system adds itself is "\".
+
+#include <cstdint>
+
+#include "support/pstr.h"
+
+namespace pv {
+
+struct PathParts {
+  PStr dir = PStr::WithCapacity(67);   // ends in "\" or ":" unless empty
+  PStr name = PStr::WithCapacity(8);
+  PStr ext = PStr::WithCapacity(4);    // with its dot
+};
+
+// Splits a path the way of the current program flavour (support/program.h).
+PathParts SplitPath(const PStr& path);
+// The at most 3 characters after the last dot of the file-name part.
+PStr ExtensionOf(const PStr& path);
+// True when a file, not a directory, exists under the path.
+bool FileExists(const PStr& path);
+// The current directory, "\" and name.
+PStr InCurrentDir(const PStr& name);
+// The directory part of path without a leading drive letter and colon.
+PStr DirWithoutDrive(const PStr& path);
+// The characters after the last separator of path.
+PStr LastPathPart(const PStr& path);
+// The directory part of a path (without its final separator unless that
+// follows ":" or another separator, or is the first character).
+PStr DirectoryPart(const PStr& path);
+
+struct DateTimeStamp {
+  uint16_t year, month, day, hour, minute, second;
+};
+
+// The present local date and time, with out-of-range parts replaced.
+DateTimeStamp TakeStamp();
+// Seconds from 1970-01-01 to the stamp as plain calendar values, + 18000.
+uint32_t StampSeconds(const DateTimeStamp& s);
+// Fills `width` bytes of `field` with blanks, then copies text into it with
+// A..Z turned into a..z.
+void PutFixedLower(const PStr& text, uint8_t* field, int width);
+
+}  // namespace pv
+
+#endif  // PV_SUPPORT_PATHS_H_

@@ -1,0 +1,119 @@
+#ifndef PV_SUPPORT_PLATFORM_H_
+#define PV_SUPPORT_PLATFORM_H_
+
+// The one room that talks to the operating system. Every file operation,
+// lock, clock reading and console line of the system goes through the Env
+// installed here; nothing else includes an OS header. Tests install an Env
+// of their own (see support/fault_env.h) to fail the N-th operation.
+//
+// Results are the suite's DOS error codes: 0 for success, 2 file not found,
+// 3 path not found, 5 access denied, 32 sharing violation, 100 short read,
+// 101 disk full, ... (the table lives in platform.cc).
+//
+// Paths are the system's own texts: "\" and "/" both separate directories,
+// and "\" becomes "/" only when the file system is called. A path component
+// that does not exist as written is looked up in its directory ignoring
+// letter case (used when exactly one entry matches), so data copied from
+// DOS works as it is.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "support/pstr.h"
+
+namespace pv {
+
+// DOS error codes that the system itself produces or tests for.
+constexpr int kDosOk = 0;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyOpenFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidHandle = 6;
+constexpr int kDosOutOfMemory = 8;
+constexpr int kDosInvalidData = 13;
+constexpr int kDosWriteProtected = 19;
+constexpr int kDosSeekError = 25;
+constexpr int kDosWriteFault = 29;
+constexpr int kDosReadFault = 30;
+constexpr int kDosGeneralFailure = 31;
+constexpr int kDosSharingViolation = 32;
+constexpr int kDosLockViolation = 33;
+constexpr int kDosFileExists = 80;
+constexpr int kDosInvalidParameter = 87;
+constexpr int kDosShortRead = 100;   // runtime: disk read error
+constexpr int kDosDiskFull = 101;    // runtime: disk write error
+
+// Maps an errno value to its DOS code (one table, in platform.cc).
+int DosCodeFromErrno(int err);
+
+enum class Access { kRead, kWrite, kReadWrite };
+
+using FileId = int;
+constexpr FileId kNoFile = -1;
+
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Opens an existing file. `share` is the sharing value of OpenSetting
+  // (bits 4-6: 0 or 4 others may read and write, 1 no sharing, 2 others may
+  // read, 3 others may write); a conflict with another process's open gives
+  // kDosSharingViolation. Returns 0 and sets *file, or a DOS code.
+  virtual int OpenFile(const PStr& path, Access access, int share,
+                       FileId* file) = 0;
+  // Creates a file anew, empty, for reading and writing; an existing file
+  // (or its only case variant) is truncated and reused.
+  virtual int CreateFile(const PStr& path, int share, FileId* file) = 0;
+  // Positioned read: *got receives the bytes delivered (fewer at the end of
+  // the file, which is not an error here).
+  virtual int ReadAt(FileId file, uint64_t offset, void* buf, size_t n,
+                     size_t* got) = 0;
+  // Positioned write; a write that cannot place every byte reports
+  // kDosDiskFull (or another code) with *written set to what was placed.
+  virtual int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
+                      size_t* written) = 0;
+  // Validates a positioning of the file (no OS call in the real Env; a
+  // negative offset gives kDosSeekError). Lets tests fail a seek.
+  virtual int Seek(FileId file, int64_t offset) = 0;
+  virtual int FileSize(FileId file, uint64_t* size) = 0;
+  virtual int CloseFile(FileId file) = 0;
+  // Exclusive byte-range lock, granted at once or refused
+  // (kDosLockViolation). Locks belong to the open file.
+  virtual int LockRange(FileId file, uint32_t offset, uint32_t length) = 0;
+  virtual int UnlockRange(FileId file, uint32_t offset, uint32_t length) = 0;
+  // True when the two open files are the same file of the file system.
+  virtual bool SameFile(FileId a, FileId b) = 0;
+
+  virtual bool FileExists(const PStr& path) = 0;
+  // The working directory as the system reports it.
+  virtual PStr CurrentDir() = 0;
+  virtual LocalTime Now() = 0;
+  // A monotonic millisecond counter (wraps modulo 2^32) and a sleep.
+  virtual uint32_t TickMs() = 0;
+  virtual void SleepMs(int ms) = 0;
+
+  // Writes the bytes to standard output; false when that failed.
+  virtual bool WriteStdout(std::string_view bytes) = 0;
+  // Reads one line (at most 255 bytes are kept) from standard input; false
+  // at end of input or on an error.
+  virtual bool ReadStdinLine() = 0;
+  // Ends the process at once with the exit code.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// The Env in force (the POSIX one unless a test installed another).
+Env* GetEnv();
+// Installs env; nullptr restores the POSIX Env. Returns the previous one.
+Env* SetEnv(Env* env);
+// The POSIX Env itself, for Envs that wrap it.
+Env* PosixEnv();
+
+}  // namespace pv
+
+#endif  // PV_SUPPORT_PLATFORM_H_
