@@ -1,0 +1,483 @@
+#include "codec/field_codec.h"
+
+#include <cstring>
+
+#include "support/text.h"
+
+namespace pv {
+
+namespace {
+
+// The widest text form a definition may ask for.
+constexpr int kMaxTextForm = PStr::kMaxCapacity;
+// Words of an ftDecimal whose text form stays within kMaxTextForm: 4 digits
+// a word, a point, a leading "0" and a sign.
+constexpr int kMaxDecimalWords = (kMaxTextForm - 3) / 4;
+constexpr int kRejectedCapacity = 40;
+// A zero-terminated work text: a whole text form, its point and the zero.
+constexpr int kWorkBytes = kMaxTextForm + 8;
+
+int Abs(int v) { return v < 0 ? -v : v; }
+
+// The first byte of word `index` (from 1) in a record image.
+int WordOffset(int index) { return 2 * (index - 1); }
+
+PStr& RejectedSlot() {
+  static PStr slot = PStr::WithCapacity(kRejectedCapacity);
+  return slot;
+}
+
+// An integer text: leading blanks, an optional sign, at least one digit and
+// nothing after the digits. Texts here are at most 255 bytes and callers
+// pass at most 5 characters that matter, so the value cannot overflow for
+// the widths in use; longer digit runs wrap harmlessly.
+bool ReadInteger(const PStr& t, int32_t* value) {
+  int i = 0;
+  const int n = t.size();
+  while (i < n && t[i] == ' ') i++;
+  bool negative = false;
+  if (i < n && (t[i] == '+' || t[i] == '-')) {
+    negative = t[i] == '-';
+    i++;
+  }
+  if (i == n) return false;
+  uint32_t v = 0;
+  for (; i < n; i++) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  *value = static_cast<int32_t>(negative ? 0u - v : v);
+  return true;
+}
+
+// Puts a "." before the last d characters of the zero-terminated text
+// (before the first character when it is shorter than d).
+void InsertPoint(char* buf, int d) {
+  int p = static_cast<int>(std::strlen(buf)) - d + 1;
+  if (p < 1) p = 1;
+  InsertText(".", buf, p);
+}
+
+// Appends the digits of v (zero-filled to `digits` places) to `out`.
+void AppendDigits(PStr& out, int32_t v, int digits) {
+  char buf[16];
+  IntToDigits(v, -digits, buf);
+  out += std::string_view(buf);
+}
+
+PStr BitNumberToText(const uint8_t* rec, const FieldDef& def) {
+  const uint16_t v =
+      GetBits(GetWord(rec, def.word_index), def.Place(), def.AbsLength());
+  int w = def.width == 0 ? 5 : Abs(def.width);
+  if (w > kMaxTextForm) w = kMaxTextForm;
+  char buf[kWorkBytes];
+  IntToDigits(v, w, buf);
+  const int d = def.Decimals();
+  if (d >= 1 && d <= 5) InsertPoint(buf, d);
+  return PStr(buf);
+}
+
+PStr TextFieldToText(const uint8_t* rec, const FieldDef& def) {
+  const uint8_t* p = rec + WordOffset(def.word_index) + def.Place();
+  const int len = def.AbsLength();
+  const void* zero = std::memchr(p, 0, len);
+  const int n = zero ? static_cast<int>(static_cast<const uint8_t*>(zero) - p)
+                     : len;
+  return PStr(std::string_view(reinterpret_cast<const char*>(p), n));
+}
+
+PStr MonthYearToText(const uint8_t* rec, const FieldDef& def, int base) {
+  const int v = GetBits(GetWord(rec, def.word_index), def.Place(), 12);
+  const int w = Abs(def.width);
+  if (v == 0) return PStr(w >= 7 ? "00.0000" : "00.00");
+  PStr out;
+  char buf[16];
+  IntToDigits(v % 12 + 1, 2, buf);
+  out += std::string_view(buf);
+  out += '.';
+  const int year = v / 12 + base;
+  if (w == 5 || w == 6) {
+    AppendDigits(out, year % 100, 2);
+  } else {
+    AppendDigits(out, year, 4);
+  }
+  return out;
+}
+
+PStr DateToText(const uint8_t* rec, const FieldDef& def, int base) {
+  const int v = GetWord(rec, def.word_index);
+  const int w = Abs(def.width);
+  if (v == 0) return PStr(w >= 10 ? "00.00.0000" : "00.00.00");
+  PStr out;
+  AppendDigits(out, v % 31 + 1, 2);
+  out += '.';
+  AppendDigits(out, v / 31 % 12 + 1, 2);
+  out += '.';
+  const int year = v / 372 + base;
+  if (w == 8 || w == 9) {
+    AppendDigits(out, year % 100, 2);
+  } else {
+    AppendDigits(out, year, 4);
+  }
+  return out;
+}
+
+PStr DecimalToText(const uint8_t* rec, const FieldDef& def) {
+  int n = def.AbsLength();
+  if (n > kMaxDecimalWords) n = kMaxDecimalWords;
+  uint16_t words[kMaxDecimalWords];
+  for (int i = 0; i < n; i++) words[i] = GetWord(rec, def.word_index + i);
+  const bool negative = (words[0] & 0x8000) != 0;
+  if (negative) {
+    // Two's complement of the whole sequence, the carry running from the
+    // last word towards the first.
+    bool carry = true;
+    for (int i = n - 1; i >= 0; i--) {
+      words[i] = static_cast<uint16_t>(~words[i]);
+      if (carry) {
+        words[i] = static_cast<uint16_t>(words[i] + 1);
+        carry = words[i] == 0;
+      }
+    }
+  }
+  char buf[kWorkBytes];
+  char* p = buf;
+  for (int i = 0; i < n; i++) {
+    IntToDigits(words[i] % 10000, -4, p);
+    p += 4;
+  }
+  *p = 0;
+  const int d = def.Decimals();
+  if (d > 0) InsertPoint(buf, d);
+  // Leading zeros go while more than one character remains.
+  char* start = buf;
+  while (start[0] == '0' && start[1] != 0) start++;
+  PStr out;
+  if (negative) out += '-';
+  if (start[0] == '.') out += '0';
+  out += std::string_view(start);
+  return out;
+}
+
+// Byte and nibble of the packed-digit place `k` places after place p of
+// word `index`: places 0 and 1 lie in the low byte, 2 and 3 in the high
+// byte, the even place in the low half of its byte.
+struct Nibble {
+  int byte;
+  int shift;
+};
+Nibble PackedPlace(int index, int p, int k) {
+  const int place = p + k;
+  const int word = index + place / 4;
+  const int q = place % 4;
+  return Nibble{WordOffset(word) + q / 2, (q % 2) * 4};
+}
+
+PStr PackedToText(const uint8_t* rec, const FieldDef& def) {
+  int len = def.AbsLength();
+  if (len > kMaxTextForm) len = kMaxTextForm;
+  char buf[kWorkBytes];
+  for (int k = 0; k < len; k++) {
+    const Nibble at = PackedPlace(def.word_index, def.Place(), k);
+    buf[k] = static_cast<char>('0' + ((rec[at.byte] >> at.shift) & 0xF));
+  }
+  buf[len] = 0;
+  const int d = def.Decimals();
+  if (d > 0) InsertPoint(buf, d);
+  if (def.width < 0) {
+    for (char* c = buf; *c == '0'; c++) *c = ' ';
+  }
+  return PStr(buf);
+}
+
+void RejectText(const PStr& t) { RejectedSlot() = t; }
+
+int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
+  const PStr t = NormaliseNumber(text, 5, def.Decimals());
+  int32_t value;
+  if (!ReadInteger(t, &value)) {
+    RejectText(t);
+    return kCodecRefused;
+  }
+  const uint16_t word = GetWord(rec, def.word_index);
+  SetWord(rec, def.word_index,
+          PutBits(word, def.Place(), def.AbsLength(),
+                  static_cast<uint32_t>(value)));
+  return kCodecOk;
+}
+
+void TextToTextField(uint8_t* rec, const FieldDef& def, const PStr& text) {
+  uint8_t* p = rec + WordOffset(def.word_index) + def.Place();
+  const int len = def.AbsLength();
+  const int n = text.size() < len ? text.size() : len;
+  std::memcpy(p, text.data(), n);
+  std::memset(p + n, ' ', len - n);
+}
+
+// A year given in two digits: below 50 in the 2000s, from 50 on in the
+// 1900s.
+int WidenYear(int y) {
+  if (y >= 100) return y;
+  return y < 50 ? 2000 + y : 1900 + y;
+}
+
+void TextToMonthYear(uint8_t* rec, const FieldDef& def, const PStr& text,
+                     int base) {
+  const DateParts parts = SplitDateParts(text);
+  const int m = parts.part[0];
+  int count = 0;
+  if (m != 0) {
+    const int y = WidenYear(parts.part[1]);
+    count = ((y - base) * 12 + m - 1) & 0xFFF;
+  }
+  const uint16_t word = GetWord(rec, def.word_index);
+  SetWord(rec, def.word_index,
+          PutBits(word, def.Place(), 12, static_cast<uint32_t>(count)));
+}
+
+void TextToDate(uint8_t* rec, const FieldDef& def, const PStr& text,
+                int base) {
+  const DateParts parts = SplitDateParts(text);
+  const int day = parts.part[0];
+  const int m = parts.part[1];
+  int v = 0;
+  if (day != 0 && m != 0) {
+    const int y = WidenYear(parts.part[2]);
+    v = ((y - base) * 12 + m - 1) * 31 + day - 1;
+  }
+  SetWord(rec, def.word_index, static_cast<uint16_t>(v));
+}
+
+void TextToDecimal(uint8_t* rec, const FieldDef& def, const PStr& text) {
+  int n = def.AbsLength();
+  if (n > kMaxDecimalWords) n = kMaxDecimalWords;
+  // The first "-" anywhere makes the number negative.
+  PStr rest(text.view());
+  bool negative = false;
+  for (int i = 0; i < rest.size(); i++) {
+    if (rest[i] == '-') {
+      negative = true;
+      std::memmove(rest.mutable_data() + i, rest.data() + i + 1,
+                   rest.size() - i - 1);
+      rest.Truncate(rest.size() - 1);
+      break;
+    }
+  }
+  const PStr t = NormaliseNumber(rest, 4 * n, def.Decimals());
+  bool carry = true;
+  for (int i = n - 1; i >= 0; i--) {
+    int32_t group;
+    if (!ReadInteger(PStr(std::string_view(t.data() + 4 * i, 4)), &group)) {
+      group = 0;
+    }
+    uint16_t w = static_cast<uint16_t>(group);
+    if (negative) {
+      w = static_cast<uint16_t>(~w);
+      if (carry) {
+        w = static_cast<uint16_t>(w + 1);
+        carry = w == 0;
+      }
+    }
+    SetWord(rec, def.word_index + i, w);
+  }
+}
+
+int TextToPacked(uint8_t* rec, const FieldDef& def, const PStr& text) {
+  int len = def.AbsLength();
+  if (len > kMaxTextForm) len = kMaxTextForm;
+  const PStr t = NormaliseNumber(text, len, def.Decimals());
+  for (int k = 0; k < len; k++) {
+    const uint8_t c = t[k];
+    if (c < '0' || c > '9') {
+      RejectText(t);
+      return kCodecRefused;
+    }
+    const Nibble at = PackedPlace(def.word_index, def.Place(), k);
+    rec[at.byte] = static_cast<uint8_t>((rec[at.byte] & ~(0xF << at.shift)) |
+                                        (c - '0') << at.shift);
+  }
+  return kCodecOk;
+}
+
+}  // namespace
+
+uint16_t GetBits(uint16_t word, int p, int n) {
+  if (p < 0 || n < 0 || p + n > 16) return 0;
+  const uint32_t kept = word & ((1u << (16 - p)) - 1);
+  return static_cast<uint16_t>(kept >> (16 - p - n));
+}
+
+uint16_t PutBits(uint16_t word, int p, int n, uint32_t v) {
+  if (p < 0 || n < 0 || p + n > 16) return word;
+  const int shift = 16 - p - n;
+  const uint32_t low = (1u << n) - 1;
+  const uint32_t mask = low << shift;
+  return static_cast<uint16_t>((word & ~mask) | ((v & low) << shift));
+}
+
+bool FieldFits(const FieldDef& def, int record_bytes) {
+  const int index = def.word_index;
+  const int len = def.AbsLength();
+  const int p = def.Place();
+  const int d = def.Decimals();
+  // The byte just after the last one the field touches.
+  int end = 0;
+  switch (def.type) {
+    case ftBitNumber:
+    case ftListedNumber: {
+      if (p < 0 || len < 1 || p + len > 16) return false;
+      const int w = def.width == 0 ? 5 : Abs(def.width);
+      const int digits = w > 5 ? w : 5;
+      if (digits + (d >= 1 && d <= 5 ? 1 : 0) > kMaxTextForm) return false;
+      end = WordOffset(index) + 2;
+      break;
+    }
+    case ftText:
+      if (p < 0 || len < 1 || len > kMaxTextForm) return false;
+      end = WordOffset(index) + p + len;
+      break;
+    case ftMonthYear1840:
+    case ftMonthYear1900:
+      if (p < 0 || p > 4) return false;
+      end = WordOffset(index) + 2;
+      break;
+    case ftDecimal:
+      if (len < 1 || len > kMaxDecimalWords) return false;
+      end = WordOffset(index + len);
+      break;
+    case ftPackedDigits: {
+      if (p < 0 || p > 3 || len < 1) return false;
+      if (len + (d > 0 ? 1 : 0) > kMaxTextForm) return false;
+      const Nibble last = PackedPlace(index, p, len - 1);
+      end = last.byte + 1;
+      break;
+    }
+    case ftDate1830:
+    case ftDate1900:
+      end = WordOffset(index) + 2;
+      break;
+    case ftHidden:
+      end = WordOffset(index + 4);
+      break;
+    default:
+      return true;  // no storage form: touches nothing
+  }
+  return index >= 1 && end <= record_bytes;
+}
+
+PStr FieldToText(const uint8_t* rec, const FieldDef& def) {
+  switch (def.type) {
+    case ftBitNumber:
+    case ftListedNumber:
+      return BitNumberToText(rec, def);
+    case ftText:
+      return TextFieldToText(rec, def);
+    case ftMonthYear1840:
+      return MonthYearToText(rec, def, 1840);
+    case ftMonthYear1900:
+      return MonthYearToText(rec, def, 1900);
+    case ftDecimal:
+      return DecimalToText(rec, def);
+    case ftPackedDigits:
+      return PackedToText(rec, def);
+    case ftDate1830:
+      return DateToText(rec, def, 1830);
+    case ftDate1900:
+      return DateToText(rec, def, 1900);
+    default:
+      return PStr();
+  }
+}
+
+int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text) {
+  switch (def.type) {
+    case ftBitNumber:
+    case ftListedNumber:
+      return TextToBitNumber(rec, def, text);
+    case ftText:
+      TextToTextField(rec, def, text);
+      return kCodecOk;
+    case ftMonthYear1840:
+      TextToMonthYear(rec, def, text, 1840);
+      return kCodecOk;
+    case ftMonthYear1900:
+      TextToMonthYear(rec, def, text, 1900);
+      return kCodecOk;
+    case ftDecimal:
+      TextToDecimal(rec, def, text);
+      return kCodecOk;
+    case ftPackedDigits:
+      return TextToPacked(rec, def, text);
+    case ftDate1830:
+      TextToDate(rec, def, text, 1830);
+      return kCodecOk;
+    case ftDate1900:
+      TextToDate(rec, def, text, 1900);
+      return kCodecOk;
+    case ftHidden:
+      std::memset(rec + WordOffset(def.word_index), 0, 8);
+      return kCodecOk;
+    default:
+      return kCodecNoStorage;
+  }
+}
+
+const PStr& RejectedInput() { return RejectedSlot(); }
+
+PStr NormaliseNumber(const PStr& text, int n, int d) {
+  PStr t(text.view());
+  // The first "." goes; c is where it stood.
+  int c = t.size() + 1;
+  for (int i = 0; i < t.size(); i++) {
+    if (t[i] == '.') {
+      c = i + 1;
+      std::memmove(t.mutable_data() + i, t.data() + i + 1, t.size() - i - 1);
+      t.Truncate(t.size() - 1);
+      break;
+    }
+  }
+  if (d > 0) {
+    while (t.size() - (c - 1) < d && t.size() < t.capacity()) t += '0';
+  }
+  t.Truncate(c + d - 1);
+  int lead = 0;
+  while (lead < t.size() && t[lead] == ' ') lead++;
+  if (n < 0) n = 0;
+  if (n > kMaxTextForm) n = kMaxTextForm;
+  const int kept = t.size() - lead;
+  const int zeros = n > kept ? n - kept : 0;
+  // Only the last n characters of zeros + t[lead..] remain.
+  const int skip = kept > n ? kept - n : 0;
+  PStr out;
+  for (int i = 0; i < zeros; i++) out += '0';
+  out += std::string_view(t.data() + lead + skip, kept - skip);
+  return out;
+}
+
+DateParts SplitDateParts(const PStr& text) {
+  DateParts parts = {{0, 0, 0}};
+  const int n = text.size();
+  int i = 0;
+  for (int k = 0; k < 3 && i < n; k++) {
+    int end = i;
+    while (end < n && text[end] != '.') end++;
+    // The value is read from the part's start as far as it forms an
+    // integer; it keeps its low 16 bits.
+    int j = i;
+    while (j < end && text[j] == ' ') j++;
+    bool negative = false;
+    if (j < end && (text[j] == '+' || text[j] == '-')) {
+      negative = text[j] == '-';
+      j++;
+    }
+    uint16_t v = 0;
+    for (; j < end && text[j] >= '0' && text[j] <= '9'; j++) {
+      v = static_cast<uint16_t>(v * 10 + (text[j] - '0'));
+    }
+    parts.part[k] = static_cast<uint16_t>(negative ? -v : v);
+    i = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace pv
