@@ -1,7 +1,20 @@
-// PV120 entry point.
+// PV120, the statement builder: distributes the turnovers of one month into
+// the cells of up to three statements.
+//
+//   PV120 MM Adresar-RDF Vstup-soubor Typ-vykazu [suffix [4]]
+
+#include "pv120/main_pass.h"
+#include "pv120/run_settings.h"
 #include "support/errors.h"
 #include "support/program.h"
 
-int main() {
-  return 0;
+int main(int argc, char** argv) {
+  pv::SetFlavor(pv::Flavor::kPV120);
+  pv::SetErrorHook(pv::FatalExit);
+
+  pv::RunSettings settings;
+  if (!pv::ParseCommandLine(argc - 1, argv + 1, &settings)) {
+    pv::FatalExit(pv::UsageText());
+  }
+  return pv::RunPV120(settings) ? 0 : 1;
 }

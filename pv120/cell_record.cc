@@ -1,0 +1,38 @@
+#include "pv120/cell_record.h"
+
+#include "recfile/record_file.h"
+#include "support/text.h"
+
+namespace pv {
+
+namespace {
+
+PStr IntText(int32_t v, int width) { return TrimBlanks(IntToText(v, width)); }
+
+PStr AmountText(double x, int width, int decimals) {
+  return TrimBlanks(RealToText(NarrowTo40Bits(x), width, decimals));
+}
+
+}  // namespace
+
+std::array<CellText, 8> CellRecordTexts(const StructureLine& line) {
+  return {{
+      {"STRANA", IntText(line.strana, 2)},
+      {"RAD", IntText(line.rad, 6)},
+      {"SLOUP", IntText(line.sloup, 2)},
+      {"KCS", AmountText(line.amount, 12, 2)},
+      {"KCD", AmountText(line.amount2, 12, 2)},
+      {"KCStis", AmountText(line.amount, 10, 0)},
+      {"ODCH", AmountText(line.amount2, 10, 2)},
+      {"POMOC", AmountText(line.amount2, 10, 0)},
+  }};
+}
+
+void WriteCellRecord(const StructureLine& line, RecordFile& file) {
+  for (const CellText& field : CellRecordTexts(line)) {
+    file.PutField(field.ident, field.text);
+  }
+  file.WriteRecord();
+}
+
+}  // namespace pv

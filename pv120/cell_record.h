@@ -1,0 +1,56 @@
+#ifndef PV_PV120_CELL_RECORD_H_
+#define PV_PV120_CELL_RECORD_H_
+
+// The cell record: one output record of a statement file (definition
+// "PV120") for one structure line, carrying page, row, column and the
+// amounts as number texts.
+
+#include <array>
+
+#include "pv120/structure.h"
+#include "support/pstr.h"
+
+namespace pv {
+
+class RecordFile;
+
+// Where the cell records of one statement go. The program writes them into
+// its statement file; tests collect them.
+class CellSink {
+ public:
+  virtual ~CellSink() = default;
+  virtual void WriteCell(const StructureLine& line) = 0;
+};
+
+struct CellText {
+  const char* ident;
+  PStr text;
+};
+
+// The eight field texts of the cell record of `line`, in the order they are
+// stored: "STRANA", "RAD", "SLOUP" as integers; "KCS" the amount with two
+// decimals and "KCStis" in whole units; "KCD", "ODCH" the second amount with
+// two decimals and "POMOC" in whole units. Amounts are first narrowed to 40
+// significant bits (a negative zero loses its sign), then rounded half away
+// from zero; blanks are trimmed ("1300.25", "-0.00", "3", "0").
+std::array<CellText, 8> CellRecordTexts(const StructureLine& line);
+
+// Stores the eight texts into the file's record buffer with PutField (a
+// field the definition lacks is skipped) and appends the record. The buffer
+// is not cleared between records: fields of the definition other than the
+// eight keep what they held.
+void WriteCellRecord(const StructureLine& line, RecordFile& file);
+
+// A statement file as a CellSink.
+class StatementFileSink : public CellSink {
+ public:
+  explicit StatementFileSink(RecordFile* file) : file_(file) {}
+  void WriteCell(const StructureLine& line) override { WriteCellRecord(line, *file_); }
+
+ private:
+  RecordFile* file_;
+};
+
+}  // namespace pv
+
+#endif  // PV_PV120_CELL_RECORD_H_

@@ -1,0 +1,71 @@
+#include "pv120/distribute.h"
+
+namespace pv {
+
+bool LineAmount(uint8_t typvyp, const TurnoverValues& v, double* amount) {
+  switch (typvyp) {
+    case 1: *amount = v.om - v.od; return true;
+    case 2: *amount = v.od - v.om; return true;
+    case 3: *amount = v.om; return true;
+    case 4: *amount = v.od; return true;
+    case 5: *amount = v.zm - v.zd; return true;
+    case 6: *amount = v.zd - v.zm; return true;
+    case 7: *amount = -v.om; return true;
+    case 8: *amount = -v.od; return true;
+    case 9: *amount = v.pm - v.pd; return true;
+    case 10: *amount = v.pd - v.pm; return true;
+    case 11: *amount = v.km - v.kd; return true;
+    case 12: *amount = v.kd - v.km; return true;
+    case 13: *amount = v.km; return true;
+    case 14: *amount = v.kd; return true;
+    case 17: *amount = -v.km; return true;
+    case 18: *amount = -v.kd; return true;
+    case 19: *amount = v.pm - v.pd + v.m1 - v.d1; return true;
+    case 20: *amount = v.pd - v.pm + v.d1 - v.m1; return true;
+    default: return false;
+  }
+}
+
+void RouteLine(const StructureLine& line, CellSink* statement, int32_t account,
+               const Routing& routing) {
+  if (routing.regroup) {
+    if (line.rad != 3) routing.regrouper->CollectEntry(line, account);
+  } else if (statement != nullptr) {
+    statement->WriteCell(line);
+  }
+}
+
+void DistributeTurnover(const TurnoverValues& v, StructureList& list,
+                        const Routing& routing) {
+  const uint8_t type = routing.statement_type;
+  bool matched3 = false;
+  for (StructureLine& line : list) {
+    if (!line.Holds(v.account)) continue;
+    LineAmount(line.typvyp, v, &line.amount);
+    if ((type == 0 || type == 1) && line.vykaz == 1) {
+      RouteLine(line, routing.statements[0], v.account, routing);
+    }
+    if ((type == 0 || type == 2) && line.vykaz == 2) {
+      RouteLine(line, routing.statements[1], v.account, routing);
+    }
+    if ((type == 0 || type == 3) && line.vykaz == 3) {
+      RouteLine(line, routing.statements[2], v.account, routing);
+      matched3 = true;
+    }
+  }
+  // An account of the statement-3 range that no statement-3 line took gets
+  // a row of its own: its turnovers on page 0, column 0, row the account.
+  if (!matched3 && type == 3 && !routing.regroup && v.account >= 200000 &&
+      v.account <= 998999) {
+    StructureLine row;
+    row.vykaz = 3;
+    row.strana = 0;
+    row.rad = v.account;
+    row.sloup = 0;
+    row.amount = v.om;
+    row.amount2 = v.od;
+    RouteLine(row, routing.statements[2], v.account, routing);
+  }
+}
+
+}  // namespace pv

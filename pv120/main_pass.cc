@@ -1,0 +1,148 @@
+#include "pv120/main_pass.h"
+
+#include <memory>
+
+#include "pv120/cell_record.h"
+#include "pv120/distribute.h"
+#include "pv120/regroup.h"
+#include "pv120/structure.h"
+#include "recfile/record_file.h"
+#include "support/errors.h"
+#include "support/kamenicky.h"
+#include "support/paths.h"
+#include "support/platform.h"
+#include "support/text.h"
+
+namespace pv {
+
+namespace {
+
+constexpr const char* kStatementNames[3] = {"P12A", "P12B", "P12C"};
+
+// The turnover amounts in the order they are read.
+struct AmountField {
+  const char* ident;
+  double TurnoverValues::*value;
+};
+constexpr AmountField kAmountFields[10] = {
+    {"PM", &TurnoverValues::pm}, {"PD", &TurnoverValues::pd},
+    {"M1", &TurnoverValues::m1}, {"D1", &TurnoverValues::d1},
+    {"KM", &TurnoverValues::km}, {"KD", &TurnoverValues::kd},
+    {"OM", &TurnoverValues::om}, {"OD", &TurnoverValues::od},
+    {"ZM", &TurnoverValues::zm}, {"ZD", &TurnoverValues::zd},
+};
+
+// A data path with the default extension, as the engine completes it.
+PStr WithDataExtension(const PStr& path) {
+  return ExtensionOf(path).empty() ? path + ".RDA" : path;
+}
+
+// True when the extension selects a key of an index (".X" and a number),
+// in which case the engine reads the ".RDA" of the same name.
+bool SelectsKey(const PStr& ext) {
+  if (ext.size() < 3 || ext[0] != '.' || (ext[1] != 'X' && ext[1] != 'x')) return false;
+  return TextToInt(PStr(ext.view().substr(2))).error_pos == 0;
+}
+
+// Every name under which the engine may read an input data file.
+std::vector<PStr> InputDataPaths(const PStr& path) {
+  PathParts parts = SplitPath(path);
+  std::vector<PStr> paths;
+  paths.push_back(parts.ext.empty() ? path + ".RDA" : path);
+  paths.push_back(WithDataExtension(path));
+  if (SelectsKey(parts.ext)) paths.push_back(parts.dir + parts.name + ".RDA");
+  return paths;
+}
+
+// True when both paths name one existing file of the file system (links
+// and letter case included).
+bool SameExistingFile(const PStr& a, const PStr& b) {
+  Env* env = GetEnv();
+  FileId fa = kNoFile, fb = kNoFile;
+  bool same = false;
+  if (env->OpenFile(a, Access::kRead, 0, &fa) == kDosOk) {
+    if (env->OpenFile(b, Access::kRead, 0, &fb) == kDosOk) {
+      same = env->SameFile(fa, fb);
+      env->CloseFile(fb);
+    }
+    env->CloseFile(fa);
+  }
+  return same;
+}
+
+// Creating a statement file truncates it: refuse when it is an input of
+// the run.
+void RefuseOutputOverInput(const PStr& output, const std::vector<PStr>& inputs) {
+  for (const PStr& input : inputs) {
+    if (SameExistingFile(output, input)) {
+      FatalExit(output + KamenickyText(": výstupní soubor je totožný se vstupním souborem"));
+    }
+  }
+}
+
+void ReadTurnover(RecordFile& file, TurnoverValues* v) {
+  v->account = TextToInt(file.GetField("MD")).value;
+  for (const AmountField& f : kAmountFields) {
+    v->*f.value = TextToReal(file.GetField(f.ident)).value;
+  }
+}
+
+}  // namespace
+
+bool RunPV120(const RunSettings& settings) {
+  const PathParts input = SplitPath(settings.turnover_path);
+  const PStr turnover_path = input.dir + input.name + input.ext;
+  const uint8_t type = settings.statement_type;
+
+  StructureList structure;
+  if (!LoadStatementStructure(settings, &structure)) return false;
+
+  // The statement files, named after their statement and the month.
+  bool selected[3];
+  PStr paths[3];
+  std::vector<PStr> inputs = InputDataPaths(turnover_path);
+  for (const PStr& p : InputDataPaths(StructurePath(settings))) inputs.push_back(p);
+  for (int i = 0; i < 3; i++) {
+    selected[i] = type == 0 || type == i + 1;
+    paths[i] = input.dir + kStatementNames[i] + settings.month;
+    if (selected[i]) RefuseOutputOverInput(WithDataExtension(paths[i]), inputs);
+  }
+
+  std::unique_ptr<RecordFile> statements[3];
+  std::unique_ptr<StatementFileSink> sinks[3];
+  Routing routing;
+  routing.statement_type = type;
+  routing.regroup = settings.regroup;
+  Regrouper regrouper;
+  routing.regrouper = &regrouper;
+  for (int i = 0; i < 3; i++) {
+    if (!selected[i]) continue;
+    statements[i] = RecordFile::CreateNew(DefinitionPath(settings, "PV120"), paths[i]);
+    if (statements[i]->ErrorCode() != 0) return false;
+    sinks[i] = std::make_unique<StatementFileSink>(statements[i].get());
+    routing.statements[i] = sinks[i].get();
+  }
+
+  std::unique_ptr<RecordFile> turnover =
+      RecordFile::Open('R', DefinitionPath(settings, "OBRATY"), turnover_path);
+  if (turnover->ErrorCode() != 0) return false;
+  const int32_t count = turnover->RecordCount();
+  TurnoverValues values;
+  for (int32_t n = 0; n < count; n++) {
+    turnover->SeekRecord(n);
+    turnover->ReadRecord();
+    if (turnover->ErrorCode() != 0) return false;
+    if (!turnover->IsActiveRecord()) continue;
+    ReadTurnover(*turnover, &values);
+    DistributeTurnover(values, structure, routing);
+  }
+  turnover->Close();
+
+  if (type == 3 && settings.regroup) regrouper.WriteRegrouped(*sinks[2]);
+  for (std::unique_ptr<RecordFile>& file : statements) {
+    if (file) file->Close();
+  }
+  return true;
+}
+
+}  // namespace pv

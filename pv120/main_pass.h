@@ -1,0 +1,25 @@
+#ifndef PV_PV120_MAIN_PASS_H_
+#define PV_PV120_MAIN_PASS_H_
+
+// The run of PV120 after its command line: load the statement structure,
+// create the statement files the statement type selects (P12A, P12B, P12C
+// + month, beside the turnover file, definition "PV120"), walk the turnover
+// file (definition "OBRATY") once in record order distributing every live
+// record, write the regrouped statement 3 when asked for, close everything.
+
+#include "pv120/run_settings.h"
+
+namespace pv {
+
+// Does the run. Returns true after a complete run. Every failure is
+// reported through the error hook (FatalExit in the program, which does not
+// return); when a hook returns, the run stops and the result is false.
+//
+// A statement file that would be the turnover file or the structure file
+// itself (the same file of the file system, whatever its name) ends the
+// run through FatalExit before any statement file is created.
+bool RunPV120(const RunSettings& settings);
+
+}  // namespace pv
+
+#endif  // PV_PV120_MAIN_PASS_H_

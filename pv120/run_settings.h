@@ -1,0 +1,46 @@
+#ifndef PV_PV120_RUN_SETTINGS_H_
+#define PV_PV120_RUN_SETTINGS_H_
+
+// The command line of PV120 turned into the settings of the run:
+//
+//   PV120 MM Adresar-RDF Vstup-soubor Typ-vykazu [suffix [4]]
+//
+// month, definition prefix, turnover file, statement type, optional suffix
+// of the structure file name, and an optional "4" that switches statement 3
+// to its regrouped listing. The settings are made once, before any file is
+// opened, and never change.
+
+#include <cstdint>
+#include <string_view>
+
+#include "support/pstr.h"
+
+namespace pv {
+
+struct RunSettings {
+  PStr month = PStr::WithCapacity(2);  // '7' -> '07', '2005' -> '20'
+  PStr definition_prefix;              // put in front of every definition
+  PStr turnover_path;                  // split by the main pass
+  // 0 statements 1, 2 and 3; 1, 2 or 3 that statement alone.
+  uint8_t statement_type = 0;
+  PStr structure_suffix;               // appended to "STR21"
+  bool regroup = false;                // regrouped statement 3
+};
+
+// The usage text shown when the command line is too short (Kamenický; it
+// begins with a blank, so the console shows two blanks after "Chyba:").
+PStr UsageText();
+
+// Fills `settings` from the program arguments (args[0] is the first
+// argument, not the program name). Returns false, touching nothing, when
+// there are fewer than four arguments. An argument of an unexpected form is
+// no error: a statement type other than "0".."3" selects all statements.
+bool ParseCommandLine(int count, const char* const* args, RunSettings* settings);
+
+// The definition prefix followed directly by `name`, cut to 255 characters;
+// the engine adds the ".RDF" extension.
+PStr DefinitionPath(const RunSettings& settings, std::string_view name);
+
+}  // namespace pv
+
+#endif  // PV_PV120_RUN_SETTINGS_H_
