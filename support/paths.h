@@ -11,8 +11,12 @@
 
 namespace pv {
 
+// The directory keeps the whole directory part of the path (not only its
+// first 67 characters), so that dir + name + ext names the file again and
+// dir + name + another extension a companion file beside it, however deep
+// the directory lies.
 struct PathParts {
-  PStr dir = PStr::WithCapacity(67);   // ends in "\" or ":" unless empty
+  PStr dir;                             // ends in "\" or ":" unless empty
   PStr name = PStr::WithCapacity(8);
   PStr ext = PStr::WithCapacity(4);    // with its dot
 };

@@ -1,0 +1,117 @@
+#include "support/fault_env.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pv {
+
+FaultEnv::FaultEnv(Env* base) : base_(base != nullptr ? base : PosixEnv()) {}
+
+void FaultEnv::FailNth(Op op, int n, int code, size_t keep) {
+  plans_[op] = Plan{n, n, code, keep};
+}
+
+void FaultEnv::FailFrom(Op op, int n, int code, size_t keep) {
+  plans_[op] = Plan{n, 0, code, keep};
+}
+
+void FaultEnv::Heal(Op op) { plans_[op] = Plan{}; }
+
+void FaultEnv::Reset() {
+  for (int op = 0; op < kOpCount; ++op) {
+    plans_[op] = Plan{};
+    calls_[op] = 0;
+    injected_[op] = 0;
+  }
+}
+
+int FaultEnv::Count(Op op, size_t* keep) {
+  const int n = ++calls_[op];
+  const Plan& p = plans_[op];
+  if (p.from <= 0 || n < p.from || (p.to != 0 && n > p.to)) return 0;
+  ++injected_[op];
+  if (keep != nullptr) *keep = p.keep;
+  return p.code;
+}
+
+int FaultEnv::OpenFile(const PStr& path, Access access, int share, FileId* file) {
+  if (int code = Count(kOpen, nullptr)) {
+    *file = kNoFile;
+    return code;
+  }
+  const int code = base_->OpenFile(path, access, share, file);
+  if (code == kDosOk) ++open_files_;
+  return code;
+}
+
+int FaultEnv::CreateFile(const PStr& path, int share, FileId* file) {
+  if (int code = Count(kCreate, nullptr)) {
+    *file = kNoFile;
+    return code;
+  }
+  const int code = base_->CreateFile(path, share, file);
+  if (code == kDosOk) ++open_files_;
+  return code;
+}
+
+int FaultEnv::ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) {
+  size_t keep = 0;
+  if (int code = Count(kRead, &keep)) {
+    *got = 0;
+    if (keep > 0) {
+      base_->ReadAt(file, offset, buf, std::min(keep, n), got);
+    }
+    return code;
+  }
+  return base_->ReadAt(file, offset, buf, n, got);
+}
+
+int FaultEnv::WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
+                      size_t* written) {
+  size_t keep = 0;
+  if (int code = Count(kWrite, &keep)) {
+    *written = 0;
+    if (keep > 0) {
+      base_->WriteAt(file, offset, buf, std::min(keep, n), written);
+    }
+    return code;
+  }
+  return base_->WriteAt(file, offset, buf, n, written);
+}
+
+int FaultEnv::Seek(FileId file, int64_t offset) {
+  if (int code = Count(kSeek, nullptr)) return code;
+  return base_->Seek(file, offset);
+}
+
+int FaultEnv::FileSize(FileId file, uint64_t* size) {
+  if (int code = Count(kSize, nullptr)) {
+    *size = 0;
+    return code;
+  }
+  return base_->FileSize(file, size);
+}
+
+int FaultEnv::CloseFile(FileId file) {
+  if (int code = Count(kClose, nullptr)) return code;
+  const int code = base_->CloseFile(file);
+  if (code == kDosOk) --open_files_;
+  return code;
+}
+
+int FaultEnv::LockRange(FileId file, uint32_t offset, uint32_t length) {
+  if (int code = Count(kLock, nullptr)) return code;
+  return base_->LockRange(file, offset, length);
+}
+
+int FaultEnv::UnlockRange(FileId file, uint32_t offset, uint32_t length) {
+  if (int code = Count(kUnlock, nullptr)) return code;
+  return base_->UnlockRange(file, offset, length);
+}
+
+void FaultEnv::Exit(int code) {
+  base_->Exit(code);
+  std::_Exit(code);
+}
+
+}  // namespace pv

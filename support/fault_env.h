@@ -1,0 +1,102 @@
+#ifndef PV_SUPPORT_FAULT_ENV_H_
+#define PV_SUPPORT_FAULT_ENV_H_
+
+// An Env for tests: passes every call to another Env (the POSIX one by
+// default), counts the file operations, and fails the chosen ones with a
+// chosen DOS code, e.g. "disk full on the 3rd write":
+//
+//   FaultEnv env;
+//   env.FailNth(FaultEnv::kWrite, 3, kDosDiskFull);
+//   Env* old = SetEnv(&env);
+//   ... run the engine ...
+//   SetEnv(old);
+//
+// Calls are counted from construction (or the last Reset) and numbered from
+// 1. A failed call does not reach the wrapped Env: a failed open opens
+// nothing, a failed read delivers no byte, a failed write places none
+// unless `keep` bytes were asked to go through first (a disk that fills up
+// in the middle of a write).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "support/platform.h"
+
+namespace pv {
+
+class FaultEnv : public Env {
+ public:
+  enum Op {
+    kOpen,    // OpenFile
+    kCreate,  // CreateFile
+    kRead,    // ReadAt
+    kWrite,   // WriteAt
+    kSeek,    // Seek
+    kSize,    // FileSize
+    kClose,   // CloseFile
+    kLock,    // LockRange
+    kUnlock,  // UnlockRange
+    kOpCount
+  };
+
+  explicit FaultEnv(Env* base = PosixEnv());
+
+  // The n-th call of op (1-based) fails with code.
+  void FailNth(Op op, int n, int code, size_t keep = 0);
+  // Every call of op from the n-th on fails with code.
+  void FailFrom(Op op, int n, int code, size_t keep = 0);
+  // Forgets the planned failures of op.
+  void Heal(Op op);
+  // Forgets every planned failure and sets every count to 0.
+  void Reset();
+
+  // Calls of op so far, failed ones included.
+  int Calls(Op op) const { return calls_[op]; }
+  // Failures injected so far.
+  int Injected(Op op) const { return injected_[op]; }
+  // Files opened or created through this Env and not yet closed.
+  int OpenFiles() const { return open_files_; }
+
+  int OpenFile(const PStr& path, Access access, int share, FileId* file) override;
+  int CreateFile(const PStr& path, int share, FileId* file) override;
+  int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) override;
+  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
+              size_t* written) override;
+  int Seek(FileId file, int64_t offset) override;
+  int FileSize(FileId file, uint64_t* size) override;
+  int CloseFile(FileId file) override;
+  int LockRange(FileId file, uint32_t offset, uint32_t length) override;
+  int UnlockRange(FileId file, uint32_t offset, uint32_t length) override;
+  bool SameFile(FileId a, FileId b) override { return base_->SameFile(a, b); }
+
+  bool FileExists(const PStr& path) override { return base_->FileExists(path); }
+  PStr CurrentDir() override { return base_->CurrentDir(); }
+  LocalTime Now() override { return base_->Now(); }
+  uint32_t TickMs() override { return base_->TickMs(); }
+  void SleepMs(int ms) override { base_->SleepMs(ms); }
+  bool WriteStdout(std::string_view bytes) override { return base_->WriteStdout(bytes); }
+  bool ReadStdinLine() override { return base_->ReadStdinLine(); }
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  struct Plan {
+    int from = 0;  // first failing call; 0: none
+    int to = 0;    // last failing call; 0: no end
+    int code = 0;
+    size_t keep = 0;
+  };
+
+  // Counts a call of op; returns the code it must fail with, or 0.
+  int Count(Op op, size_t* keep);
+
+  Env* base_;
+  Plan plans_[kOpCount];
+  int calls_[kOpCount] = {};
+  int injected_[kOpCount] = {};
+  int open_files_ = 0;
+};
+
+}  // namespace pv
+
+#endif  // PV_SUPPORT_FAULT_ENV_H_

@@ -1,0 +1,432 @@
+#include "support/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace pv {
+
+namespace {
+
+constexpr char kBlank = ' ';
+
+int Clamp255(int n) { return n < 0 ? 0 : (n > PStr::kMaxCapacity ? PStr::kMaxCapacity : n); }
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Puts blanks in front of the text in buf[0..len) until it is w long and
+// returns it as a PStr (a longer text is not cut).
+PStr AlignRight(const char* buf, int len, int w) {
+  PStr r;
+  for (int i = len; i < w && r.size() < PStr::kMaxCapacity; ++i) r.Append(kBlank);
+  r.Append(std::string_view(buf, len));
+  return r;
+}
+
+}  // namespace
+
+PStr PadRight(const PStr& s, int n, char c) {
+  n = Clamp255(n);
+  PStr t(s.view().substr(0, static_cast<size_t>(n)));
+  while (t.size() < n) t.Append(c);
+  return t;
+}
+
+PStr PadLeft(const PStr& s, int n, char c) {
+  n = Clamp255(n);
+  std::string_view head = s.view().substr(0, static_cast<size_t>(n));
+  PStr t;
+  for (int i = static_cast<int>(head.size()); i < n; ++i) t.Append(c);
+  t.Append(head);
+  return t;
+}
+
+PStr LeftPart(int n, const PStr& s) {
+  n = Clamp255(n);
+  if (s.size() < n) return PadRight(s, n, kBlank);
+  return PStr(s.view().substr(0, static_cast<size_t>(n)));
+}
+
+PStr RightPart(int n, const PStr& s) {
+  n = Clamp255(n);
+  if (s.size() < n) return PadLeft(s, n, kBlank);
+  return PStr(s.view().substr(static_cast<size_t>(s.size() - n)));
+}
+
+PStr UpperAscii(const PStr& s) {
+  PStr r(s);
+  for (int i = 0; i < r.size(); ++i) r[i] = static_cast<uint8_t>(UpperLetter(static_cast<char>(r[i])));
+  return r;
+}
+
+PStr StripChar(char mode, char c, const PStr& s) {
+  std::string_view v = s.view();
+  switch (UpperLetter(mode)) {
+    case 'L':
+      while (!v.empty() && v.front() == c) v.remove_prefix(1);
+      return PStr(v);
+    case 'R':
+      while (!v.empty() && v.back() == c) v.remove_suffix(1);
+      return PStr(v);
+    case 'B':
+      while (!v.empty() && v.front() == c) v.remove_prefix(1);
+      while (!v.empty() && v.back() == c) v.remove_suffix(1);
+      return PStr(v);
+    case 'A': {
+      PStr r;
+      for (char b : v) {
+        if (b != c) r.Append(b);
+      }
+      return r;
+    }
+    default:
+      return s;
+  }
+}
+
+PStr ReplaceRun(char mode, char from, char to, const PStr& s) {
+  PStr r(s);
+  const int n = r.size();
+  const uint8_t f = static_cast<uint8_t>(from);
+  const uint8_t t = static_cast<uint8_t>(to);
+  bool left = false, right = false, all = false;
+  switch (mode) {
+    case 'L': left = true; break;
+    case 'R': right = true; break;
+    case 'B': left = right = true; break;
+    case 'A': all = true; break;
+    default: return r;
+  }
+  if (all) {
+    for (int i = 0; i < n; ++i) {
+      if (r[i] == f) r[i] = t;
+    }
+    return r;
+  }
+  if (left) {
+    for (int i = 0; i < n && r[i] == f; ++i) r[i] = t;
+  }
+  if (right) {
+    for (int i = n - 1; i >= 0 && r[i] == f; --i) r[i] = t;
+  }
+  return r;
+}
+
+PStr NextToken(PStr& s, char sep) {
+  std::string_view v = s.view();
+  while (!v.empty() && v.front() == kBlank) v.remove_prefix(1);
+  size_t p = v.find(sep);
+  PStr token(v.substr(0, p));
+  std::string_view rest = (p == std::string_view::npos) ? std::string_view() : v.substr(p + 1);
+  s.Assign(rest);  // rest is a suffix of s; Assign moves with memmove
+  return token;
+}
+
+PStr TrimBlanks(const PStr& s) {
+  std::string_view v = s.view();
+  while (!v.empty() && v.front() == kBlank) v.remove_prefix(1);
+  while (!v.empty() && v.back() == kBlank) v.remove_suffix(1);
+  return PStr(v);
+}
+
+PStr Spaces(int n) {
+  n = Clamp255(n);
+  PStr r;
+  for (int i = 0; i < n; ++i) r.Append(kBlank);
+  return r;
+}
+
+PStr IntToText(int32_t v, int w) {
+  char buf[16];
+  int len = 0;
+  int64_t m = v;
+  bool negative = m < 0;
+  if (negative) m = -m;
+  char digits[12];
+  int nd = 0;
+  do {
+    digits[nd++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m > 0);
+  if (negative) buf[len++] = '-';
+  while (nd > 0) buf[len++] = digits[--nd];
+  return AlignRight(buf, len, w);
+}
+
+void IntToDigits(int32_t v, int w, char* buf) {
+  const bool blank_fill = w > 0;
+  int remaining = w < 0 ? -w : w;
+  const bool negative = v < 0;
+  int64_t m = v;
+  if (negative) m = -m;
+  // Digits are produced from the right; build them reversed, then turn.
+  char tmp[300];
+  int n = 0;
+  while ((m > 0 || remaining > 0) && n < static_cast<int>(sizeof(tmp)) - 2) {
+    char digit = static_cast<char>('0' + m % 10);
+    if (m == 0 && blank_fill && n > 0) digit = kBlank;
+    m /= 10;
+    tmp[n++] = digit;
+    if (remaining > 0) --remaining;
+  }
+  if (n == 0) tmp[n++] = '0';
+  if (negative) tmp[n++] = '-';
+  for (int i = 0; i < n; ++i) buf[i] = tmp[n - 1 - i];
+  buf[n] = '\0';
+}
+
+void InsertText(const char* src, char* dst, int p) {
+  const size_t src_len = std::strlen(src);
+  const size_t dst_len = std::strlen(dst);
+  size_t at = p < 1 ? 0 : static_cast<size_t>(p - 1);
+  if (at > dst_len) at = dst_len;
+  std::memmove(dst + at + src_len, dst + at, dst_len - at + 1);  // with the 0
+  std::memcpy(dst + at, src, src_len);
+}
+
+void DeleteText(char* s, int p, int k) {
+  const size_t len = std::strlen(s);
+  if (p < 1 || static_cast<size_t>(p) > len || k <= 0) return;
+  size_t at = static_cast<size_t>(p - 1);
+  size_t count = static_cast<size_t>(k);
+  if (count > len - at) count = len - at;
+  std::memmove(s + at, s + at + count, len - at - count + 1);
+}
+
+double NarrowTo40Bits(double x) {
+  if (std::isnan(x) || std::isinf(x)) return x;
+  if (std::fabs(x) < std::ldexp(1.0, -128)) return 0.0;  // also turns -0 into +0
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  // 52 fraction bits of which 39 stay: the 13 lowest go, the highest of them
+  // rounds the magnitude up; a carry runs into the exponent by itself.
+  constexpr int kDropped = 52 - 39;
+  bits += uint64_t{1} << (kDropped - 1);
+  bits &= ~((uint64_t{1} << kDropped) - 1);
+  std::memcpy(&x, &bits, sizeof bits);
+  return x;
+}
+
+namespace {
+
+// Exact decimal digits of a finite |x| below 2^127: the integer digits (at
+// least one), then fraction digits until `want` digits in all are present.
+// Returns the digit count; *int_digits receives the number of integer
+// digits, *sticky whether any nonzero digit follows the ones returned.
+int ExactDigits(double ax, int want, char* d, int* int_digits, bool* sticky) {
+  using u128 = unsigned __int128;
+  int exp;
+  double frac = std::frexp(ax, &exp);  // ax = frac * 2^exp, 0.5 <= frac < 1
+  // Below 2^-112 every digit up to the 17th decimal is zero and the value is
+  // far under half a unit of it.
+  if (ax == 0.0 || exp < -111) {
+    d[0] = '0';
+    *int_digits = 1;
+    *sticky = ax != 0.0;
+    return 1;
+  }
+  uint64_t mant = static_cast<uint64_t>(std::ldexp(frac, 53));  // exact
+  int e = exp - 53;                                              // ax = mant * 2^e
+  u128 ip, fp = 0;
+  int k = 0;  // fraction bits
+  if (e >= 0) {
+    ip = static_cast<u128>(mant) << e;
+  } else {
+    k = -e;
+    ip = k >= 64 ? 0 : static_cast<u128>(mant >> k);
+    fp = static_cast<u128>(mant) & ((static_cast<u128>(1) << k) - 1);
+  }
+  char rev[40];
+  int nr = 0;
+  do {
+    rev[nr++] = static_cast<char>('0' + static_cast<int>(ip % 10));
+    ip /= 10;
+  } while (ip != 0);
+  int n = 0;
+  while (nr > 0) d[n++] = rev[--nr];
+  *int_digits = n;
+  const u128 one = static_cast<u128>(1) << k;
+  while (n < want && fp != 0) {
+    fp *= 10;
+    d[n++] = static_cast<char>('0' + static_cast<int>(fp >> k));
+    fp &= one - 1;
+  }
+  *sticky = fp != 0;
+  return n;
+}
+
+// Adds one unit at digit index i of d[0..n), carrying to the left. Returns
+// true when the carry ran out of the first digit (a leading 1 is needed).
+bool IncrementAt(char* d, int i) {
+  for (; i >= 0; --i) {
+    if (d[i] == '9') {
+      d[i] = '0';
+    } else {
+      ++d[i];
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PStr RealToText(double x, int w, int d) {
+  if (d < 0) d = 0;
+  if (d > PStr::kMaxCapacity) d = PStr::kMaxCapacity;
+  const bool negative = std::signbit(x);
+  const double ax = std::fabs(x);
+  if (!(ax < 0x1p127)) {
+    // Out of the range of any amount: scientific form.
+    char buf[64];
+    int len = std::snprintf(buf, sizeof buf, "%.17E", x);
+    return AlignRight(buf, len < 0 ? 0 : len, w);
+  }
+
+  constexpr int kSignificant = 18;
+  // Digits: integer digits then decimals; room for 39 + 255 + carries.
+  char dig[kSignificant + 1 + 40 + 300];
+  int int_digits;
+  bool sticky;
+  int n = ExactDigits(ax, kSignificant + 1, dig, &int_digits, &sticky);
+
+  // 18 digits from the first one (the units digit below 10), the last
+  // rounded to nearest; an exact half goes to the even digit.
+  if (n > kSignificant) {
+    const char first_dropped = dig[kSignificant];
+    bool rest = sticky;
+    for (int i = kSignificant + 1; i < n; ++i) rest = rest || dig[i] != '0';
+    bool up = first_dropped > '5' || (first_dropped == '5' && (rest || (dig[kSignificant - 1] - '0') % 2 == 1));
+    for (int i = kSignificant; i < n; ++i) dig[i] = '0';
+    n = n > int_digits ? (int_digits > kSignificant ? int_digits : kSignificant) : n;
+    if (up && IncrementAt(dig, kSignificant - 1)) {
+      std::memmove(dig + 1, dig, static_cast<size_t>(n));
+      dig[0] = '1';
+      ++n;
+      ++int_digits;
+    }
+  } else if (sticky && n == kSignificant + 1) {
+    // unreachable: ExactDigits stops at `want` digits
+  }
+  // Now dig[0..n) is the 18-digit value; digits past n are zeros.
+  while (n < int_digits + d + 1) dig[n++] = '0';
+
+  // Half away from zero at the d-th decimal.
+  const int cut = int_digits + d;  // index of the first dropped digit
+  if (dig[cut] >= '5' && IncrementAt(dig, cut - 1)) {
+    std::memmove(dig + 1, dig, static_cast<size_t>(cut));
+    dig[0] = '1';
+    ++int_digits;
+  }
+
+  char out[PStr::kMaxCapacity + 64];
+  int len = 0;
+  const int out_room = static_cast<int>(sizeof out);
+  if (negative) out[len++] = '-';
+  for (int i = 0; i < int_digits && len < out_room; ++i) out[len++] = dig[i];
+  if (d > 0) {
+    if (len < out_room) out[len++] = '.';
+    for (int i = 0; i < d && len < out_room; ++i) out[len++] = dig[int_digits + i];
+  }
+  return AlignRight(out, len, w);
+}
+
+IntParse TextToInt(const PStr& s) {
+  const int n = s.size();
+  const char* p = s.data();
+  int i = 0;
+  while (i < n && p[i] == kBlank) ++i;
+  bool negative = false;
+  bool hex = false;
+  if (i < n && (p[i] == '+' || p[i] == '-')) {
+    negative = p[i] == '-';
+    ++i;
+  } else if (i < n && (p[i] == '$' || p[i] == 'x' || p[i] == 'X')) {
+    hex = true;
+    ++i;
+  } else if (i + 1 < n && p[i] == '0' && (p[i + 1] == 'x' || p[i + 1] == 'X')) {
+    hex = true;
+    i += 2;
+  }
+  uint32_t value = 0;
+  int digits = 0;
+  for (; i < n; ++i) {
+    if (hex) {
+      int h = HexValue(p[i]);
+      if (h < 0 || value > 0x0FFFFFFFu) break;
+      value = value << 4 | static_cast<uint32_t>(h);
+    } else {
+      if (!IsDigit(p[i])) break;
+      const uint64_t next = uint64_t{value} * 10 + static_cast<uint64_t>(p[i] - '0');
+      if (next > (negative ? 2147483648u : 2147483647u)) break;
+      value = static_cast<uint32_t>(next);
+    }
+    ++digits;
+  }
+  if (i < n || digits == 0) return IntParse{static_cast<int32_t>(value), i + 1};
+  const int32_t v = static_cast<int32_t>(negative ? 0u - value : value);
+  return IntParse{v, 0};
+}
+
+RealParse TextToReal(const PStr& s) {
+  const int n = s.size();
+  const char* p = s.data();
+  int i = 0;
+  while (i < n && p[i] == kBlank) ++i;
+  // The value of an invalid text: every mantissa digit accepted so far,
+  // read as one whole number.
+  double whole = 0.0;
+  bool negative = false;
+  if (i < n && (p[i] == '+' || p[i] == '-')) {
+    negative = p[i] == '-';
+    ++i;
+  }
+  const int start = i;
+  auto fail = [&](int pos) { return RealParse{whole, pos + 1}; };
+  if (i >= n) return fail(i);  // nothing after the sign (or empty text)
+  bool mantissa_digits = false;
+  while (i < n && IsDigit(p[i])) {
+    whole = whole * 10 + (p[i] - '0');
+    mantissa_digits = true;
+    ++i;
+  }
+  if (i < n && p[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(p[i])) {
+      whole = whole * 10 + (p[i] - '0');
+      mantissa_digits = true;
+      ++i;
+    }
+  }
+  if (i < n && (p[i] == 'E' || p[i] == 'e')) {
+    ++i;
+    if (i < n && (p[i] == '+' || p[i] == '-')) ++i;
+    if (i >= n || !IsDigit(p[i])) return fail(i);
+    while (i < n && IsDigit(p[i])) ++i;
+  }
+  if (i < n) return fail(i);
+
+  double value = 0.0;
+  if (mantissa_digits) {
+    // The text from the first digit on is a valid strtod form; parse a
+    // zero-terminated copy of it (at most 255 bytes, on the stack).
+    char buf[PStr::kMaxCapacity + 1];
+    const int len = n - start;
+    std::memcpy(buf, p + start, static_cast<size_t>(len));
+    buf[len] = '\0';
+    value = std::strtod(buf, nullptr);
+  }
+  return RealParse{negative ? -value : value, 0};
+}
+
+}  // namespace pv
