@@ -425,7 +425,8 @@ TEST(PackedDigits, RefusalKeepsTheDigitsWrittenBeforeIt) {
   // The slot keeps the first 40 characters of a long refused text.
   Bytes wide(40, 0);
   const std::string text = std::string(50, '1') + "x" + std::string(9, '2');
-  EXPECT_EQ(TextToField(wide.data(), Def(ftPackedDigits, 1, 0, 60), text),
+  EXPECT_EQ(TextToField(wide.data(), Def(ftPackedDigits, 1, 0, 60),
+                        PStr(text)),
             kCodecRefused);
   EXPECT_EQ(RejectedInput(), std::string(40, '1'));
 }
