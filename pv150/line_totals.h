@@ -1,0 +1,76 @@
+#ifndef PV_PV150_LINE_TOTALS_H_
+#define PV_PV150_LINE_TOTALS_H_
+
+// The 91 summary line totals of the current key group and the two outputs
+// of PV150: per group one record for every line whose total is not zero,
+// and a copy of every input record whose account lies in no range.
+//
+// Records of both outputs set the fields ZV, HS, VY, MD, KM and KD of the
+// "PV150" definition; the record buffer of each output is reused, so every
+// other field keeps what the engine gave the new buffer.
+
+#include <array>
+
+#include "pv150/range_list.h"
+#include "support/pstr.h"
+
+namespace pv {
+
+class RecordFile;
+
+// The grouping keys of a record, each cut to 3 characters.
+struct GroupKeys {
+  PStr zv = PStr::WithCapacity(3);
+  PStr hs = PStr::WithCapacity(3);
+  PStr vy = PStr::WithCapacity(3);
+  friend bool operator==(const GroupKeys& a, const GroupKeys& b) {
+    return a.zv == b.zv && a.hs == b.hs && a.vy == b.vy;
+  }
+};
+
+// What the main pass takes from one input record.
+struct InputRecord {
+  GroupKeys keys;
+  PStr account = PStr::WithCapacity(6);
+  PStr km_text;  // the field texts, passed on unchanged when unmatched
+  PStr kd_text;
+  double km = 0.0;
+  double kd = 0.0;
+};
+
+// total[1..91]; total[0] is never used. All 0.0 at the start of a group.
+struct LineTotals {
+  std::array<double, kSummaryLines + 1> total{};
+};
+
+// Applies the four postings of `entry` in order with the record's KM and
+// KD. Each posting is evaluated left to right in extended precision (at
+// least 64 bits of mantissa) and stored back as a 64-bit double.
+void AddToLines(const RangeEntry& entry, double km, double kd, LineTotals* totals);
+
+// The text a total is written with: fixed point, two decimals, no blanks
+// ("1234.50", "-12.50"), in full however long.
+PStr TotalText(double total);
+
+// Writes one record per line 1..91 whose total is not 0.0, in ascending
+// order, under `*previous` (the ending group), and sets those lines back to
+// 0.0; then *previous := current. A total the output's KM field cannot hold
+// (the field would read back another amount) is reported through the error
+// hook instead of being written; returns false after such a report.
+bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current,
+                RecordFile* out);
+
+// Copies the record to the unmatched output: its keys, its account and the
+// texts of KM and KD as the input gave them.
+//
+// One site rule comes first: when `directory_code` is "352", the accounts
+// "648407" and "648408" are added to line 90 and "648401" and "648402" to
+// line 91 (KM - KD) instead of being copied. The code comes from the
+// structure path as the program writes it, whose last directory is always
+// "..", so the rule is kept but does not apply in a run of the program.
+void PostUnmatched(const InputRecord& record, const PStr& directory_code,
+                   LineTotals* totals, RecordFile* out);
+
+}  // namespace pv
+
+#endif  // PV_PV150_LINE_TOTALS_H_

@@ -1,0 +1,80 @@
+#include "pv150/range_list.h"
+
+#include "recfile/record_file.h"
+#include "support/errors.h"
+#include "support/paths.h"
+#include "support/text.h"
+
+namespace pv {
+
+bool ReadPostings(const PStr& text15, RangeEntry* entry) {
+  PStr t = PStr::WithCapacity(15);
+  t = text15;
+  // A text shorter than the twelve posting characters (a shorter field, or
+  // a field ending early at a zero byte) reads as if blank-filled: the
+  // missing postings are "000", postings that do nothing.
+  t = PadRight(t, 15, ' ');
+  t = ReplaceRun('A', ' ', '0', t);
+  for (int k = 0; k < 4; k++) {
+    char sign = static_cast<char>(t[3 * k + 2]);
+    PStr digits = PStr::WithCapacity(2, t.view().substr(3 * k, 2));
+    uint8_t line = static_cast<uint8_t>(TextToInt(digits).value);
+    if (sign < '0' || sign > '4') {
+      CallErrorHook(PStr(" STRUK08: znak napoctu = ") + std::string_view(&sign, 1));
+      return false;
+    }
+    // Lines are 1..91. Line 0 with a sign would post into no line: the
+    // structure is refused like any other line outside that range.
+    if (line >= 92 || (line == 0 && sign != '0')) {
+      CallErrorHook(PStr(" STRUK08: radek = ") + IntToText(line, 3));
+      return false;
+    }
+    entry->postings[k].line = line;
+    entry->postings[k].sign = sign;
+  }
+  return true;
+}
+
+PStr StructureDataPath(const PStr& name) {
+  return InCurrentDir(PStr("..\\") + name + ".RDA");
+}
+
+bool LoadStructure(const PStr& definition_path, const PStr& data_path,
+                   RangeList* list) {
+  list->entries.clear();
+  // The directory code is the last part of the directory as written; the
+  // path goes through "..", so the code is ".." however the directories
+  // are named.
+  list->directory_code = LastPathPart(DirWithoutDrive(data_path));
+
+  std::unique_ptr<RecordFile> file = RecordFile::Open('R', definition_path, data_path);
+  if (file->ErrorCode() != 0) return false;
+  const int32_t count = file->RecordCount();
+  for (int32_t n = 0; n < count; n++) {
+    file->SeekRecord(n);
+    file->ReadRecord();
+    if (file->ErrorCode() != 0) return false;
+    if (!file->IsActiveRecord()) continue;
+    RangeEntry& entry = list->entries.emplace_back();
+    // Every field operation starts by clearing the error state, so each
+    // one is checked on its own.
+    entry.low = file->GetField("SUAU1");
+    if (file->ErrorCode() != 0) return false;
+    entry.high = file->GetField("SUAU2");
+    if (file->ErrorCode() != 0) return false;
+    PStr text15 = file->GetField("TEXT15");
+    if (file->ErrorCode() != 0) return false;
+    if (!ReadPostings(text15, &entry)) return false;
+  }
+  file->Close();
+  return true;
+}
+
+const RangeEntry* FindRange(const RangeList& list, const PStr& account) {
+  for (const RangeEntry& e : list.entries) {
+    if (e.low <= account && account <= e.high) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace pv

@@ -1,0 +1,64 @@
+#ifndef PV_PV150_RANGE_LIST_H_
+#define PV_PV150_RANGE_LIST_H_
+
+// The account ranges of the PV150 structure file ("STRUK08" or "STR0816")
+// and their postings into the 91 summary lines.
+//
+// Each live structure record gives one RangeEntry: the bounds SUAU1 and
+// SUAU2, and from TEXT15 four postings of three characters each, two digits
+// of the line number and a sign digit ("0" nothing, "1" KM - KD, "2" KD -
+// KM, "3" KM, "4" KD). An account belongs to the first entry, in file
+// order, whose bounds enclose it.
+
+#include <cstdint>
+#include <vector>
+
+#include "support/pstr.h"
+
+namespace pv {
+
+constexpr int kSummaryLines = 91;
+
+struct Posting {
+  uint8_t line = 0;  // 0..91; 1..91 whenever sign is not '0'
+  char sign = '0';   // '0'..'4'
+};
+
+struct RangeEntry {
+  PStr low = PStr::WithCapacity(6);
+  PStr high = PStr::WithCapacity(6);
+  Posting postings[4];
+};
+
+struct RangeList {
+  std::vector<RangeEntry> entries;  // in the record order of the file
+  // First three characters of the last directory name of the structure
+  // file's directory part, as the data path is written (see
+  // line_totals.h, PostUnmatched).
+  PStr directory_code = PStr::WithCapacity(3);
+};
+
+// Reads the four postings of a TEXT15 text into `entry`. Blanks count as
+// "0", and so do the characters missing from a text shorter than 12. A sign
+// other than "0".."4" is reported as " STRUK08: znak napoctu = " + sign, a
+// line of 92 or more, or a line of 0 with a sign other than "0", as
+// " STRUK08: radek = " + the line in 3 places, through the error hook, in
+// posting order; returns false after a report.
+bool ReadPostings(const PStr& text15, RangeEntry* entry);
+
+// The structure file's data path: the current directory, "\", "..\",
+// name and ".RDA" (the file lies in the parent of the working directory).
+PStr StructureDataPath(const PStr& name);
+
+// Loads the live records of the structure file into `list`. Engine errors
+// and structure errors go to the error hook; returns false after one.
+bool LoadStructure(const PStr& definition_path, const PStr& data_path,
+                   RangeList* list);
+
+// The first entry with low <= account <= high (bytewise, a prefix first),
+// or null.
+const RangeEntry* FindRange(const RangeList& list, const PStr& account);
+
+}  // namespace pv
+
+#endif  // PV_PV150_RANGE_LIST_H_
