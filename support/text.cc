@@ -227,9 +227,10 @@ int ExactDigits(double ax, int want, char* d, int* int_digits, bool* sticky) {
   using u128 = unsigned __int128;
   int exp;
   double frac = std::frexp(ax, &exp);  // ax = frac * 2^exp, 0.5 <= frac < 1
-  // Below 2^-112 every digit up to the 17th decimal is zero and the value is
-  // far under half a unit of it.
-  if (ax == 0.0 || exp < -111) {
+  // Below 2^-58 every digit up to the 17th decimal is zero and the value is
+  // under half a unit of the 17th (5e-18); above it at most 110 fraction
+  // bits remain, and ten times them fit 128 bits.
+  if (ax == 0.0 || exp <= -58) {
     d[0] = '0';
     *int_digits = 1;
     *sticky = ax != 0.0;
@@ -308,15 +309,13 @@ PStr RealToText(double x, int w, int d) {
     for (int i = kSignificant + 1; i < n; ++i) rest = rest || dig[i] != '0';
     bool up = first_dropped > '5' || (first_dropped == '5' && (rest || (dig[kSignificant - 1] - '0') % 2 == 1));
     for (int i = kSignificant; i < n; ++i) dig[i] = '0';
-    n = n > int_digits ? (int_digits > kSignificant ? int_digits : kSignificant) : n;
+    n = int_digits > kSignificant ? int_digits : kSignificant;
     if (up && IncrementAt(dig, kSignificant - 1)) {
       std::memmove(dig + 1, dig, static_cast<size_t>(n));
       dig[0] = '1';
       ++n;
       ++int_digits;
     }
-  } else if (sticky && n == kSignificant + 1) {
-    // unreachable: ExactDigits stops at `want` digits
   }
   // Now dig[0..n) is the 18-digit value; digits past n are zeros.
   while (n < int_digits + d + 1) dig[n++] = '0';
