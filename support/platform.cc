@@ -43,7 +43,7 @@ enum class IoKind { kOther, kRead, kWrite };
 struct ErrnoCode {
   int err;
   int code;        // the DOS code
-  int read_code;   // instead, while reading (0: the same)
+  int read_code;   // instead, while reading on an open file (0: the same)
   int write_code;  // instead, while writing (0: the same)
 };
 
@@ -59,7 +59,7 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EPERM, kDosAccessDenied, 0, 0},
     {EROFS, kDosAccessDenied, 0, 0},
     {EISDIR, kDosAccessDenied, 0, 0},
-    {EBADF, kDosInvalidHandle, 0, 0},
+    {EBADF, kDosInvalidHandle, kDosAccessDenied, kDosAccessDenied},  // I/O: wrong access
     {ENOMEM, kDosOutOfMemory, 0, 0},
     {EEXIST, kDosFileExists, 0, 0},
     {ETXTBSY, kDosSharingViolation, 0, 0},

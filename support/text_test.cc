@@ -6,9 +6,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace pv {
+
+// Shows a failing text as its bytes.
+[[maybe_unused]] static void PrintTo(const PStr& s, std::ostream* os) { *os << '"' << s.view() << '"'; }
+
 namespace {
 
 TEST(PStr, StoringAndAppendingCutSilentlyAtTheCapacity) {
