@@ -17,7 +17,9 @@ PStr ErrorText(int32_t code);
 
 // Prints "Chyba: " + message + "\n" to standard output, reads one line from
 // standard input (not waiting at end of input) and ends the process with
-// exit code 1. Does not return.
+// exit code 1. Does not return. When the line cannot be written there is
+// nothing to wait for and no line is read; a failed read ends the wait as
+// the end of input does. The exit code is 1 in every case.
 [[noreturn]] void FatalExit(const PStr& message);
 
 // The one process-wide procedure through which the record-file engine and

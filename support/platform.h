@@ -61,10 +61,13 @@ class Env {
  public:
   virtual ~Env() = default;
 
-  // Opens an existing file. `share` is the sharing value of OpenSetting
-  // (bits 4-6: 0 or 4 others may read and write, 1 no sharing, 2 others may
-  // read, 3 others may write); a conflict with another process's open gives
-  // kDosSharingViolation. Returns 0 and sets *file, or a DOS code.
+  // Opens an existing file. `share` is the sharing value 0..7, bits 4-6 of
+  // OpenSetting shifted down (0 or 4 others may read and write, 1 no
+  // sharing, 2 others may read, 3 others may write); an open that conflicts
+  // with another open of the file, of this process or another, gives
+  // kDosSharingViolation. An open that denies anything conflicts with every
+  // other open; opens that deny nothing never conflict. Returns 0 and sets
+  // *file, or a DOS code (a directory gives kDosAccessDenied).
   virtual int OpenFile(const PStr& path, Access access, int share,
                        FileId* file) = 0;
   // Creates a file anew, empty, for reading and writing; an existing file
@@ -84,7 +87,10 @@ class Env {
   virtual int FileSize(FileId file, uint64_t* size) = 0;
   virtual int CloseFile(FileId file) = 0;
   // Exclusive byte-range lock, granted at once or refused
-  // (kDosLockViolation). Locks belong to the open file.
+  // (kDosLockViolation). Locks belong to the open file and end with it; a
+  // file open for reading only takes a lock that keeps out every other
+  // open's lock but not other reading-only locks. A length of 0 locks
+  // nothing and succeeds.
   virtual int LockRange(FileId file, uint32_t offset, uint32_t length) = 0;
   virtual int UnlockRange(FileId file, uint32_t offset, uint32_t length) = 0;
   // True when the two open files are the same file of the file system.
