@@ -116,7 +116,54 @@ class RecordFile {
   virtual void HandleError();
 
  private:
-  friend class RecordFileInternals;  // engine units and tests
+  friend class RecordFileInternals;  // tests
+
+  // Lifecycle (record_file.cc).
+  void OpenSteps(char mode, const PStr& definition_path, const PStr& data_path);
+  void ProbeDataFile(const PStr& path, bool read_only);
+  bool ApplyNewHeader();
+  void ReadDescriptors();
+  void ReadValueList(FieldDef* field, int64_t at, uint64_t file_size);
+  void OpenExisting();
+  void CountRecords();
+  void FindEndRecord(bool release);
+  void ReadHeader(bool release);
+  void WriteHeader();
+  void WriteEnd();
+  void ClearBuffer();
+  void LockRecord(int32_t n);
+  void UnlockRecord(int32_t n);
+  void LockBytes(uint32_t offset, uint32_t length);
+  void UnlockBytes(uint32_t offset, uint32_t length);
+  void CloseOsFile();
+
+  // Definition file (definition.cc).
+  void ReadDefinition(const PStr& path);
+
+  // Record positioning and I/O (record_io.cc).
+  int64_t LocateRecord(int32_t n);
+  void AllocateSlot(int32_t n);
+  int64_t LastLeaf();
+  int64_t NewPointerBlock(int64_t parent, int entry, int64_t* end);
+  bool SeekTo(int64_t offset);
+
+  // Creating a NEW file (create_new.cc).
+  void WriteNewLayout();
+  bool WriteValueList(const ValueList& list, int64_t at, int64_t* list_bytes);
+
+  // Error reporting (engine_error.cc).
+  void ReportError(int32_t code);
+
+  // Positioned I/O on the data file. Read/WriteBytes return the DOS code
+  // (103 when the file is not open). ReadWhole and WriteWhole report a
+  // failure themselves and return false.
+  int ReadBytes(int64_t offset, void* buf, size_t n, size_t* got);
+  int WriteBytes(int64_t offset, const void* buf, size_t n, size_t* written);
+  bool ReadWhole(int64_t offset, void* buf, size_t n);
+  bool WriteWhole(int64_t offset, const void* buf, size_t n);
+  bool QueryFileSize(uint64_t* size);
+  // True when the record buffers exist and the file is open.
+  bool Usable() const;
 
   // Definition.
   std::vector<FieldDef> fields_;
@@ -145,10 +192,14 @@ class RecordFile {
   bool is_open_ = false;
   std::unique_ptr<IndexFile> index_;
   int32_t current_record_ = -1;
-  int32_t cursor_[7] = {};
+  // The path of the last directory lookup: offsets of the level-2, level-3
+  // and leaf blocks reached, the entries taken in the root, level-2 and
+  // level-3 blocks, and the slot in the leaf.
+  int64_t cursor_[7] = {};
   int32_t error_code_ = 0;
   uint16_t operation_ = 0;
-  int64_t position_ = 0;  // byte offset of the next read or write
+  int64_t position_ = 0;  // byte offset of the next record read or write
+  uint16_t field_count_ = 0;  // of a NEW header, while it is being read
 };
 
 }  // namespace pv

@@ -1,0 +1,107 @@
+#include "recfile/engine_error.h"
+
+#include <array>
+
+#include "codec/field_codec.h"
+#include "index/codepage.h"
+#include "recfile/record_file.h"
+#include "support/errors.h"
+#include "support/kamenicky.h"
+#include "support/text.h"
+
+namespace pv {
+
+namespace {
+
+constexpr int32_t kGenericCode = 99;
+
+// The texts of codes 0..18; index 0 is unused.
+const std::array<PStr, 19>& Texts() {
+  static const std::array<PStr, 19> texts = {
+      PStr(),
+      KamenickyText("chybí .RDF"),
+      KamenickyText("špatná struktura RDF"),
+      KamenickyText("typ položky není CC, RE, DD, BC, DA"),
+      KamenickyText("identifikátor položky není v RDF"),
+      KamenickyText("chybí .RDA"),
+      KamenickyText("nenumerický vstupní údaj"),
+      KamenickyText("chybná struktura údaje DA"),
+      KamenickyText("chybný způsob otevření při OPEN"),
+      KamenickyText("není místo na disku"),
+      KamenickyText("nesouhlasí operace a kód otevření"),
+      KamenickyText("položka není typu CC"),
+      KamenickyText("chybí koncová věta na pozici "),
+      KamenickyText("přístup odepřen"),
+      KamenickyText("chybí koncová věta"),
+      KamenickyText("chybná struktura (typ) souboru"),
+      KamenickyText("indexový přístup a .RDA není typu NEW"),
+      KamenickyText("nastavení za konec souboru"),
+      KamenickyText("příkaz I_ReadD vyzaduje Access = acDirect"),
+  };
+  return texts;
+}
+
+}  // namespace
+
+const PStr& EngineErrorText(int32_t code) {
+  static const PStr generic = KamenickyText("kód chyby: ");
+  static const PStr none;
+  if (code == kGenericCode) return generic;
+  if (code >= 1 && code <= 18) return Texts()[code];
+  return none;
+}
+
+PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
+                   int32_t record_count, uint16_t operation) {
+  PStr m;
+  if (code < 0) {
+    // A code of minus an OS code; the most negative value has no positive
+    // counterpart and keeps its digits.
+    int32_t os = code == INT32_MIN ? code : -code;
+    m = data_path + ": ";
+    m += ErrorText(os);
+    m += IntToText(operation, 3);
+    return m;
+  }
+  switch (code) {
+    case kErrNoDefinition:
+    case kErrBadDefinition:
+    case kErrUnknownField:
+      m = subject + ": ";
+      m += EngineErrorText(code);
+      break;
+    case 6:
+      m = data_path + ": ";
+      m += RejectedInput();
+      m += '\r';
+      m += EngineErrorText(code);
+      break;
+    case kErrNoEndRecord:
+      m = data_path + ": ";
+      m += EngineErrorText(code);
+      m += IntToText(record_count, 5);
+      break;
+    default:
+      m = data_path + ": ";
+      if (code > 18) {
+        m += EngineErrorText(kGenericCode);
+        m += IntToText(code, 2);
+      } else {
+        m += EngineErrorText(code);
+      }
+      break;
+  }
+  return m;
+}
+
+void RecordFile::ReportError(int32_t code) {
+  error_code_ = code;
+  if (code == 0) return;
+  message_ = EngineMessage(code, message_, data_path_, record_count_, operation_);
+  message_ = ConvertCodePage(message_, kKamenicky, kOutputCodePage);
+  HandleError();
+}
+
+void RecordFile::HandleError() { CallErrorHook(message_); }
+
+}  // namespace pv

@@ -1,0 +1,358 @@
+// Record positioning, the record directory of NEW files, and reading and
+// writing whole records. A record is read and written with one positioned
+// call at the position the engine keeps; nothing is buffered.
+
+#include <cstring>
+
+#include "index/index_file.h"
+#include "recfile/engine_error.h"
+#include "recfile/layout.h"
+#include "recfile/record_file.h"
+#include "support/platform.h"
+#include "support/share.h"
+
+namespace pv {
+
+namespace {
+
+constexpr int kDosFileNotOpen = 103;
+
+// Cursor slots: block offsets reached, then the entries taken.
+constexpr int kCursorLevel2 = 0;
+constexpr int kCursorLevel3 = 1;
+constexpr int kCursorLeaf = 2;
+constexpr int kCursorRootEntry = 3;
+constexpr int kCursorLevel2Entry = 4;
+constexpr int kCursorLevel3Entry = 5;
+constexpr int kCursorSlot = 6;
+
+// The blocks met on one walk through the directory. A block must lie after
+// the root's start and inside the file, and must not overlap a block met
+// before it (a pointer back into the walk would make it go round).
+class DirectoryWalk {
+ public:
+  DirectoryWalk(int64_t root, int64_t file_size) : root_(root), size_(file_size) {}
+  bool Add(int64_t at, size_t length) {
+    const int64_t end = at + static_cast<int64_t>(length);
+    if (at < root_ || root_ < static_cast<int64_t>(kHeaderSize) || end > size_) return false;
+    for (int i = 0; i < count_; i++) {
+      if (at < end_[i] && start_[i] < end) return false;
+    }
+    start_[count_] = at;
+    end_[count_] = end;
+    count_++;
+    return true;
+  }
+
+ private:
+  int64_t root_, size_;
+  int64_t start_[4] = {}, end_[4] = {};
+  int count_ = 0;
+};
+
+size_t BlockSize(int level) { return level < 2 ? kPointerBlockSize : kLeafBlockSize; }
+
+}  // namespace
+
+bool RecordFile::SeekTo(int64_t offset) {
+  int rc = file_ == kNoFile ? kDosFileNotOpen : GetEnv()->Seek(file_, offset);
+  if (rc != kDosOk) {
+    ReportError(-rc);
+    return false;
+  }
+  position_ = offset;
+  return true;
+}
+
+void RecordFile::SeekRecord(int32_t n) {
+  operation_ = kOpSeekRecord;
+  if (n < 0) n = 0;
+  if (n > record_count_) n = record_count_;
+  int64_t p = int64_t{data_start_} + int64_t{n} * record_length_;
+  if (format_kind_ == 2 && has_directory_) {
+    p = LocateRecord(n);
+    if (p < 0) return;  // reported
+    if (p == 0) {
+      if (n != 0 && n != record_count_) {
+        ReportError(kErrPastEnd);
+        position_ = 0;
+        current_record_ = n;
+        return;
+      }
+      // An empty directory file, or the place of the next appended record:
+      // the end of the file.
+      uint64_t size = 0;
+      if (!QueryFileSize(&size)) return;
+      p = static_cast<int64_t>(size);
+    }
+  }
+  if (!SeekTo(p)) return;
+  current_record_ = n;
+}
+
+int64_t RecordFile::LocateRecord(int32_t n) {
+  operation_ = kOpLocateRecord;
+  for (int64_t& c : cursor_) c = 0;
+  if (n < 0 || n >= kMaxDirectoryRecords) return 0;  // beyond any directory
+  uint64_t size = 0;
+  if (!QueryFileSize(&size)) return -1;
+  if (header_.size() != kHeaderSize) {
+    ReportError(kErrFileStructure);
+    return -1;
+  }
+  const int64_t root = DecodeLong(&header_[kHeaderDirectoryRoot]);
+  DirectoryWalk walk(root, static_cast<int64_t>(size));
+  if (!walk.Add(root, kPointerBlockSize)) {
+    ReportError(kErrFileStructure);
+    return -1;
+  }
+  int64_t b = root;
+  int32_t rest = n;
+  for (int level = 0; level < 3; level++) {
+    const int32_t e = rest / kLevelSpan[level];
+    rest %= kLevelSpan[level];
+    cursor_[kCursorRootEntry + level] = e;
+    uint8_t raw[4];
+    size_t got = 0;
+    int rc = ReadBytes(b + 4 * e, raw, sizeof(raw), &got);
+    if (rc == kDosOk && got < sizeof(raw)) rc = kDosShortRead;
+    if (rc != kDosOk) {
+      ReportError(rc == kDosSharingViolation ? kErrShareInPointerBlock : -rc);
+      return -1;
+    }
+    b = static_cast<int32_t>(DecodeLong(raw));
+    cursor_[kCursorLevel2 + level] = b;
+    if (b == 0) return 0;
+    if (!walk.Add(b, BlockSize(level))) {
+      ReportError(kErrFileStructure);
+      return -1;
+    }
+  }
+  cursor_[kCursorSlot] = rest;
+  uint8_t raw[4];
+  size_t got = 0;
+  int rc = ReadBytes(b + static_cast<int64_t>(kLeafSlots + kLeafSlotSize * rest), raw,
+                     sizeof(raw), &got);
+  if (rc == kDosOk && got < sizeof(raw)) rc = kDosShortRead;
+  if (rc != kDosOk) {
+    ReportError(rc == kDosSharingViolation ? kErrShareInLeaf : -rc);
+    return -1;
+  }
+  const int64_t at = static_cast<int32_t>(DecodeLong(raw));
+  if (at < 0 || (at > 0 && at < root)) {
+    ReportError(kErrFileStructure);  // a record inside the header or definition
+    return -1;
+  }
+  return at;
+}
+
+// The last leaf block of the directory: the last non-zero entry of the
+// root, of the level-2 block it leads to, and of the level-3 block.
+int64_t RecordFile::LastLeaf() {
+  uint64_t size = 0;
+  if (!QueryFileSize(&size)) return -1;
+  const int64_t root = DecodeLong(&header_[kHeaderDirectoryRoot]);
+  DirectoryWalk walk(root, static_cast<int64_t>(size));
+  if (!walk.Add(root, kPointerBlockSize)) {
+    ReportError(kErrFileStructure);
+    return -1;
+  }
+  int64_t b = root;
+  uint8_t block[kPointerBlockSize];
+  for (int level = 0; level < 3; level++) {
+    if (!ReadWhole(b, block, sizeof(block))) return -1;
+    int64_t next = 0;
+    for (int e = kPointerEntries - 1; e >= 0 && next == 0; e--) {
+      next = static_cast<int32_t>(DecodeLong(block + 4 * e));
+    }
+    if (next <= 0 || !walk.Add(next, BlockSize(level))) {
+      ReportError(kErrFileStructure);  // an empty or damaged pointer block
+      return -1;
+    }
+    b = next;
+  }
+  return b;
+}
+
+// Makes entry e of the pointer block at `parent` point to a new, empty
+// pointer block at *end; returns its offset.
+int64_t RecordFile::NewPointerBlock(int64_t parent, int entry, int64_t* end) {
+  uint8_t block[kPointerBlockSize];
+  if (!ReadWhole(parent, block, sizeof(block))) return -1;
+  EncodeLong(block + 4 * entry, static_cast<uint32_t>(*end));
+  if (!WriteWhole(parent, block, sizeof(block))) return -1;
+  std::memset(block, 0, sizeof(block));
+  if (!WriteWhole(*end, block, sizeof(block))) return -1;
+  const int64_t at = *end;
+  *end += static_cast<int64_t>(kPointerBlockSize);
+  return at;
+}
+
+void RecordFile::AllocateSlot(int32_t n) {
+  operation_ = kOpAllocateSlot;
+  uint64_t size = 0;
+  if (!QueryFileSize(&size)) return;
+  int64_t end = static_cast<int64_t>(size + (size & 1));
+  const int64_t located = LocateRecord(n);
+  if (located != 0) return;  // has its place, or reported
+  if (n < 0 || n >= kMaxDirectoryRecords) return;  // the seek reports it
+
+  int64_t previous_leaf = 0;
+  if (cursor_[kCursorLeaf] == 0) {
+    previous_leaf = LastLeaf();
+    if (previous_leaf < 0) return;
+  }
+  const int64_t root = DecodeLong(&header_[kHeaderDirectoryRoot]);
+  if (cursor_[kCursorLevel2] == 0) {
+    cursor_[kCursorLevel2] =
+        NewPointerBlock(root, static_cast<int>(cursor_[kCursorRootEntry]), &end);
+    if (cursor_[kCursorLevel2] < 0) return;
+  }
+  if (cursor_[kCursorLevel3] == 0) {
+    cursor_[kCursorLevel3] = NewPointerBlock(
+        cursor_[kCursorLevel2], static_cast<int>(cursor_[kCursorLevel2Entry]), &end);
+    if (cursor_[kCursorLevel3] < 0) return;
+  }
+  uint8_t leaf[kLeafBlockSize];
+  if (cursor_[kCursorLeaf] == 0) {
+    uint8_t block[kPointerBlockSize];
+    const int64_t level3 = cursor_[kCursorLevel3];
+    if (!ReadWhole(level3, block, sizeof(block))) return;
+    EncodeLong(block + 4 * cursor_[kCursorLevel3Entry], static_cast<uint32_t>(end));
+    if (!WriteWhole(level3, block, sizeof(block))) return;
+    std::memset(leaf, 0, sizeof(leaf));
+    EncodeLong(leaf + kLeafPrevious, static_cast<uint32_t>(previous_leaf));
+    if (!WriteWhole(end, leaf, sizeof(leaf))) return;
+    cursor_[kCursorLeaf] = end;
+    end += static_cast<int64_t>(kLeafBlockSize);
+    if (previous_leaf != 0) {
+      if (!ReadWhole(previous_leaf, leaf, sizeof(leaf))) return;
+      EncodeLong(leaf + kLeafNext, static_cast<uint32_t>(cursor_[kCursorLeaf]));
+      if (!WriteWhole(previous_leaf, leaf, sizeof(leaf))) return;
+    }
+  }
+  const int64_t at = cursor_[kCursorLeaf];
+  if (!ReadWhole(at, leaf, sizeof(leaf))) return;
+  uint8_t* slot = leaf + kLeafSlots + kLeafSlotSize * cursor_[kCursorSlot];
+  EncodeLong(slot, static_cast<uint32_t>(end));
+  EncodeLong(slot + 4, static_cast<uint32_t>(record_length_));
+  WriteWhole(at, leaf, sizeof(leaf));
+}
+
+void RecordFile::ReadRecord() {
+  operation_ = kOpReadRecord;
+  if (error_code_ != 0) return;
+  if (mode_ != 'A' && mode_ != 'R' && mode_ != 'U') {
+    ReportError(kErrWrongOperation);
+    return;
+  }
+  if (!Usable()) {
+    ReportError(-kDosFileNotOpen);
+    return;
+  }
+  const size_t length = buffer_.size();
+  for (;;) {
+    size_t got = 0;
+    int rc = ReadBytes(position_, buffer_.data(), length, &got);
+    if (rc == kDosOk && got < length) rc = kDosShortRead;
+    if (rc == kDosOk) {
+      position_ += static_cast<int64_t>(got);
+      break;
+    }
+    if (shared_) {
+      int code = rc;
+      if (!RetryOnShare(data_path_, &code)) continue;  // waited; read again here
+    }
+    position_ += static_cast<int64_t>(got);
+    ReportError(-rc);
+    return;
+  }
+  std::memcpy(previous_.data(), buffer_.data(), length);
+}
+
+void RecordFile::WriteRecord() {
+  if (error_code_ != 0) return;
+  operation_ = kOpWriteRecord;
+  if (mode_ != 'A' && mode_ != 'U' && mode_ != 'W') {
+    ReportError(kErrWrongOperation);
+    return;
+  }
+  if (!Usable()) {
+    ReportError(-kDosFileNotOpen);
+    return;
+  }
+  const bool is_new = format_kind_ == 2;
+  // Releases what an update keeps locked from the rereading of the counters
+  // to their rewriting.
+  auto unlock_counters = [this, is_new]() {
+    if (!shared_) return;
+    if (is_new) {
+      UnlockBytes(0, kHeaderSize);
+    } else {
+      UnlockRecord(record_count_);
+    }
+  };
+  const size_t length = buffer_.size();
+  const int words = static_cast<int>(length / 2);
+  int32_t r = current_record_;
+  bool append = false;
+  if (mode_ == 'U') {
+    FindEndRecord(false);
+    if (error_code_ != 0) {
+      ReportError(kErrEndRecordLost);
+      return;
+    }
+    // Only an existing record can be rewritten: the place of the end
+    // record (or of the next append) holds none.
+    if ((r < 0 ? 0 : r) >= record_count_) {
+      unlock_counters();
+      ReportError(kErrPastEnd);
+      return;
+    }
+    check_total_ = static_cast<uint16_t>(check_total_ - DecodeWord(&buffer_[length - 2]));
+    SeekRecord(r);
+    if (error_code_ != 0) {
+      unlock_counters();
+      return;
+    }
+    r = current_record_;
+  } else {
+    append = true;
+    r = record_count_;
+    if (is_new && has_directory_) {
+      AllocateSlot(r);
+      if (error_code_ != 0) return;
+    }
+    SeekRecord(r);
+    if (error_code_ != 0) return;
+  }
+
+  uint16_t check = kCheckWordBase;
+  for (int i = 0; i < words - 1; i++) check = static_cast<uint16_t>(check + DecodeWord(&buffer_[2 * i]));
+  EncodeWord(&buffer_[length - 2], check);
+  check_total_ = static_cast<uint16_t>(check_total_ + check);
+
+  if (!WriteWhole(position_, buffer_.data(), length)) {
+    if (!append) unlock_counters();
+    return;
+  }
+  position_ += static_cast<int64_t>(length);
+  if (append) {
+    append_count_++;
+    record_count_++;
+  }
+  current_record_ = r;
+  if (index_ != nullptr) {
+    index_->UpdateIndex(buffer_.data(), append ? nullptr : previous_.data(), r);
+  }
+  if (mode_ == 'U') {
+    WriteEnd();
+    unlock_counters();
+    if (error_code_ != 0) return;
+    CloseOsFile();
+    if (error_code_ != 0) return;
+    OpenExisting();
+  }
+}
+
+}  // namespace pv
