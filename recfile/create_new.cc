@@ -22,10 +22,11 @@ std::unique_ptr<RecordFile> RecordFile::CreateNew(const PStr& definition_path,
   std::unique_ptr<RecordFile> f(new RecordFile());
   f->operation_ = kOpCreateNew;
   f->OpenSteps('W', definition_path, data_path);
-  if (f->error_code_ != 0) return f;
-  f->WriteNewLayout();
-  if (f->error_code_ != 0) return f;
-  f->SeekRecord(0);
+  if (f->error_code_ == 0) f->WriteNewLayout();
+  if (f->error_code_ == 0) f->SeekRecord(0);
+  // A file that could not be made whole is left as it is on disk, and the
+  // RecordFile is not used for it any more.
+  if (f->error_code_ != 0) f->Abandon();
   return f;
 }
 
@@ -118,8 +119,9 @@ void RecordFile::WriteNewLayout() {
     data_start += static_cast<int64_t>(kFirstDirectorySize);
   }
   EncodeLong(h + kHeaderDataStart, static_cast<uint32_t>(data_start));
-  if (data_start > kMaxDataStart) {
-    // Records would start where the header says they do not.
+  if (!has_directory_ && data_start > kMaxDataStart) {
+    // Records are placed by the 16 bits of their start that the header
+    // keeps; they would overwrite the definition.
     ReportError(kErrFileStructure);
     return;
   }

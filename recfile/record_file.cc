@@ -126,7 +126,17 @@ std::unique_ptr<RecordFile> RecordFile::Open(char mode, const PStr& definition_p
       f->current_record_ = -1;
     }
   }
+  if (f->error_code_ != 0) f->Abandon();
   return f;
+}
+
+void RecordFile::Abandon() {
+  if (file_ != kNoFile) GetEnv()->CloseFile(file_);
+  file_ = kNoFile;
+  is_open_ = false;
+  std::vector<uint8_t>().swap(buffer_);
+  std::vector<uint8_t>().swap(previous_);
+  index_.reset();
 }
 
 void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& data_path) {

@@ -55,11 +55,16 @@ class RecordFile {
   // `definition_path` names an .RDF or, in mode 'W', a NEW data file whose
   // definition is used; ".RDF" / ".RDA" are appended to paths without an
   // extension. Never returns null: on failure the error has been reported
-  // and the file stays unusable with ErrorCode() set.
+  // and the file stays unusable with ErrorCode() set (no OS file, no record
+  // buffers; record operations then report, field operations read nothing).
+  // A NEW file opened 'W' is made anew with its own definition, as
+  // CreateNew makes it. Mode 'W' with an empty data path and a NEW data file
+  // as definition is refused (15): the definition would be emptied.
   static std::unique_ptr<RecordFile> Open(char mode, const PStr& definition_path,
                                           const PStr& data_path);
   // Creates a new NEW-format data file from a definition and leaves it
-  // open in mode 'W' for appending, positioned at record 0.
+  // open in mode 'W' for appending, positioned at record 0, with its record
+  // count, check total and append count at 0.
   static std::unique_ptr<RecordFile> CreateNew(const PStr& definition_path,
                                                const PStr& data_path);
 
@@ -136,6 +141,7 @@ class RecordFile {
   void LockBytes(uint32_t offset, uint32_t length);
   void UnlockBytes(uint32_t offset, uint32_t length);
   void CloseOsFile();
+  void Abandon();
 
   // Definition file (definition.cc).
   void ReadDefinition(const PStr& path);

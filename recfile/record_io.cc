@@ -106,12 +106,17 @@ int64_t RecordFile::LocateRecord(int32_t n) {
     ReportError(kErrFileStructure);
     return -1;
   }
-  int64_t b = root;
+  // The entries of every level are kept even where the walk stops early,
+  // so that AllocateSlot fills the right ones.
   int32_t rest = n;
   for (int level = 0; level < 3; level++) {
-    const int32_t e = rest / kLevelSpan[level];
+    cursor_[kCursorRootEntry + level] = rest / kLevelSpan[level];
     rest %= kLevelSpan[level];
-    cursor_[kCursorRootEntry + level] = e;
+  }
+  cursor_[kCursorSlot] = rest;
+  int64_t b = root;
+  for (int level = 0; level < 3; level++) {
+    const int64_t e = cursor_[kCursorRootEntry + level];
     uint8_t raw[4];
     size_t got = 0;
     int rc = ReadBytes(b + 4 * e, raw, sizeof(raw), &got);
@@ -128,7 +133,6 @@ int64_t RecordFile::LocateRecord(int32_t n) {
       return -1;
     }
   }
-  cursor_[kCursorSlot] = rest;
   uint8_t raw[4];
   size_t got = 0;
   int rc = ReadBytes(b + static_cast<int64_t>(kLeafSlots + kLeafSlotSize * rest), raw,
