@@ -111,6 +111,9 @@ class RecordFile {
   bool IsNewFormat() const { return format_kind_ == 2; }
   bool HasDirectory() const { return has_directory_; }
   bool IsOpen() const { return is_open_; }
+  // The NEW header as last read or written (142 bytes); null for a plain
+  // file.
+  const uint8_t* Header() const { return header_.size() == 142 ? header_.data() : nullptr; }
   // The current record image (RecordLength() bytes).
   const uint8_t* Buffer() const { return buffer_.data(); }
   uint8_t* MutableBuffer() { return buffer_.data(); }
