@@ -118,14 +118,18 @@ BuiltIndex IndexBuilder::Build() const {
       EncodeU16(dp + kDescWidth, static_cast<uint16_t>(descs[j]->width));
       PutBlankFilled(dp + kDescIdent, d - kDescIdent, descs[j]->ident);
     }
-    int written = 0;
-    for (const BuilderPart& p : k->parts) {
-      if (!p.has_part_record || written == parts) continue;
-      uint8_t* pr = &f[a + part_records + size_t(written) * kPartRecordSize];
+    std::vector<int> order = k->record_order;
+    if (order.empty()) {
+      for (size_t j = 0; j < k->parts.size(); j++) {
+        if (k->parts[j].has_part_record) order.push_back(static_cast<int>(j));
+      }
+    }
+    for (int j = 0; j < parts && j < static_cast<int>(order.size()); j++) {
+      const BuilderPart& p = k->parts[order[j]];
+      uint8_t* pr = &f[a + part_records + size_t(j) * kPartRecordSize];
       EncodeLocator(p.data, pr + kPartDataLocator);
       EncodeLocator(p.key, pr + kPartKeyLocator);
       PutBlankFilled(pr + kPartIdent, kIdentSize, p.ident);
-      written++;
     }
 
     // Entries.

@@ -43,6 +43,9 @@ struct BuilderKey {
   int descriptor_size = 22;     // D, 16 to 28
   int32_t update_count = 0;
   int first_entry_gap = 0;      // bytes between the part records and entry 1
+  // The parts (indexes into `parts`) whose part records are written, in
+  // this order; empty: every part that has one, in part order.
+  std::vector<int> record_order;
   // true: the primary run's links name their neighbours; false: they are
   // -1 (the entry physically before / after).
   bool explicit_links = false;

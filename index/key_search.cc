@@ -188,12 +188,16 @@ void KeyChain::DeleteKey(const uint8_t* old_record, int32_t r) {
   int64_t at = LocateKey(old_record);
   if (io_.failed()) return;
   if (at == 0) at = key_.first_pos;  // the buffer holds the first entry
+  const int64_t located = at;
   EntryLinks t = links();
   int64_t size;
   if (!io_.Size(&size)) return;
   steps_left_ = size / key_.entry_size + 2;
   while (t.record_no != r) {
-    if (t.next_pos == kEndOfChain) return;
+    if (t.next_pos == kEndOfChain) {
+      RetireBefore(old_record, located, r);
+      return;
+    }
     int64_t next;
     if (!Follow(t.next_pos, at, +1, &next) || !Step()) return;
     if (!ReadLinks(next, &t)) return;
@@ -201,6 +205,31 @@ void KeyChain::DeleteKey(const uint8_t* old_record, int32_t r) {
   }
   t.record_no = 0;
   WriteLinks(at, t);
+}
+
+// The bisection stops at the last of several equal keys of the primary run,
+// so the entry of r may stand before the place found: look for it among the
+// entries with the same key (and retired ones) back along the chain.
+void KeyChain::RetireBefore(const uint8_t* old_record, int64_t located,
+                            int32_t r) {
+  if (!ReadEntry(located)) return;
+  int64_t at = located;
+  EntryLinks l = links();
+  while (at != key_.first_pos) {
+    int64_t prev;
+    if (!Follow(l.prev_pos, at, -1, &prev) || !Step()) return;
+    if (!ReadEntry(prev)) return;
+    l = links();
+    if (l.record_no == r) {
+      l.record_no = 0;
+      WriteLinks(prev, l);
+      return;
+    }
+    if (l.record_no != 0 && CompareKey(255, old_record, entry_, key_) != 0) {
+      return;
+    }
+    at = prev;
+  }
 }
 
 }  // namespace pv

@@ -39,7 +39,10 @@ class KeyChain {
   void InsertKey(const uint8_t* record, int32_t r);
 
   // Retires the entry of record number r found from the old record's key:
-  // its RecordNo becomes 0. Nothing happens when no entry holds r.
+  // its RecordNo becomes 0. The search goes on along the chain from the
+  // place LocateKey found and, when the chain ends, back along the entries
+  // with the same key before that place. Nothing happens when no entry
+  // holds r.
   void DeleteKey(const uint8_t* old_record, int32_t r);
 
   // The entry in the buffer and its position.
@@ -60,6 +63,7 @@ class KeyChain {
   // the file has entries.
   bool Step();
   int32_t Walk(const uint8_t* record);
+  void RetireBefore(const uint8_t* old_record, int64_t located, int32_t r);
   void SetLinks(const EntryLinks& links);
 
   IndexIo& io_;
