@@ -14,6 +14,7 @@
 
 #include "recfile/record_file.h"
 #include "support/errors.h"
+#include "support/platform.h"
 #include "support/program.h"
 #include "testing/fixture.h"
 
@@ -69,6 +70,16 @@ class HookRecorder {
   }
   static void Record(const PStr& message) { Messages().push_back(message.str()); }
   ErrorHookFn old_;
+};
+
+// Installs an Env for the life of the object.
+class EnvScope {
+ public:
+  explicit EnvScope(Env* env) : old_(SetEnv(env)) {}
+  ~EnvScope() { SetEnv(old_); }
+
+ private:
+  Env* old_;
 };
 
 // Sets the program flavour for the life of the object.
