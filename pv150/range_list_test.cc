@@ -26,7 +26,7 @@ TEST(ReadPostings, TakesLineDigitsAndSignFromEachThreeCharacters) {
   for (const Case& c : std::initializer_list<Case>{
            {"011021         ", "(1,1)(2,1)(0,0)(0,0)"},
            {"051072093094XYZ", "(5,1)(7,2)(9,3)(9,4)"},  // 13-15 are not read
-           {"9 3 9 7 0      ", "(90,3)(90,0)(70,0)(0,0)"},  // blanks read as "0"
+           {"9 3 9 7 0      ", "(90,3)(9,0)(70,0)(0,0)"},  // blanks read as "0"
            {"914913         ", "(91,4)(91,3)(0,0)(0,0)"},
            {"1a1", "(1,1)(0,0)(0,0)(0,0)"},     // the digits before a bad byte
            {"0511", "(5,1)(10,0)(0,0)(0,0)"},   // missing characters read as "0"
