@@ -57,9 +57,9 @@ std::string StructureRdf() {
                            testing::RdfField("VM", 1, 12, 15, 1, 1), "$"});
 }
 
-// Cell record, 21 words; "VM" is never set by the program.
+// Cell record, 22 words; "VM" is never set by the program.
 std::string StatementRdf() {
-  return testing::RdfText({"P12A.RDA", "21 42",
+  return testing::RdfText({"P12A.RDA", "22 44",
                            testing::RdfField("STRANA", 4, 1, 0, 2, 8),
                            testing::RdfField("RAD", 4, 3, 0, 2, 8),
                            testing::RdfField("SLOUP", 1, 5, 0, 8, 3),
@@ -68,7 +68,7 @@ std::string StatementRdf() {
                            testing::RdfField("KCStis", 4, 12, 0, 3, 12),
                            testing::RdfField("ODCH", 4, 15, 200, 3, 14),
                            testing::RdfField("POMOC", 4, 18, 0, 3, 12),
-                           testing::RdfField("VM", 1, 20, 15, 1, 1), "$"});
+                           testing::RdfField("VM", 1, 21, 15, 1, 1), "$"});
 }
 
 // --- Inputs -----------------------------------------------------------------
@@ -148,7 +148,7 @@ std::string Hundredths(int64_t v) {
 
 // "STRANA RAD SLOUP KCS KCD KCStis ODCH POMOC" of a cell record.
 std::string Cell(const NewFile& f, size_t r) {
-  EXPECT_EQ(f.Word(r, 20), 0) << "VM or filler set in record " << r;
+  EXPECT_EQ(f.Word(r, 21), 0) << "VM set in record " << r;
   return std::to_string(DecimalAt(f, r, 1, 2)) + " " + std::to_string(DecimalAt(f, r, 3, 2)) +
          " " + std::to_string(f.Word(r, 5) >> 8) + " " + Hundredths(DecimalAt(f, r, 6, 3)) +
          " " + Hundredths(DecimalAt(f, r, 9, 3)) + " " + std::to_string(DecimalAt(f, r, 12, 3)) +
