@@ -92,6 +92,22 @@ class FlavorScope {
   Flavor old_;
 };
 
+// dir/T.RDF: 3-word records with "A" in word 1, "B" in word 2 and the
+// check word in word 3. Returns its path.
+inline std::string WriteDefinition(const testing::TempDir& dir,
+                                   const std::string& first_line = "T") {
+  const std::string path = dir.Sub("T.RDF");
+  testing::WriteFile(path, testing::RdfText({first_line, "3 6",
+                                             testing::RdfField("A", 1, 1, 0, 16, 5),
+                                             testing::RdfField("B", 1, 2, 0, 16, 5), "$"}));
+  return path;
+}
+
+// A record of that definition.
+inline testing::Record Rec3(uint16_t a, uint16_t b) {
+  return testing::Record(3).Word(1, a).Word(2, b).Check();
+}
+
 inline void Put16(Bytes& b, size_t at, uint16_t v) {
   b.at(at) = static_cast<uint8_t>(v);
   b.at(at + 1) = static_cast<uint8_t>(v >> 8);

@@ -22,6 +22,8 @@ using recfile_testing::NewLayout;
 using recfile_testing::NewSpec;
 using recfile_testing::Put16;
 using recfile_testing::Put32;
+using recfile_testing::Rec3;
+using recfile_testing::WriteDefinition;
 using testing::Bytes;
 using testing::PlainDataFile;
 using testing::RdfField;
@@ -30,17 +32,6 @@ using testing::ReadFile;
 using testing::Record;
 using testing::TempDir;
 using testing::WriteFile;
-
-// A definition of 3-word records: "A" in word 1, "B" in word 2, the check
-// word in word 3.
-std::string WriteDefinition(const TempDir& dir, const std::string& first_line = "T") {
-  const std::string path = dir.Sub("T.RDF");
-  WriteFile(path, RdfText({first_line, "3 6", RdfField("A", 1, 1, 0, 16, 5),
-                           RdfField("B", 1, 2, 0, 16, 5), "$"}));
-  return path;
-}
-
-Record Rec3(uint16_t a, uint16_t b) { return Record(3).Word(1, a).Word(2, b).Check(); }
 
 TEST(OpenPlain, CountersComeFromTheEndRecord) {
   struct Case {

@@ -61,6 +61,7 @@ bool RecordFile::SeekTo(int64_t offset) {
     return false;
   }
   position_ = offset;
+  ReportError(kDosOk);  // the seek's result is reported: success clears
   return true;
 }
 
