@@ -336,7 +336,57 @@ class PosixEnvImpl : public Env {
     _exit(code);
   }
 
+  int RenameFile(const PStr& from, const PStr& to) override {
+    const std::string f = ResolvePath(from.view());
+    const std::string t = ResolvePath(to.view());
+    if (rename(f.c_str(), t.c_str()) == 0) return kDosOk;
+    return OpenError(errno, f);
+  }
+
+  int RemoveFile(const PStr& path) override {
+    const std::string p = ResolvePath(path.view());
+    if (unlink(p.c_str()) == 0) return kDosOk;
+    return OpenError(errno, p);
+  }
+
+  bool WriteStderr(std::string_view bytes) override {
+    return WriteAll(STDERR_FILENO, bytes);
+  }
+
+  int ReadStdin(void* buf, size_t n, size_t* got) override {
+    *got = 0;
+    for (;;) {
+      const ssize_t r = read(STDIN_FILENO, buf, n);
+      if (r >= 0) {
+        *got = static_cast<size_t>(r);
+        return kDosOk;
+      }
+      if (errno != EINTR) return DosCode(errno, IoKind::kRead);
+    }
+  }
+
+  bool IsTerminal(Stream stream) override {
+    const int fd = stream == Stream::kStdin    ? STDIN_FILENO
+                   : stream == Stream::kStdout ? STDOUT_FILENO
+                                               : STDERR_FILENO;
+    return isatty(fd) == 1;
+  }
+
  private:
+  static bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t r = write(fd, bytes.data() + done, bytes.size() - done);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (r == 0) return false;
+      done += static_cast<size_t>(r);
+    }
+    return true;
+  }
+
   bool IsOpen(FileId file) const {
     return file >= 0 && static_cast<size_t>(file) < open_.size() &&
            open_[static_cast<size_t>(file)] != 0;
@@ -418,6 +468,16 @@ Env* PosixEnv() {
   static Env* const env = new PosixEnvImpl;
   return env;
 }
+
+int Env::RenameFile(const PStr& from, const PStr& to) {
+  return PosixEnv()->RenameFile(from, to);
+}
+int Env::RemoveFile(const PStr& path) { return PosixEnv()->RemoveFile(path); }
+bool Env::WriteStderr(std::string_view bytes) { return PosixEnv()->WriteStderr(bytes); }
+int Env::ReadStdin(void* buf, size_t n, size_t* got) {
+  return PosixEnv()->ReadStdin(buf, n, got);
+}
+bool Env::IsTerminal(Stream stream) { return PosixEnv()->IsTerminal(stream); }
 
 Env* GetEnv() { return g_env != nullptr ? g_env : PosixEnv(); }
 

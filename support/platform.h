@@ -111,6 +111,21 @@ class Env {
   virtual bool ReadStdinLine() = 0;
   // Ends the process at once with the exit code.
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // --- Used by the companion tool ------------------------------------------
+  // An Env that does not override these passes them to the POSIX Env.
+  enum class Stream { kStdin, kStdout, kStderr };
+  // Gives file `from` the name `to`, replacing a file of that name (or its
+  // only case variant); both names in the same directory keep it one step.
+  virtual int RenameFile(const PStr& from, const PStr& to);
+  // Removes a file.
+  virtual int RemoveFile(const PStr& path);
+  // Writes the bytes to standard error; false when that failed.
+  virtual bool WriteStderr(std::string_view bytes);
+  // Reads up to n bytes of standard input; *got is 0 at its end.
+  virtual int ReadStdin(void* buf, size_t n, size_t* got);
+  // True when the stream is a terminal.
+  virtual bool IsTerminal(Stream stream);
 };
 
 // The Env in force (the POSIX one unless a test installed another).

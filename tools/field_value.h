@@ -1,0 +1,33 @@
+#ifndef PV_TOOLS_FIELD_VALUE_H_
+#define PV_TOOLS_FIELD_VALUE_H_
+
+// Whether a field holds the value it was given. The engine stores what a
+// field can take and silently drops the rest: a text is cut to the field,
+// a number loses its high digits or its last decimals, a date outside the
+// field's range wraps. Loading data must not lose anything unnoticed, so
+// the text the field gives back is compared with the text it was given,
+// by what the texts mean for the field's type.
+
+#include <string_view>
+
+#include "codec/field_def.h"
+
+namespace pv {
+
+// True when `stored`, the text the field gives after `given` was stored
+// into it, means the same as `given` (both Kamenický bytes):
+//   texts         `given` without its trailing blanks fits the field;
+//   numbers       the same value (blanks inside a number text stand for
+//                 zeros, as in the texts the engine gives; an empty text
+//                 is 0);
+//   dates         the same day, month and year (a two-digit year stands
+//                 for 1950..2049; a shown two-digit year compares by its
+//                 last two digits); no date is "00.00.0000" or empty;
+//   month-years   the same month and year, likewise;
+//   hidden        only the empty text.
+// Types without storage are never kept.
+bool StoredAsGiven(const FieldDef& def, std::string_view given, std::string_view stored);
+
+}  // namespace pv
+
+#endif  // PV_TOOLS_FIELD_VALUE_H_

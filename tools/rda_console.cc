@@ -1,0 +1,92 @@
+#include "tools/rda_console.h"
+
+#include "support/errors.h"
+#include "support/platform.h"
+#include "tools/rda_text.h"
+
+namespace pv {
+
+namespace {
+
+constexpr size_t kOutputChunk = 1 << 16;
+constexpr uint32_t kProgressDelayMs = 1000;
+constexpr uint32_t kProgressStepMs = 200;
+
+// The first message reported since the capture began; the engine's later
+// reports of the same failure add nothing.
+bool g_has_message = false;
+PStr g_message;
+
+void KeepMessage(const PStr& message) {
+  if (g_has_message) return;
+  g_has_message = true;
+  g_message = message;
+}
+
+}  // namespace
+
+void Output::Write(std::string_view text) {
+  buffer_.append(text);
+  if (buffer_.size() >= kOutputChunk) Flush();
+}
+
+bool Output::Flush() {
+  if (!buffer_.empty()) {
+    if (!failed_ && !GetEnv()->WriteStdout(buffer_)) failed_ = true;
+    buffer_.clear();
+  }
+  return !failed_;
+}
+
+void PrintError(std::string_view text) {
+  std::string line = "rda: ";
+  line.append(text);
+  line.push_back('\n');
+  GetEnv()->WriteStderr(line);
+}
+
+Progress::Progress(std::string what, int64_t total)
+    : what_(std::move(what)),
+      total_(total),
+      enabled_(GetEnv()->IsTerminal(Env::Stream::kStderr)) {
+  if (enabled_) start_ms_ = GetEnv()->TickMs();
+}
+
+void Progress::Show(int64_t done) {
+  static uint32_t last_ms = 0;
+  const uint32_t now = GetEnv()->TickMs();
+  if (now - start_ms_ < kProgressDelayMs) return;
+  if (shown_ && now - last_ms < kProgressStepMs) return;
+  last_ms = now;
+  std::string line = "\r" + what_ + ": " + std::to_string(done);
+  if (total_ > 0) {
+    line += " / " + std::to_string(total_) + " (" + std::to_string(done * 100 / total_) + " %)";
+  }
+  line += "   ";
+  GetEnv()->WriteStderr(line);
+  shown_ = true;
+}
+
+void Progress::Done() {
+  if (!shown_) return;
+  // Wipe the line so that what follows starts on a clean one.
+  GetEnv()->WriteStderr("\r\x1b[K");
+  shown_ = false;
+}
+
+ErrorCapture::ErrorCapture() : previous_(GetErrorHook()) {
+  g_has_message = false;
+  SetErrorHook(&KeepMessage);
+}
+
+ErrorCapture::~ErrorCapture() { SetErrorHook(previous_); }
+
+bool ErrorCapture::Has() const { return g_has_message; }
+
+std::string ErrorCapture::Take(const std::vector<std::string>& paths) {
+  if (!g_has_message) return std::string();
+  g_has_message = false;
+  return EngineMessageToUtf8(g_message, paths);
+}
+
+}  // namespace pv

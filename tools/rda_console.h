@@ -1,0 +1,92 @@
+#ifndef PV_TOOLS_RDA_CONSOLE_H_
+#define PV_TOOLS_RDA_CONSOLE_H_
+
+// What the tool shows and how it hears the engine: buffered standard
+// output, error lines on standard error, a progress line for long work,
+// and an error hook that keeps the engine's message instead of ending the
+// process. Everything goes through the platform Env.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/errors.h"
+#include "support/pstr.h"
+
+namespace pv {
+
+// Standard output, written in large pieces.
+class Output {
+ public:
+  Output() = default;
+  ~Output() { Flush(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void Write(std::string_view text);
+  Output& operator<<(std::string_view text) {
+    Write(text);
+    return *this;
+  }
+  // False when standard output refused a byte (a closed pipe, a full disk).
+  bool Flush();
+
+ private:
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// Writes "rda: " + text + "\n" to standard error.
+void PrintError(std::string_view text);
+
+// A line on standard error that tells how far long work has come. It shows
+// only when standard error is a terminal and the work has run for more than
+// a second, and it is wiped when the work is done.
+class Progress {
+ public:
+  // `what` names the work ("čtení vět"); `total` the units to do.
+  Progress(std::string what, int64_t total);
+  ~Progress() { Done(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // `done` units are finished. Cheap: looks at the clock every 256 calls.
+  void Update(int64_t done) {
+    if (enabled_ && (++calls_ & 0xFF) == 0) Show(done);
+  }
+  void Done();
+
+ private:
+  void Show(int64_t done);
+
+  std::string what_;
+  int64_t total_;
+  bool enabled_;
+  uint32_t start_ms_ = 0;
+  uint32_t calls_ = 0;
+  bool shown_ = false;
+};
+
+// Installs an error hook that keeps the engine's messages; the previous
+// hook comes back when the object goes away.
+class ErrorCapture {
+ public:
+  ErrorCapture();
+  ~ErrorCapture();
+  ErrorCapture(const ErrorCapture&) = delete;
+  ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+  // True when a message came since construction or the last Take.
+  bool Has() const;
+  // The first message since then, as UTF-8 (see EngineMessageToUtf8 for
+  // `paths`), and forgets it.
+  std::string Take(const std::vector<std::string>& paths);
+
+ private:
+  ErrorHookFn previous_;
+};
+
+}  // namespace pv
+
+#endif  // PV_TOOLS_RDA_CONSOLE_H_

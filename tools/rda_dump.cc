@@ -1,0 +1,137 @@
+#include "tools/rda_dump.h"
+
+#include <vector>
+
+#include "tools/csv.h"
+#include "tools/rda_file.h"
+#include "tools/rda_text.h"
+
+namespace pv {
+
+namespace {
+
+// Collects the rows of a table: its columns are as wide as their widest
+// text, so it is printed only when every record has been read.
+class TableWriter {
+ public:
+  explicit TableWriter(std::vector<std::string> head) { rows_.push_back(std::move(head)); }
+  void Add(std::vector<std::string> row) {
+    for (std::string& cell : row) {
+      for (char& c : cell) {
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+      }
+    }
+    rows_.push_back(std::move(row));
+  }
+  void Print(Output& out) const {
+    std::vector<size_t> width(rows_[0].size(), 0);
+    for (const auto& r : rows_) {
+      for (size_t c = 0; c < r.size(); c++) width[c] = std::max(width[c], DisplayWidth(r[c]));
+    }
+    for (size_t i = 0; i < rows_.size(); i++) {
+      std::string line;
+      for (size_t c = 0; c < rows_[i].size(); c++) {
+        if (c > 0) line += " | ";
+        line += rows_[i][c];
+        if (c + 1 < rows_[i].size()) line.append(width[c] - DisplayWidth(rows_[i][c]), ' ');
+      }
+      out << line << "\n";
+      if (i == 0) {
+        std::string rule;
+        for (size_t c = 0; c < width.size(); c++) {
+          if (c > 0) rule += "-+-";
+          rule.append(width[c], '-');
+        }
+        out << rule << "\n";
+      }
+    }
+  }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+};
+
+}  // namespace
+
+int RunDump(const DumpOptions& options) {
+  ErrorCapture capture;
+  DataFile data;
+  std::string error;
+  if (!OpenDataFile(options.path, options.definition, &capture, &data, &error)) {
+    PrintError(error);
+    return 1;
+  }
+  RecordFile& f = *data.file;
+  const std::vector<const FieldDef*> fields = TextFields(f);
+
+  std::vector<std::string> head;
+  if (options.format == DumpFormat::kTable) head.push_back("věta");
+  for (const FieldDef* d : fields) head.push_back(KamToUtf8(d->ident.view()));
+  if (options.all) head.push_back(kDeletedColumn);
+
+  Output out;
+  std::string line;
+  TableWriter table(head);
+  if (options.format == DumpFormat::kCsv) {
+    AppendCsvRecord(head, &line);
+    out << line;
+  } else if (options.format == DumpFormat::kJson) {
+    out << "[";
+  }
+
+  Progress progress("čtení vět", f.RecordCount());
+  std::vector<std::string> row;
+  bool first = true;
+  for (int32_t n = 0; n < f.RecordCount(); n++) {
+    progress.Update(n);
+    f.SeekRecord(n);
+    f.ReadRecord();
+    if (f.ErrorCode() != 0 || capture.Has()) {
+      progress.Done();
+      out.Flush();
+      PrintError("věta " + std::to_string(n) + ": " + capture.Take(data.MessagePaths()));
+      return 1;
+    }
+    const bool active = f.IsActiveRecord();
+    capture.Take({});  // a "VM" of another type counts as live
+    if (!active && !options.all) continue;
+    row.clear();
+    if (options.format == DumpFormat::kTable) row.push_back(std::to_string(n));
+    for (const FieldDef* d : fields) row.push_back(KamToUtf8(f.GetField(d->ident).view()));
+    if (options.all) row.push_back(active ? "ne" : "ano");
+    switch (options.format) {
+      case DumpFormat::kTable:
+        table.Add(row);
+        break;
+      case DumpFormat::kCsv:
+        line.clear();
+        AppendCsvRecord(row, &line);
+        out << line;
+        break;
+      case DumpFormat::kJson: {
+        line = first ? "\n  {" : ",\n  {";
+        for (size_t c = 0; c < row.size(); c++) {
+          if (c > 0) line += ", ";
+          line += JsonString(head[c]) + ": ";
+          line += options.all && c + 1 == row.size() ? (active ? "false" : "true")
+                                                     : JsonString(row[c]);
+        }
+        line += "}";
+        out << line;
+        break;
+      }
+    }
+    first = false;
+  }
+  progress.Done();
+  if (options.format == DumpFormat::kTable) table.Print(out);
+  if (options.format == DumpFormat::kJson) out << (first ? "]\n" : "\n]\n");
+  f.Close();
+  if (!out.Flush()) {
+    PrintError("výstup nelze zapsat");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace pv

@@ -1,0 +1,31 @@
+#ifndef PV_TOOLS_RDA_LOAD_H_
+#define PV_TOOLS_RDA_LOAD_H_
+
+// `rda load`: makes a data file from CSV on standard input. The first row
+// names the fields by identifier; every further row becomes one record,
+// each value stored with PutField. A NEW file is made with CreateNew, a
+// plain one (--plain) by opening it in mode 'W'.
+//
+// Nothing is half done: the file is written under a temporary name in the
+// target's directory and takes the target's name only when every record is
+// in and the file is closed. A value that a field refuses or cannot hold
+// whole, an unknown or repeated column, a character that Kamenický has no
+// byte for, or a malformed CSV line stops the load with its line and
+// column named, and the temporary file is removed.
+
+#include <string>
+
+namespace pv {
+
+struct LoadOptions {
+  std::string definition;  // an .RDF, or a NEW data file whose definition is used
+  std::string path;        // the data file to make (".RDA" added without extension)
+  bool plain = false;
+};
+
+// Returns the exit code: 0, or 1 after an error printed to standard error.
+int RunLoad(const LoadOptions& options);
+
+}  // namespace pv
+
+#endif  // PV_TOOLS_RDA_LOAD_H_
