@@ -4,6 +4,7 @@
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
 #include "support/fault_env.h"
+#include "support/share.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -182,6 +183,46 @@ TEST(UpdateMode, KeepsTheNewHeaderCurrent) {
   EXPECT_EQ(Get32(b, 16), 2u);
   EXPECT_EQ(Get32(b, 50), 0u);  // no record appended, none rewritten in the count
   EXPECT_EQ(Get16(b, Get32(b, 4) + 6), 10);
+}
+
+TEST(UpdateMode, SharedFileLocksTheCountersFromRereadingToRewriting) {
+  struct Case {
+    const char* why;
+    bool is_new;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"plain", false}, {"NEW", true}}) {
+    HookRecorder hook;
+    TempDir dir;
+    const std::string def = WriteDefinition(dir);
+    if (c.is_new) {
+      NewSpec spec;
+      spec.fields = {NewField{"a"}};
+      spec.records = {Rec3(1, 2)};
+      WriteFile(dir.Sub("P.RDA"), BuildNewFile(spec).bytes);
+    } else {
+      WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 1));
+    }
+    const uint8_t setting = GetOpenSetting();
+    SetOpenSetting(0x42);  // others may read and write: the file is shared
+    FaultEnv env;
+    {
+      EnvScope scope(&env);
+      auto f = RecordFile::Open('U', PStr(def), PStr(dir.Sub("P.RDA")));
+      ASSERT_EQ(f->ErrorCode(), 0) << c.why << ": " << hook.last();
+      f->ReadRecord();
+      f->PutField("A", "6");
+      f->WriteRecord();
+      f->Close();
+    }
+    SetOpenSetting(setting);
+    EXPECT_TRUE(hook.messages().empty()) << c.why << ": " << hook.last();
+    // Open, the reread before the update, the reopen after it.
+    EXPECT_EQ(env.Calls(FaultEnv::kLock), 3) << c.why;
+    EXPECT_EQ(env.Calls(FaultEnv::kUnlock), 3) << c.why;
+    auto g = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")));
+    g->ReadRecord();
+    EXPECT_EQ(g->GetFieldInt("A"), 6) << c.why;
+  }
 }
 
 // A definition of 6-word records with a hidden field: "A" in word 1, the
