@@ -125,6 +125,8 @@ inline uint32_t Get32(const Bytes& b, size_t at) {
 
 // One field of a NEW definition, as its descriptor holds it.
 struct NewField {
+  NewField() = default;
+  explicit NewField(std::string id) : ident(std::move(id)) {}
   std::string ident;  // written as it is, blank-filled
   uint8_t type = 1;
   int word = 1;       // WordIndex

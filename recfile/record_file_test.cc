@@ -274,7 +274,9 @@ TEST(Open, ModeROpensTheDataForReadingOnly) {
     }
     int data_opens = 0;
     for (const auto& [path, access] : env.opens) {
-      if (path == def) EXPECT_EQ(access, Access::kRead) << c.mode;
+      if (path == def) {
+        EXPECT_EQ(access, Access::kRead) << c.mode;
+      }
       if (path != dir.Sub("P.RDA")) continue;
       data_opens++;
       EXPECT_EQ(access, c.data_access) << c.mode;  // the probe and the open
