@@ -378,6 +378,23 @@ TEST_F(RdaFiles, LoadPlainWritesTheRecordsAndTheEndRecordByteForByte) {
   EXPECT_EQ(written, expected);
 }
 
+TEST_F(RdaFiles, LoadTakesTheDefinitionOfANewFileButMakesNoPlainFileFromIt) {
+  const std::string input = "UCET,NAZEV\n5,Čáp\n";
+  RdaResult plain = Rda(dir_, "load NEW.RDA OUT.RDA --plain", input);
+  EXPECT_EQ(plain.exit_code, 1);
+  EXPECT_TRUE(Contains(plain.err, "--plain")) << plain.err;
+  EXPECT_FALSE(fs::exists(dir_.Sub("OUT.RDA")));
+  RdaResult load = Rda(dir_, "load NEW.RDA OUT", input);  // ".RDA" is added
+  ASSERT_EQ(load.exit_code, 0) << load.err;
+  RdaResult dump = Rda(dir_, "dump OUT.RDA --format csv");
+  EXPECT_EQ(dump.out, "VM,UCET,NAZEV,CASTKA,STAV\r\n0,\"     5\",\"Čáp   \",0.00,\"  0\"\r\n");
+  // The header names the file itself, not the name it was written under.
+  const Bytes b = testing::ReadFile(dir_.Sub("OUT.RDA"));
+  EXPECT_EQ(std::string(b.begin() + 122, b.begin() + 130), "out     ");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"DIR.RDA", "NEW.RDA", "OUT.RDA", "PLAIN.RDA",
+                                               "UCTY.RDF"}));
+}
+
 TEST_F(RdaFiles, LoadRefusesBadInputNamingLineAndColumnAndLeavesNoOutput) {
   struct Case {
     const char* input;
