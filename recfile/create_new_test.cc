@@ -140,6 +140,15 @@ TEST(CreateNew, HiddenFieldAddsTheFirstDirectoryBlocks) {
     Put32(blocks, 128, 482);
     Put32(blocks, 256, 610);
     EXPECT_EQ(Bytes(b.begin() + 226, b.end()), blocks) << c.line2;
+
+    // A file made from this one as definition gets the same values.
+    auto g = RecordFile::CreateNew(PStr(dir.Sub("D.RDA")), PStr(dir.Sub("E")));
+    ASSERT_EQ(g->ErrorCode(), 0) << hook.last();
+    g->Close();
+    const Bytes e = ReadFile(dir.Sub("E.RDA"));
+    EXPECT_EQ(e[36], c.dir1);
+    EXPECT_EQ(e[72], c.dir2);
+    EXPECT_EQ(e[140], c.kind);
   }
 }
 

@@ -348,6 +348,12 @@ void RecordFile::ReadDescriptors() {
     }
     if (f.type == ftHidden) has_directory_ = true;
   }
+  // The directory values of the definition are kept in the header, so
+  // that a file made anew from this one gets the same.
+  if (has_directory_) {
+    dir_value1_ = header_[kHeaderDirValue1];
+    dir_value2_ = header_[kHeaderDirValue2];
+  }
   // Records of a file without directory must lie after the definition.
   if (!has_directory_ && data_start_ < definition_end) ReportError(kErrFileStructure);
 }
