@@ -1,5 +1,6 @@
 #include "tools/rda_check.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -333,15 +334,15 @@ void Checker::New(const uint8_t* h) {
 }  // namespace
 
 int RunCheck(const CheckOptions& options) {
-  ErrorCapture capture;
-  DataFile data;
   std::string error;
-  Output out;
-  const bool opened = OpenDataFile(options.path, options.definition, &capture, &data, &error);
-  if (!opened && error.rfind("cesta je", 0) == 0) {
+  if (!PathFits(options.path, &error) || !PathFits(options.definition, &error)) {
     PrintError(error);
     return 1;
   }
+  ErrorCapture capture;
+  DataFile data;
+  Output out;
+  const bool opened = OpenDataFile(options.path, options.definition, &capture, &data, &error);
   std::string raw_path = opened ? data.file->DataPath().str() : options.path;
   if (!opened && ExtensionOf(PStr(raw_path)).empty()) raw_path += ".RDA";
   RawFile raw;

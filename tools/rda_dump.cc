@@ -1,5 +1,6 @@
 #include "tools/rda_dump.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tools/csv.h"

@@ -1,6 +1,7 @@
 #include "tools/rda_file.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "codec/field_codec.h"
 

@@ -1,5 +1,6 @@
 #include "tools/rda_info.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "tools/rda_load.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
