@@ -125,7 +125,7 @@ PStr DateToText(const uint8_t* rec, const FieldDef& def, int base) {
 PStr DecimalToText(const uint8_t* rec, const FieldDef& def) {
   int n = def.AbsLength();
   if (n > kMaxDecimalWords) n = kMaxDecimalWords;
-  uint16_t words[kMaxDecimalWords];
+  uint16_t words[kMaxDecimalWords] = {};
   for (int i = 0; i < n; i++) words[i] = GetWord(rec, def.word_index + i);
   const bool negative = (words[0] & 0x8000) != 0;
   if (negative) {

@@ -38,8 +38,8 @@ bool CanonicalNumber(std::string_view text, std::string* out) {
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   if (whole.empty()) whole = "0";
   *out = whole;
-  if (!fraction.empty()) *out += "." + fraction;
-  if (negative && *out != "0") *out = "-" + *out;
+  if (!fraction.empty()) out->append(".").append(fraction);
+  if (negative && *out != "0") out->insert(0, 1, '-');
   return true;
 }
 
