@@ -1,4 +1,272 @@
 #!/usr/bin/env bash
-# Runs the programs on the bundled sample month.
+# The sample month: March of a small joinery, Truhlářství Dub s.r.o., run
+# through PV120 and PV150 from its sources in examples/.
+#
+#   bash examples/demo.sh [BUILD] [--check]
+#
+# BUILD is the build directory that holds PV120, PV150 and rda (default
+# "build"). The script makes a fresh tree BUILD/sample, loads the record
+# files from the CSV sources with `rda load`, runs the programs there and
+# shows their outputs as tables, with the totals that must agree. With
+# --check the tree is BUILD/sample-check, nothing is shown but problems, the
+# outputs are compared with examples/expected/, and the exit code is 0 only
+# when everything is as expected.
+#
+# The tree, laid out as the programs expect it:
+#   RDF/       the record definitions (Kamenický, CR LF); both programs get
+#              the definition prefix "../RDF/"
+#   STR21.RDA, STRUK08.RDA, STR0816.RDA
+#              the structures, in the parent of the working directory
+#   data/      the working directory of the month: OBRATY.RDA and P150.RDA
+#              in; P12A03, P12B03, P12C03, P15003 and P150MD out
+#   regroup/   a second working directory with its own OBRATY.RDA, for the
+#              regrouped statement 3 (which would replace data/P12C03.RDA)
+#   csv/       every output dumped as CSV
 set -euo pipefail
-echo "The sample month is not bundled yet; the programs are in ${1:-build}/."
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=build
+check=0
+for arg in "$@"; do
+  case $arg in
+    --check) check=1 ;;
+    -h | --help) sed -n '2,24p' "${BASH_SOURCE[0]}" | cut -c3-; exit 0 ;;
+    *) build=$arg ;;
+  esac
+done
+if ! build=$(cd "$build" 2>/dev/null && pwd); then
+  echo "demo: there is no build directory '$build'; run make first" >&2
+  exit 1
+fi
+for prog in PV120 PV150 rda; do
+  if [ ! -x "$build/$prog" ]; then
+    echo "demo: $build/$prog is missing; run make first" >&2
+    exit 1
+  fi
+done
+rda=$build/rda
+month=03
+if [ $check = 1 ]; then tree=$build/sample-check; else tree=$build/sample; fi
+
+say() { if [ $check = 0 ]; then echo "$@"; fi; }
+status=0
+problem() { echo "sample month: $*" >&2; status=1; }
+
+# --- Figures ------------------------------------------------------------------
+
+# awk helpers: a CSV reader (quoted fields, no line breaks inside), amounts
+# as whole haléře so that every sum is exact, and amounts shown in Kč.
+awk_lib='
+function csv(line, f,    n, i, c, q, v) {
+  n = 0; v = ""; q = 0
+  for (i = 1; i <= length(line); i++) {
+    c = substr(line, i, 1)
+    if (q) { if (c == "\"") { if (substr(line, i + 1, 1) == "\"") { v = v c; i++ } else q = 0 } else v = v c }
+    else if (c == "\"") q = 1
+    else if (c == ",") { f[++n] = v; v = "" }
+    else v = v c
+  }
+  f[++n] = v
+  return n
+}
+function trim(s) { gsub(/^ +| +$/, "", s); return s }
+function cents(s,    neg, p) {
+  s = trim(s); neg = 0
+  if (substr(s, 1, 1) == "-") { neg = 1; s = substr(s, 2) }
+  p = index(s, ".")
+  if (p) s = substr(s, 1, p - 1) substr(substr(s, p + 1) "00", 1, 2); else s = s "00"
+  return neg ? -s : s + 0
+}
+function money(c,    neg, s, i, out) {
+  neg = c < 0; if (neg) c = -c
+  s = sprintf("%d", int(c / 100)); out = ""
+  for (i = length(s); i > 3; i -= 3) out = " " substr(s, i - 2, 3) out
+  return (neg ? "-" : "") substr(s, 1, i) out "." sprintf("%02d", c % 100)
+}
+'
+kc() { awk "$awk_lib"'BEGIN { print money('"$1"') }'; }
+
+# The cells of statement $1 from the CSV dump $2, summed over the accounts:
+# one line "page row column haléře side name" per cell, in page, row and
+# column order. Side and name come from the first structure line of the
+# cell: side 1 for the amount codes that take the credit side (2, 6, 10,
+# 12), -1 for the others.
+cells() {
+  awk -v stmt="$1" "$awk_lib"'
+    FNR == 1 { file++; next }
+    file == 1 {
+      csv($0, f)
+      if (f[4] + 0 != stmt) next
+      k = (f[5] + 0) " " (f[6] + 0) " " (trim(f[7]) + 0)
+      if (k in name) next
+      name[k] = trim(f[8]); t = trim(f[3]) + 0
+      side[k] = (t == 2 || t == 6 || t == 10 || t == 12) ? 1 : -1
+      next
+    }
+    { csv($0, f); k = (f[1] + 0) " " (f[2] + 0) " " (trim(f[3]) + 0); sum[k] += cents(f[4]) }
+    END { for (k in sum) printf "%s %d %d %s\n", k, sum[k], (k in side) ? side[k] : 0, name[k] }
+  ' "$here/data/STR21.csv" "$2" | sort -n -k1,1 -k2,2 -k3,3
+}
+
+# Sum of the haléře of the cells (on standard input) that pass an awk test.
+total() { awk "$1"' { s += $4 } END { printf "%d", s }'; }
+# The result of a column: credit-side cells less debit-side cells.
+result() { awk '$3 == '"$1"' { s += $5 * $4 } END { printf "%d", s }'; }
+
+# Cells as a table of pages and rows with the two columns side by side.
+statement_table() {  # title of column 1, title of column 2
+  awk -v c1="$1" -v c2="$2" "$awk_lib"'
+    { k = $1 " " $2; if (!(k in v1)) order[++n] = k
+      if ($3 == 1) v1[k] = $4; else v2[k] = $4
+      if (!(k in name)) { name[k] = $6; for (i = 7; i <= NF; i++) name[k] = name[k] " " $i } }
+    END { printf "   %-5s %-4s %16s %16s  %s\n", "page", "row", c1, c2, "line"
+          for (i = 1; i <= n; i++) { k = order[i]; split(k, p, " ")
+            printf "   %-5s %-4s %16s %16s  %s\n", p[1], p[2], money(v1[k]), money(v2[k]), name[k] } }'
+}
+
+agree() {  # what, haléře, haléře
+  if [ "$2" = "$3" ]; then
+    say "   $1: $(kc "$2") = $(kc "$3"), they agree"
+  else
+    problem "$1: $(kc "$2") and $(kc "$3") DIFFER"
+  fi
+}
+
+# --- The tree and its sources ---------------------------------------------------
+
+rm -rf "$tree"
+mkdir -p "$tree/RDF" "$tree/data" "$tree/regroup" "$tree/csv"
+cp "$here"/RDF/*.RDF "$tree/RDF/"
+
+say "Sample month $month of Truhlářství Dub s.r.o., in $tree"
+say
+say "== Loading the sources (examples/data/*.csv) into plain data files"
+load() {  # definition, data file, source
+  say "   rda load --plain RDF/$1.RDF $2 < examples/data/$3.csv"
+  (cd "$tree" && "$rda" load --plain "RDF/$1.RDF" "$2" <"$here/data/$3.csv" >/dev/null)
+}
+load STRUK21 STR21.RDA STR21
+load STRUK08 STRUK08.RDA STRUK08
+load STR0816 STR0816.RDA STR0816
+load OBRATY data/OBRATY.RDA OBRATY
+load PV150 data/P150.RDA P150
+say "   cp data/OBRATY.RDA regroup/"
+cp "$tree/data/OBRATY.RDA" "$tree/regroup/OBRATY.RDA"
+
+# The turnover file must balance: in each pair of columns the debits equal
+# the credits, the year to date is the earlier months plus this one, and the
+# closing balance is the opening balance plus the year to date.
+"$rda" dump "$tree/data/OBRATY.RDA" --def "$tree/RDF/OBRATY.RDF" --format csv >"$tree/csv/OBRATY.csv"
+while read -r line; do problem "OBRATY.RDA: $line"; done < <(awk "$awk_lib"'
+  NR == 1 { next }
+  { csv($0, f); for (i = 3; i <= 12; i++) a[i] = cents(f[i])
+    if (a[9] != a[5] + a[7] || a[10] != a[6] + a[8]) print "account " f[1] ": OM, OD are not M1 + KM, D1 + KD"
+    if (a[11] - a[12] != a[3] - a[4] + a[9] - a[10]) print "account " f[1] ": ZM - ZD is not PM - PD + OM - OD"
+    for (i = 3; i <= 12; i++) s[i] += a[i] }
+  END { for (i = 3; i <= 12; i += 2) if (s[i] != s[i + 1]) print "column " i " and " i + 1 ": debits and credits differ" }
+' "$tree/csv/OBRATY.csv")
+
+# --- The runs -----------------------------------------------------------------
+
+say
+say "== Running the programs (cd $tree first to type these yourself)"
+run() {  # working directory, program, arguments
+  local dir=$1 prog=$2 shown="" a
+  shift 2
+  for a in "$@"; do shown+=" ${a:-\"\"}"; done
+  say "   (cd $dir && ../../$prog$shown)"
+  # On an error the programs wait for Enter: give them no console to wait on.
+  if ! (cd "$tree/$dir" && "$build/$prog" "$@" </dev/null); then
+    echo "sample month: $prog ended with an error (its message is above)" >&2
+    exit 1
+  fi
+}
+run data PV120 $month ../RDF/ OBRATY.RDA 0
+run data PV150 $month ../RDF/ ./
+run regroup PV120 $month ../RDF/ OBRATY.RDA 3 "" 4
+
+outputs=(data/P12A$month.RDA data/P12B$month.RDA data/P12C$month.RDA
+         regroup/P12C$month.RDA data/P150$month.RDA data/P150MD.RDA)
+csv_name() {  # output -> name of its dump in csv/ and in examples/expected/
+  local name=${1#*/}
+  case $1 in regroup/*) name=regroup-$name ;; esac
+  echo "${name%.RDA}.csv"
+}
+for f in "${outputs[@]}"; do
+  if ! "$rda" check "$tree/$f" >/dev/null; then
+    problem "$f does not pass rda check:"
+    "$rda" check "$tree/$f" >&2 || true
+  fi
+  "$rda" dump "$tree/$f" --format csv >"$tree/csv/$(csv_name "$f")"
+done
+
+# --- The outputs --------------------------------------------------------------
+
+show() {  # title, output file
+  say
+  say "== $1: $2"
+  if [ $check = 0 ]; then "$rda" dump "$tree/$2"; fi
+}
+
+show "Statement 1, the balance sheet (page 1 assets, page 2 equity and liabilities)" "data/P12A$month.RDA"
+bs=$(cells 1 "$tree/csv/P12A$month.csv")
+if [ $check = 0 ]; then
+  echo "   The cells summed over the accounts, in Kč:"
+  statement_table "end of month" "start of year" <<<"$bs"
+fi
+agree "Assets and liabilities at the end of the month" \
+  "$(total '$1 == 1 && $3 == 1' <<<"$bs")" "$(total '$1 == 2 && $3 == 1' <<<"$bs")"
+agree "Assets and liabilities at the start of the year" \
+  "$(total '$1 == 1 && $3 == 2' <<<"$bs")" "$(total '$1 == 2 && $3 == 2' <<<"$bs")"
+
+show "Statement 2, the profit and loss statement" "data/P12B$month.RDA"
+pl=$(cells 2 "$tree/csv/P12B$month.csv")
+if [ $check = 0 ]; then
+  echo "   The cells summed over the accounts, in Kč:"
+  statement_table "year to date" "month" <<<"$pl"
+fi
+agree "Result of the year to date in statement 2 and in the balance sheet (page 2, row 3)" \
+  "$(result 1 <<<"$pl")" "$(total '$1 == 2 && $2 == 3 && $3 == 1' <<<"$bs")"
+
+show "Statement 3, cell by cell" "data/P12C$month.RDA"
+show "Statement 3 regrouped (STRANA the target row, RAD the account, SLOUP the amount code)" \
+  "regroup/P12C$month.RDA"
+
+show "PV150 line totals per key group (ZV, HS, VY; MD the summary line, KM its total)" \
+  "data/P150$month.RDA"
+show "PV150 records whose account lies in no range of STRUK08" "data/P150MD.RDA"
+# Line 30 is each group's result; the unmatched records are the financial
+# items, which no cost centre carries. Together they make the month's result.
+centres=$(awk "$awk_lib"'NR > 1 { csv($0, f); if (trim(f[4]) == "30") s += cents(f[5]) }
+  END { printf "%d", s }' "$tree/csv/P150$month.csv")
+rest=$(awk "$awk_lib"'NR > 1 { csv($0, f); s += cents(f[6]) - cents(f[5]) }
+  END { printf "%d", s }' "$tree/csv/P150MD.csv")
+say "   Line 30 of all groups: $(kc "$centres"); the unmatched records, KD less KM: $(kc "$rest")"
+agree "Result of the month from PV150 and from statement 2 (column 2)" \
+  "$((centres + rest))" "$(result 2 <<<"$pl")"
+
+# --- The expected outputs -------------------------------------------------------
+
+if [ $check = 1 ]; then
+  for f in "${outputs[@]}"; do
+    name=$(csv_name "$f")
+    if ! diff -u "$here/expected/$name" "$tree/csv/$name" >&2; then
+      problem "$f differs from examples/expected/$name"
+    fi
+  done
+  if [ $status = 0 ]; then
+    echo "sample month: all ${#outputs[@]} outputs as expected and the totals agree ($tree)"
+  fi
+  exit $status
+fi
+
+say
+say "== Done. The files are in $tree:"
+say "   RDF/        the definitions"
+say "   *.RDA       the structures STR21, STRUK08 and STR0816"
+say "   data/       OBRATY.RDA and P150.RDA in; P12A$month.RDA, P12B$month.RDA, P12C$month.RDA,"
+say "               P150$month.RDA and P150MD.RDA out"
+say "   regroup/    OBRATY.RDA in; P12C$month.RDA out, statement 3 regrouped"
+say "   csv/        every output as CSV"
+say "   Look into any of them with $rda dump FILE (a plain file needs --def RDF/NAME.RDF too)."
+exit $status
