@@ -35,4 +35,10 @@ void WriteCellRecord(const StructureLine& line, RecordFile& file) {
   file.WriteRecord();
 }
 
+void StatementFileSink::WriteCell(const StructureLine& line) {
+  if (failed_) return;
+  WriteCellRecord(line, *file_);
+  failed_ = file_->ErrorCode() != 0;
+}
+
 }  // namespace pv

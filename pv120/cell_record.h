@@ -41,14 +41,19 @@ std::array<CellText, 8> CellRecordTexts(const StructureLine& line);
 // eight keep what they held.
 void WriteCellRecord(const StructureLine& line, RecordFile& file);
 
-// A statement file as a CellSink.
+// A statement file as a CellSink. Once a record could not be written (the
+// engine has reported it) the sink writes nothing more: the field
+// operations of the next record would clear the file's error state and let
+// the run go on as if nothing had happened.
 class StatementFileSink : public CellSink {
  public:
   explicit StatementFileSink(RecordFile* file) : file_(file) {}
-  void WriteCell(const StructureLine& line) override { WriteCellRecord(line, *file_); }
+  void WriteCell(const StructureLine& line) override;
+  bool failed() const { return failed_; }
 
  private:
   RecordFile* file_;
+  bool failed_ = false;
 };
 
 }  // namespace pv

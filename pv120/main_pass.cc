@@ -80,6 +80,14 @@ void RefuseOutputOverInput(const PStr& output, const std::vector<PStr>& inputs) 
   }
 }
 
+// True when a statement file failed to take a record (already reported).
+bool WriteFailed(const std::unique_ptr<StatementFileSink> (&sinks)[3]) {
+  for (const std::unique_ptr<StatementFileSink>& sink : sinks) {
+    if (sink && sink->failed()) return true;
+  }
+  return false;
+}
+
 void ReadTurnover(RecordFile& file, TurnoverValues* v) {
   v->account = TextToInt(file.GetField("MD")).value;
   for (const AmountField& f : kAmountFields) {
@@ -131,18 +139,24 @@ bool RunPV120(const RunSettings& settings) {
   for (int32_t n = 0; n < count; n++) {
     turnover->SeekRecord(n);
     turnover->ReadRecord();
-    if (turnover->ErrorCode() != 0) return false;
+    if (turnover->ErrorCode() != 0 || WriteFailed(sinks)) return false;
     if (!turnover->IsActiveRecord()) continue;
     ReadTurnover(*turnover, &values);
     DistributeTurnover(values, structure, routing);
   }
   turnover->Close();
+  if (WriteFailed(sinks)) return false;
 
   if (type == 3 && settings.regroup) regrouper.WriteRegrouped(*sinks[2]);
+  if (WriteFailed(sinks)) return false;
+  // Closing writes the counters into each statement file's header.
+  bool closed = true;
   for (std::unique_ptr<RecordFile>& file : statements) {
-    if (file) file->Close();
+    if (!file) continue;
+    file->Close();
+    closed = closed && file->ErrorCode() == 0;
   }
-  return true;
+  return closed;
 }
 
 }  // namespace pv

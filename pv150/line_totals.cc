@@ -61,6 +61,7 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
     out->PutField("KD", "0.00");
     totals->total[line] = 0.0;
     out->WriteRecord();
+    if (out->ErrorCode() != 0) return false;  // reported by the engine
   }
   *previous = current;
   return true;

@@ -56,7 +56,8 @@ PStr TotalText(double total);
 // order, under `*previous` (the ending group), and sets those lines back to
 // 0.0; then *previous := current. A total the output's KM field cannot hold
 // (the field would read back another amount) is reported through the error
-// hook instead of being written; returns false after such a report.
+// hook instead of being written; returns false after such a report, and
+// after a record that could not be written (the engine reported it).
 bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current,
                 RecordFile* out);
 

@@ -70,6 +70,7 @@ int RunPv150(int argc, const char* const* argv) {
       AddToLines(*entry, rec.km, rec.kd, &totals);
     } else {
       PostUnmatched(rec, ranges.directory_code, &totals, unmatched.get());
+      if (unmatched->ErrorCode() != 0) return 1;
     }
   }
   if (!FlushGroup(&totals, &previous, rec.keys, lines.get())) return 1;
@@ -77,6 +78,8 @@ int RunPv150(int argc, const char* const* argv) {
   input->Close();
   lines->Close();
   unmatched->Close();
+  // Closing writes the counters into each output's header.
+  if (lines->ErrorCode() != 0 || unmatched->ErrorCode() != 0) return 1;
   return 0;
 }
 
