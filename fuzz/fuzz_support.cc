@@ -1,0 +1,124 @@
+#include "fuzz/fuzz_support.h"
+
+#include <memory>
+
+#include "support/errors.h"
+#include "support/platform.h"
+#include "support/program.h"
+
+namespace pv::fuzz {
+
+namespace {
+
+int g_reports = 0;
+PStr g_last;
+
+void Record(const PStr& message) {
+  ++g_reports;
+  g_last = message;
+}
+
+// Texts of every kind a field may be given: numbers, dates, month-years,
+// texts, garbage.
+constexpr const char* kTexts[] = {"12",     "-3.5",     "15.03.2004", "03.2004", "ABC",
+                                  "",       "99999999", "1 2",        "0.01",    "-0",
+                                  "31.12.49", "X"};
+constexpr int kTextCount = sizeof(kTexts) / sizeof(kTexts[0]);
+
+}  // namespace
+
+MemEnv& World() {
+  static MemEnv* env = [] {
+    auto* e = new MemEnv;
+    SetEnv(e);
+    SetErrorHook(Record);
+    SetFlavor(Flavor::kPV150);
+    return e;
+  }();
+  return *env;
+}
+
+void ResetWorld() {
+  World().Clear();
+  g_reports = 0;
+  g_last.Clear();
+}
+
+int Reports() { return g_reports; }
+const PStr& LastReport() { return g_last; }
+
+void PutInput(std::string_view path, const uint8_t* data, size_t size) {
+  World().Put(path, std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+void ReadRecords(RecordFile& file, int max_records, bool backwards) {
+  const int32_t count = file.RecordCount();
+  const int32_t n = count < max_records ? count : max_records;
+  for (int32_t i = 0; i < n; i++) {
+    file.SeekRecord(backwards ? count - 1 - i : i);
+    file.ReadRecord();
+    if (file.ErrorCode() != 0) return;
+    file.IsActiveRecord();
+    for (const FieldDef& f : file.Fields()) {
+      file.GetField(f.ident);
+      file.GetFieldInt(f.ident);
+    }
+  }
+}
+
+void FillFields(RecordFile& file, int seed) {
+  int i = seed;
+  for (const FieldDef& f : file.Fields()) {
+    file.PutField(f.ident, PStr(kTexts[i++ % kTextCount]));
+  }
+}
+
+void ReadBack(std::string_view definition, std::string_view path, int max_records) {
+  std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(definition), PStr(path));
+  if (f->ErrorCode() == 0) ReadRecords(*f, max_records);
+  f->Close();
+}
+
+void ExerciseDataFile(bool backwards) {
+  {
+    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    if (f->ErrorCode() != 0) return;  // the file is refused as a whole
+    ReadRecords(*f, 40, backwards);
+    f->Close();
+  }
+  {
+    // A new file made from the definition the damaged file carries.
+    std::unique_ptr<RecordFile> g = RecordFile::CreateNew(PStr("F.RDA"), PStr("G.RDA"));
+    if (g->ErrorCode() == 0) {
+      for (int seed = 0; seed < 3; seed++) {
+        FillFields(*g, seed);
+        g->WriteRecord();
+      }
+      g->Close();
+      ReadBack("", "G.RDA", 8);
+    }
+  }
+  {
+    std::unique_ptr<RecordFile> u = RecordFile::Open('U', PStr(""), PStr("F.RDA"));
+    if (u->ErrorCode() == 0 && u->RecordCount() > 0) {
+      u->SeekRecord(u->RecordCount() - 1);
+      u->ReadRecord();
+      FillFields(*u, 1);
+      u->WriteRecord();
+    }
+    u->Close();
+  }
+  {
+    std::unique_ptr<RecordFile> a = RecordFile::Open('A', PStr(""), PStr("F.RDA"));
+    if (a->ErrorCode() == 0) {
+      for (int seed = 0; seed < 2; seed++) {
+        FillFields(*a, seed);
+        a->WriteRecord();
+      }
+    }
+    a->Close();
+  }
+  ReadBack("", "F.RDA", 40);
+}
+
+}  // namespace pv::fuzz

@@ -1,0 +1,46 @@
+#ifndef PV_FUZZ_FUZZ_SUPPORT_H_
+#define PV_FUZZ_FUZZ_SUPPORT_H_
+
+// What the fuzz targets share: an in-memory world installed once per
+// process (the Env and an error hook that records and returns), and the
+// ways a target drives an opened data file. Every loop here is bounded, so
+// that a damaged count cannot make one input run for long.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/mem_env.h"
+#include "recfile/record_file.h"
+#include "support/pstr.h"
+
+namespace pv::fuzz {
+
+// The Env and error hook of the process; installed on first use.
+MemEnv& World();
+// Forgets every file of the world and the messages counted so far.
+void ResetWorld();
+// Messages that reached the error hook since the last ResetWorld.
+int Reports();
+const PStr& LastReport();
+
+// Puts the bytes of a fuzz input as a file of the world.
+void PutInput(std::string_view path, const uint8_t* data, size_t size);
+
+// Reads up to max_records records (from record 0, or backwards from the
+// last one) and every field of each as text and as number.
+void ReadRecords(RecordFile& file, int max_records, bool backwards = false);
+// Stores a text chosen by `seed` into every field of the buffer.
+void FillFields(RecordFile& file, int seed);
+// Opens `path` in mode 'R' and reads it.
+void ReadBack(std::string_view definition, std::string_view path, int max_records);
+
+// Drives a NEW data file at "F.RDA" the ways the engine offers: reading,
+// appending, rewriting a record in place, and making a new file from its
+// definition.
+void ExerciseDataFile(bool backwards);
+
+}  // namespace pv::fuzz
+
+#endif  // PV_FUZZ_FUZZ_SUPPORT_H_
