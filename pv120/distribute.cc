@@ -35,27 +35,30 @@ void RouteLine(const StructureLine& line, CellSink* statement, int32_t account,
   }
 }
 
-void DistributeTurnover(const TurnoverValues& v, StructureList& list,
-                        const Routing& routing) {
+namespace {
+
+// One line whose range holds the account: its amount, and its cell when the
+// run produces its statement.
+void DistributeLine(StructureLine& line, const TurnoverValues& v, const Routing& routing,
+                    bool* matched3) {
   const uint8_t type = routing.statement_type;
-  bool matched3 = false;
-  for (StructureLine& line : list) {
-    if (!line.Holds(v.account)) continue;
-    LineAmount(line.typvyp, v, &line.amount);
-    if ((type == 0 || type == 1) && line.vykaz == 1) {
-      RouteLine(line, routing.statements[0], v.account, routing);
-    }
-    if ((type == 0 || type == 2) && line.vykaz == 2) {
-      RouteLine(line, routing.statements[1], v.account, routing);
-    }
-    if ((type == 0 || type == 3) && line.vykaz == 3) {
-      RouteLine(line, routing.statements[2], v.account, routing);
-      matched3 = true;
-    }
+  LineAmount(line.typvyp, v, &line.amount);
+  if ((type == 0 || type == 1) && line.vykaz == 1) {
+    RouteLine(line, routing.statements[0], v.account, routing);
   }
-  // An account of the statement-3 range that no statement-3 line took gets
-  // a row of its own: its turnovers on page 0, column 0, row the account.
-  if (!matched3 && type == 3 && !routing.regroup && v.account >= 200000 &&
+  if ((type == 0 || type == 2) && line.vykaz == 2) {
+    RouteLine(line, routing.statements[1], v.account, routing);
+  }
+  if ((type == 0 || type == 3) && line.vykaz == 3) {
+    RouteLine(line, routing.statements[2], v.account, routing);
+    *matched3 = true;
+  }
+}
+
+// An account of the statement-3 range that no statement-3 line took gets a
+// row of its own: its turnovers on page 0, column 0, row the account.
+void RouteUnmatched(const TurnoverValues& v, const Routing& routing, bool matched3) {
+  if (!matched3 && routing.statement_type == 3 && !routing.regroup && v.account >= 200000 &&
       v.account <= 998999) {
     StructureLine row;
     row.vykaz = 3;
@@ -66,6 +69,24 @@ void DistributeTurnover(const TurnoverValues& v, StructureList& list,
     row.amount2 = v.od;
     RouteLine(row, routing.statements[2], v.account, routing);
   }
+}
+
+}  // namespace
+
+void DistributeTurnover(const TurnoverValues& v, StructureList& list,
+                        const Routing& routing) {
+  bool matched3 = false;
+  for (StructureLine& line : list) {
+    if (line.Holds(v.account)) DistributeLine(line, v, routing, &matched3);
+  }
+  RouteUnmatched(v, routing, matched3);
+}
+
+void DistributeTurnover(const TurnoverValues& v, StructureList& list, const LineIndex& index,
+                        const Routing& routing) {
+  bool matched3 = false;
+  for (uint32_t n : index.Matches(v.account)) DistributeLine(list[n], v, routing, &matched3);
+  RouteUnmatched(v, routing, matched3);
 }
 
 }  // namespace pv

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "pv120/cell_record.h"
+#include "pv120/line_index.h"
 #include "pv120/regroup.h"
 #include "pv120/structure.h"
 
@@ -48,6 +49,10 @@ void RouteLine(const StructureLine& line, CellSink* statement, int32_t account,
 // Distributes one live turnover record over the whole list, in list order;
 // each matched line keeps its computed amount until its next match.
 void DistributeTurnover(const TurnoverValues& v, StructureList& list,
+                        const Routing& routing);
+// The same with the lines that hold the account taken from `index`, a
+// table over `list` (the main pass; the walk above is its reference).
+void DistributeTurnover(const TurnoverValues& v, StructureList& list, const LineIndex& index,
                         const Routing& routing);
 
 }  // namespace pv

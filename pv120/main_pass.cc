@@ -104,6 +104,7 @@ bool RunPV120(const RunSettings& settings) {
 
   StructureList structure;
   if (!LoadStatementStructure(settings, &structure)) return false;
+  const LineIndex line_index(structure);
 
   // The statement files, named after their statement and the month.
   bool selected[3];
@@ -142,7 +143,7 @@ bool RunPV120(const RunSettings& settings) {
     if (turnover->ErrorCode() != 0 || WriteFailed(sinks)) return false;
     if (!turnover->IsActiveRecord()) continue;
     ReadTurnover(*turnover, &values);
-    DistributeTurnover(values, structure, routing);
+    DistributeTurnover(values, structure, line_index, routing);
   }
   turnover->Close();
   if (WriteFailed(sinks)) return false;

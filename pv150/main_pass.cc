@@ -4,6 +4,7 @@
 
 #include "pv150/command_line.h"
 #include "pv150/line_totals.h"
+#include "pv150/range_index.h"
 #include "pv150/range_list.h"
 #include "recfile/record_file.h"
 #include "support/text.h"
@@ -38,6 +39,7 @@ int RunPv150(int argc, const char* const* argv) {
     return 1;
   }
 
+  const RangeIndex range_index(ranges);
   const PStr definition = DefinitionPath(cl, "PV150");
   std::unique_ptr<RecordFile> input = RecordFile::Open('R', definition, InputPath(cl));
   if (input->ErrorCode() != 0) return 1;
@@ -66,7 +68,7 @@ int RunPv150(int argc, const char* const* argv) {
         !FlushGroup(&totals, &previous, rec.keys, lines.get())) {
       return 1;
     }
-    if (const RangeEntry* entry = FindRange(ranges, rec.account)) {
+    if (const RangeEntry* entry = range_index.Find(rec.account)) {
       AddToLines(*entry, rec.km, rec.kd, &totals);
     } else {
       PostUnmatched(rec, ranges.directory_code, &totals, unmatched.get());
