@@ -77,7 +77,7 @@ int MemEnv::ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* go
   if (h == nullptr) return kDosInvalidHandle;
   if (!h->can_read) return kDosAccessDenied;
   const std::string& b = *h->bytes;
-  if (offset >= b.size()) return kDosOk;
+  if (n == 0 || offset >= b.size()) return kDosOk;
   *got = std::min<uint64_t>(n, b.size() - offset);
   std::memcpy(buf, b.data() + offset, *got);
   return kDosOk;
@@ -90,6 +90,7 @@ int MemEnv::WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
   if (h == nullptr) return kDosInvalidHandle;
   if (!h->can_write) return kDosAccessDenied;
   if (offset > kMaxFileBytes || n > kMaxFileBytes - offset) return kDosDiskFull;
+  if (n == 0) return kDosOk;
   std::string& b = *h->bytes;
   if (b.size() < offset + n) b.resize(offset + n, '\0');
   std::memcpy(b.data() + offset, buf, n);
@@ -145,6 +146,7 @@ bool MemEnv::WriteStderr(std::string_view bytes) {
 
 int MemEnv::ReadStdin(void* buf, size_t n, size_t* got) {
   *got = std::min(n, stdin_.size() - stdin_pos_);
+  if (*got == 0) return kDosOk;
   std::memcpy(buf, stdin_.data() + stdin_pos_, *got);
   stdin_pos_ += *got;
   return kDosOk;

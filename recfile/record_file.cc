@@ -275,6 +275,11 @@ void RecordFile::ProbeDataFile(const PStr& path, bool read_only) {
   } else if (got == kHeaderSize && DecodeLong(&header_[kHeaderMark]) == kNewMark) {
     format_kind_ = kNewFormat;
     if (ApplyNewHeader()) ReadDescriptors();
+  } else if (mode_ != 'W' && got >= 4 && DecodeLong(&header_[kHeaderMark]) == kNewMark) {
+    // The NEW mark, but the file ends inside the header: a NEW file cut
+    // short. Read as a plain file it would seem to hold no record at all.
+    // (Mode 'W' empties the file anyway and makes it anew.)
+    ReportError(kErrFileStructure);
   } else {
     format_kind_ = kPlainFormat;
     header_.clear();

@@ -1,0 +1,68 @@
+// Faults found by the fuzz targets, the fault loops and the damage tests,
+// each kept as the case that showed it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/mem_env.h"
+#include "fuzz/seeds.h"
+#include "recfile/record_file.h"
+#include "support/errors.h"
+#include "support/platform.h"
+
+namespace pv {
+namespace {
+
+std::vector<std::string> g_messages;
+void Record(const PStr& m) { g_messages.emplace_back(m.view()); }
+
+// The engine on a MemEnv with a recording error hook.
+class OnMemEnv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_messages.clear();
+    old_env_ = SetEnv(&env_);
+    old_hook_ = GetErrorHook();
+    SetErrorHook(Record);
+  }
+  void TearDown() override {
+    SetErrorHook(old_hook_);
+    SetEnv(old_env_);
+  }
+  MemEnv env_;
+  Env* old_env_ = nullptr;
+  ErrorHookFn old_hook_ = nullptr;
+};
+
+TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
+  const std::string whole = fuzz::MakeNewFile(fuzz::AllTypesRdf(), 2);
+  env_.Put("D.RDF", fuzz::AllTypesRdf());
+  for (size_t cut : {4, 32, 46, 100, 141}) {
+    SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
+    for (char mode : {'R', 'A', 'U'}) {
+      env_.Put("F.RDA", whole.substr(0, cut));
+      g_messages.clear();
+      std::unique_ptr<RecordFile> f = RecordFile::Open(mode, PStr("D.RDF"), PStr("F.RDA"));
+      EXPECT_EQ(f->ErrorCode(), kErrFileStructure) << mode;
+      EXPECT_EQ(g_messages.size(), 1u) << mode;
+      f->Close();
+      std::string after;
+      env_.Get("F.RDA", &after);
+      EXPECT_EQ(after, whole.substr(0, cut)) << mode;
+    }
+    // Making the file anew replaces the remains.
+    env_.Put("F.RDA", whole.substr(0, cut));
+    std::unique_ptr<RecordFile> made = RecordFile::CreateNew(PStr("D.RDF"), PStr("F.RDA"));
+    EXPECT_EQ(made->ErrorCode(), 0);
+    made->Close();
+    std::unique_ptr<RecordFile> again = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    EXPECT_EQ(again->ErrorCode(), 0);
+    EXPECT_EQ(again->RecordCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace pv
