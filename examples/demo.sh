@@ -34,10 +34,11 @@ for arg in "$@"; do
     *) build=$arg ;;
   esac
 done
-if ! build=$(cd "$build" 2>/dev/null && pwd); then
+if ! abs=$(cd "$build" 2>/dev/null && pwd); then
   echo "demo: there is no build directory '$build'; run make first" >&2
   exit 1
 fi
+build=$abs
 for prog in PV120 PV150 rda; do
   if [ ! -x "$build/$prog" ]; then
     echo "demo: $build/$prog is missing; run make first" >&2
