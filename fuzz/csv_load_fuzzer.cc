@@ -25,8 +25,6 @@ void RoundTrip(std::string_view text) {
     pv::AppendCsvRecord(fields, &line);
     pv::CsvReader again(line);
     std::vector<std::string> back;
-    // A record of one empty field is an empty line, which stands for none.
-    if (fields.size() == 1 && fields[0].empty()) continue;
     if (!again.Next(&back) || back != fields) std::abort();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/platform.h"
+#include "tools/csv.h"
+#include "tools/rda_dump.h"
+#include "tools/rda_load.h"
 
 namespace pv {
 namespace {
@@ -62,6 +66,42 @@ TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
     EXPECT_EQ(again->ErrorCode(), 0);
     EXPECT_EQ(again->RecordCount(), 0);
   }
+}
+
+// A definition of one text field: a record whose text is empty reads as
+// an empty CSV record, which must not vanish between dump and load.
+TEST_F(OnMemEnv, DumpAndLoadKeepARecordOfOneEmptyField) {
+  std::string line;
+  AppendCsvRecord({""}, &line);
+  CsvReader reader(line);
+  std::vector<std::string> fields;
+  ASSERT_TRUE(reader.Next(&fields)) << line;
+  EXPECT_EQ(fields, std::vector<std::string>{""});
+
+  // The middle record's text bytes are all zero, as another program of the
+  // suite may leave them: it reads as the empty text.
+  env_.Put("D.RDF", "ONE.RDA\r\n5 10\r\nTEXT   2 1 0 8 0 8 0\r\n$\r\n");
+  std::unique_ptr<RecordFile> one = RecordFile::CreateNew(PStr("D.RDF"), PStr("ONE.RDA"));
+  for (const char* text : std::initializer_list<const char*>{"A", nullptr, "B"}) {
+    std::fill(one->MutableBuffer(), one->MutableBuffer() + one->RecordLength(), 0);
+    if (text != nullptr) one->PutField(PStr("TEXT"), PStr(text));
+    one->WriteRecord();
+  }
+  one->Close();
+  ASSERT_EQ(one->ErrorCode(), 0);
+  DumpOptions dump;
+  dump.path = "ONE.RDA";
+  dump.format = DumpFormat::kCsv;
+  ASSERT_EQ(RunDump(dump), 0) << env_.stderr_text();
+  const std::string csv = env_.stdout_text();
+  EXPECT_EQ(csv, "TEXT\r\n\"A       \"\r\n\"\"\r\n\"B       \"\r\n");
+  LoadOptions load;
+  load.definition = "D.RDF";
+  env_.SetStdin(csv);
+  load.path = "TWO.RDA";
+  ASSERT_EQ(RunLoad(load), 0) << env_.stderr_text();
+  std::unique_ptr<RecordFile> two = RecordFile::Open('R', PStr(""), PStr("TWO.RDA"));
+  EXPECT_EQ(two->RecordCount(), 3);
 }
 
 }  // namespace

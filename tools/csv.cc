@@ -19,6 +19,12 @@ void AppendCsvField(std::string_view field, std::string* out) {
 }
 
 void AppendCsvRecord(const std::vector<std::string>& fields, std::string* out) {
+  // An empty line stands for no record: a record of one empty field is
+  // written as an empty quoted field, so that it is read back.
+  if (fields.size() == 1 && fields[0].empty()) {
+    out->append("\"\"\r\n");
+    return;
+  }
   for (size_t i = 0; i < fields.size(); i++) {
     if (i > 0) out->push_back(',');
     AppendCsvField(fields[i], out);

@@ -15,7 +15,8 @@ namespace pv {
 
 // Appends one field as it goes into a CSV line (quoted when it must be).
 void AppendCsvField(std::string_view field, std::string* out);
-// Appends the fields separated by commas and ended by CR LF.
+// Appends the fields separated by commas and ended by CR LF; a record of
+// one empty field is written as "" (an empty line stands for no record).
 void AppendCsvRecord(const std::vector<std::string>& fields, std::string* out);
 
 // Reads the records of a CSV text one by one.
