@@ -43,7 +43,9 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 fuzz-smoke: fuzz
 	bash fuzz/smoke.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-demo: build
+# The demo needs only the programs and rda, not the test binaries.
+demo: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target PV120 PV150 rda
 	bash examples/demo.sh $(BUILD)
 
 clean:
