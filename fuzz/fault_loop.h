@@ -35,6 +35,7 @@ struct FaultKind {
   const char* name;
   FaultEnv::Op op;
   int code;
+  size_t keep = 0;  // bytes a failing write still places
 };
 inline const std::vector<FaultKind>& FaultKinds() {
   static const std::vector<FaultKind> kinds = {
@@ -42,6 +43,7 @@ inline const std::vector<FaultKind>& FaultKinds() {
       {"access denied on create", FaultEnv::kCreate, kDosAccessDenied},
       {"I/O error on read", FaultEnv::kRead, kDosReadFault},
       {"disk full on write", FaultEnv::kWrite, kDosDiskFull},
+      {"disk full after part of a write", FaultEnv::kWrite, kDosDiskFull, 10},
       {"seek error", FaultEnv::kSeek, kDosSeekError},
       {"size query failure", FaultEnv::kSize, kDosGeneralFailure},
   };
@@ -131,9 +133,9 @@ inline void RunFaultLoop(const char* title, const Program& program) {
       for (int n = 1; n <= 100000; n++) {
         FaultEnv env;
         if (from_then_on) {
-          env.FailFrom(kind.op, n, kind.code);
+          env.FailFrom(kind.op, n, kind.code, kind.keep);
         } else {
-          env.FailNth(kind.op, n, kind.code);
+          env.FailNth(kind.op, n, kind.code, kind.keep);
         }
         broken = RunOnce(program, env, inputs, &reference, &ok);
         const int injected = env.Injected(kind.op);
