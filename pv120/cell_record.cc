@@ -35,9 +35,16 @@ void WriteCellRecord(const StructureLine& line, RecordFile& file) {
   file.WriteRecord();
 }
 
+StatementFileSink::StatementFileSink(RecordFile* file) : file_(file) {
+  const std::array<CellText, 8> texts = CellRecordTexts(StructureLine());
+  for (size_t i = 0; i < texts.size(); i++) fields_[i] = file->ResolveField(texts[i].ident);
+}
+
 void StatementFileSink::WriteCell(const StructureLine& line) {
   if (failed_) return;
-  WriteCellRecord(line, *file_);
+  const std::array<CellText, 8> texts = CellRecordTexts(line);
+  for (size_t i = 0; i < texts.size(); i++) file_->PutField(fields_[i], texts[i].text);
+  file_->WriteRecord();
   failed_ = file_->ErrorCode() != 0;
 }
 

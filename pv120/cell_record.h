@@ -8,11 +8,10 @@
 #include <array>
 
 #include "pv120/structure.h"
+#include "recfile/record_file.h"
 #include "support/pstr.h"
 
 namespace pv {
-
-class RecordFile;
 
 // Where the cell records of one statement go. The program writes them into
 // its statement file; tests collect them.
@@ -47,12 +46,15 @@ void WriteCellRecord(const StructureLine& line, RecordFile& file);
 // the run go on as if nothing had happened.
 class StatementFileSink : public CellSink {
  public:
-  explicit StatementFileSink(RecordFile* file) : file_(file) {}
+  explicit StatementFileSink(RecordFile* file);
   void WriteCell(const StructureLine& line) override;
   bool failed() const { return failed_; }
 
  private:
   RecordFile* file_;
+  // The fields of the cell record, looked up once, in the order of
+  // CellRecordTexts.
+  std::array<RecordFile::FieldHandle, 8> fields_;
   bool failed_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "pv120/main_pass.h"
 
+#include <array>
 #include <memory>
 
 #include "pv120/cell_record.h"
@@ -88,10 +89,19 @@ bool WriteFailed(const std::unique_ptr<StatementFileSink> (&sinks)[3]) {
   return false;
 }
 
-void ReadTurnover(RecordFile& file, TurnoverValues* v) {
-  v->account = TextToInt(file.GetField("MD")).value;
-  for (const AmountField& f : kAmountFields) {
-    v->*f.value = TextToReal(file.GetField(f.ident)).value;
+// The fields read from each turnover record, looked up once.
+struct TurnoverFields {
+  explicit TurnoverFields(RecordFile* file) : account(file->ResolveField("MD")) {
+    for (size_t i = 0; i < amounts.size(); i++) amounts[i] = file->ResolveField(kAmountFields[i].ident);
+  }
+  RecordFile::FieldHandle account;
+  std::array<RecordFile::FieldHandle, 10> amounts;
+};
+
+void ReadTurnover(RecordFile& file, const TurnoverFields& fields, TurnoverValues* v) {
+  v->account = TextToInt(file.GetField(fields.account)).value;
+  for (size_t i = 0; i < fields.amounts.size(); i++) {
+    v->*kAmountFields[i].value = TextToReal(file.GetField(fields.amounts[i])).value;
   }
 }
 
@@ -128,6 +138,7 @@ bool RunPV120(const RunSettings& settings) {
     if (!selected[i]) continue;
     statements[i] = RecordFile::CreateNew(DefinitionPath(settings, "PV120"), paths[i]);
     if (statements[i]->ErrorCode() != 0) return false;
+    statements[i]->SetBlockIo(true);
     sinks[i] = std::make_unique<StatementFileSink>(statements[i].get());
     routing.statements[i] = sinks[i].get();
   }
@@ -135,6 +146,8 @@ bool RunPV120(const RunSettings& settings) {
   std::unique_ptr<RecordFile> turnover =
       RecordFile::Open('R', DefinitionPath(settings, "OBRATY"), turnover_path);
   if (turnover->ErrorCode() != 0) return false;
+  turnover->SetBlockIo(true);
+  const TurnoverFields fields(turnover.get());
   const int32_t count = turnover->RecordCount();
   TurnoverValues values;
   for (int32_t n = 0; n < count; n++) {
@@ -142,7 +155,7 @@ bool RunPV120(const RunSettings& settings) {
     turnover->ReadRecord();
     if (turnover->ErrorCode() != 0 || WriteFailed(sinks)) return false;
     if (!turnover->IsActiveRecord()) continue;
-    ReadTurnover(*turnover, &values);
+    ReadTurnover(*turnover, fields, &values);
     DistributeTurnover(values, structure, line_index, routing);
   }
   turnover->Close();

@@ -9,13 +9,13 @@ namespace pv {
 
 namespace {
 
-int32_t IntField(RecordFile& file, const char* ident) {
-  return TextToInt(file.GetField(ident)).value;
+int32_t IntField(RecordFile& file, const RecordFile::FieldHandle& field) {
+  return TextToInt(file.GetField(field)).value;
 }
 
 // The 8-bit fields keep the low 8 bits of the number.
-uint8_t ByteField(RecordFile& file, const char* ident) {
-  return static_cast<uint8_t>(IntField(file, ident));
+uint8_t ByteField(RecordFile& file, const RecordFile::FieldHandle& field) {
+  return static_cast<uint8_t>(IntField(file, field));
 }
 
 }  // namespace
@@ -29,6 +29,14 @@ bool LoadStatementStructure(const RunSettings& settings, StructureList* list) {
       'R', DefinitionPath(settings, "STRUK21"), StructurePath(settings));
   if (file->ErrorCode() != 0) return false;
   list->clear();
+  file->SetBlockIo(true);
+  const RecordFile::FieldHandle suau1 = file->ResolveField("SUAU1");
+  const RecordFile::FieldHandle suau2 = file->ResolveField("SUAU2");
+  const RecordFile::FieldHandle typvyp = file->ResolveField("TYPVYP");
+  const RecordFile::FieldHandle vykaz = file->ResolveField("VYKAZ");
+  const RecordFile::FieldHandle strana = file->ResolveField("STRANA");
+  const RecordFile::FieldHandle rad = file->ResolveField("RAD");
+  const RecordFile::FieldHandle sloup = file->ResolveField("SLOUP");
   const int32_t count = file->RecordCount();
   for (int32_t n = 0; n < count; n++) {
     file->SeekRecord(n);
@@ -36,13 +44,13 @@ bool LoadStatementStructure(const RunSettings& settings, StructureList* list) {
     if (file->ErrorCode() != 0) return false;
     if (!file->IsActiveRecord()) continue;
     StructureLine line;
-    line.suau1 = IntField(*file, "SUAU1");
-    line.suau2 = IntField(*file, "SUAU2");
-    line.typvyp = ByteField(*file, "TYPVYP");
-    line.vykaz = ByteField(*file, "VYKAZ");
-    line.strana = IntField(*file, "STRANA");
-    line.rad = IntField(*file, "RAD");
-    line.sloup = ByteField(*file, "SLOUP");
+    line.suau1 = IntField(*file, suau1);
+    line.suau2 = IntField(*file, suau2);
+    line.typvyp = ByteField(*file, typvyp);
+    line.vykaz = ByteField(*file, vykaz);
+    line.strana = IntField(*file, strana);
+    line.rad = IntField(*file, rad);
+    line.sloup = ByteField(*file, sloup);
     list->push_back(line);
   }
   file->Close();

@@ -41,34 +41,45 @@ void AddToLines(const RangeEntry& entry, double km, double kd, LineTotals* total
   }
 }
 
+OutputFile::OutputFile(RecordFile* f)
+    : file(f),
+      zv(f->ResolveField("ZV")),
+      hs(f->ResolveField("HS")),
+      vy(f->ResolveField("VY")),
+      md(f->ResolveField("MD")),
+      km(f->ResolveField("KM")),
+      kd(f->ResolveField("KD")) {}
+
 PStr TotalText(double total) { return TrimBlanks(RealToText(total, 14, 2)); }
 
 bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current,
-                RecordFile* out) {
+                OutputFile* out) {
+  RecordFile* file = out->file;
   for (int line = 1; line <= kSummaryLines; line++) {
     if (totals->total[line] == 0.0) continue;
     PStr amount = TotalText(totals->total[line]);
-    out->PutField("ZV", previous->zv);
-    out->PutField("HS", previous->hs);
-    out->PutField("VY", previous->vy);
-    out->PutField("MD", TrimBlanks(IntToText(line, 6)));
-    out->PutField("KM", amount);
-    if (out->FindField("KM") != nullptr && !SameAmount(out->GetField("KM"), amount)) {
+    file->PutField(out->zv, previous->zv);
+    file->PutField(out->hs, previous->hs);
+    file->PutField(out->vy, previous->vy);
+    file->PutField(out->md, TrimBlanks(IntToText(line, 6)));
+    file->PutField(out->km, amount);
+    if (out->km.index >= 0 && !SameAmount(file->GetField(out->km), amount)) {
+      RecordFile::FlushAllWrites();  // the records so far, as if written one by one
       CallErrorHook(KamenickyText("PV150: součet řádku ") + IntToText(line, 0) +
                     KamenickyText(" se nevejde do položky KM: ") + amount);
       return false;
     }
-    out->PutField("KD", "0.00");
+    file->PutField(out->kd, "0.00");
     totals->total[line] = 0.0;
-    out->WriteRecord();
-    if (out->ErrorCode() != 0) return false;  // reported by the engine
+    file->WriteRecord();
+    if (file->ErrorCode() != 0) return false;  // reported by the engine
   }
   *previous = current;
   return true;
 }
 
 void PostUnmatched(const InputRecord& record, const PStr& directory_code,
-                   LineTotals* totals, RecordFile* out) {
+                   LineTotals* totals, OutputFile* out) {
   if (directory_code == "352") {
     const PStr& a = record.account;
     if (a == "648407" || a == "648408") {
@@ -80,13 +91,14 @@ void PostUnmatched(const InputRecord& record, const PStr& directory_code,
       return;
     }
   }
-  out->PutField("ZV", record.keys.zv);
-  out->PutField("HS", record.keys.hs);
-  out->PutField("VY", record.keys.vy);
-  out->PutField("MD", record.account);
-  out->PutField("KM", record.km_text);
-  out->PutField("KD", record.kd_text);
-  out->WriteRecord();
+  RecordFile* file = out->file;
+  file->PutField(out->zv, record.keys.zv);
+  file->PutField(out->hs, record.keys.hs);
+  file->PutField(out->vy, record.keys.vy);
+  file->PutField(out->md, record.account);
+  file->PutField(out->km, record.km_text);
+  file->PutField(out->kd, record.kd_text);
+  file->WriteRecord();
 }
 
 }  // namespace pv

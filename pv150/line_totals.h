@@ -12,11 +12,10 @@
 #include <array>
 
 #include "pv150/range_list.h"
+#include "recfile/record_file.h"
 #include "support/pstr.h"
 
 namespace pv {
-
-class RecordFile;
 
 // The grouping keys of a record, each cut to 3 characters.
 struct GroupKeys {
@@ -36,6 +35,13 @@ struct InputRecord {
   PStr kd_text;
   double km = 0.0;
   double kd = 0.0;
+};
+
+// An output file with the six fields that PV150 stores, looked up once.
+struct OutputFile {
+  explicit OutputFile(RecordFile* f);
+  RecordFile* file;
+  RecordFile::FieldHandle zv, hs, vy, md, km, kd;
 };
 
 // total[1..91]; total[0] is never used. All 0.0 at the start of a group.
@@ -59,7 +65,7 @@ PStr TotalText(double total);
 // hook instead of being written; returns false after such a report, and
 // after a record that could not be written (the engine reported it).
 bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current,
-                RecordFile* out);
+                OutputFile* out);
 
 // Copies the record to the unmatched output: its keys, its account and the
 // texts of KM and KD as the input gave them.
@@ -70,7 +76,7 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
 // structure path as the program writes it, whose last directory is always
 // "..", so the rule is kept but does not apply in a run of the program.
 void PostUnmatched(const InputRecord& record, const PStr& directory_code,
-                   LineTotals* totals, RecordFile* out);
+                   LineTotals* totals, OutputFile* out);
 
 }  // namespace pv
 

@@ -13,15 +13,27 @@ namespace pv {
 
 namespace {
 
+// The fields read from each input record, looked up once.
+struct InputFields {
+  explicit InputFields(RecordFile* f)
+      : zv(f->ResolveField("ZV")),
+        hs(f->ResolveField("HS")),
+        vy(f->ResolveField("VY")),
+        md(f->ResolveField("MD")),
+        km(f->ResolveField("KM")),
+        kd(f->ResolveField("KD")) {}
+  RecordFile::FieldHandle zv, hs, vy, md, km, kd;
+};
+
 // Reads the fields of the current input record. Keys and account are cut
 // to the capacities of the values that receive them.
-void ReadInput(RecordFile* input, InputRecord* rec) {
-  rec->keys.zv = input->GetField("ZV");
-  rec->keys.hs = input->GetField("HS");
-  rec->keys.vy = input->GetField("VY");
-  rec->account = input->GetField("MD");
-  rec->km_text = input->GetField("KM");
-  rec->kd_text = input->GetField("KD");
+void ReadInput(RecordFile* input, const InputFields& f, InputRecord* rec) {
+  rec->keys.zv = input->GetField(f.zv);
+  rec->keys.hs = input->GetField(f.hs);
+  rec->keys.vy = input->GetField(f.vy);
+  rec->account = input->GetField(f.md);
+  rec->km_text = input->GetField(f.km);
+  rec->kd_text = input->GetField(f.kd);
   rec->km = TextToReal(rec->km_text).value;
   rec->kd = TextToReal(rec->kd_text).value;
 }
@@ -48,6 +60,13 @@ int RunPv150(int argc, const char* const* argv) {
   std::unique_ptr<RecordFile> unmatched =
       RecordFile::CreateNew(definition, UnmatchedPath(cl));
   if (unmatched->ErrorCode() != 0) return 1;
+  // Records are read ahead and written behind in blocks.
+  input->SetBlockIo(true);
+  lines->SetBlockIo(true);
+  unmatched->SetBlockIo(true);
+  const InputFields fields(input.get());
+  OutputFile line_output(lines.get());
+  OutputFile unmatched_output(unmatched.get());
 
   LineTotals totals;
   InputRecord rec;
@@ -59,23 +78,23 @@ int RunPv150(int argc, const char* const* argv) {
     input->SeekRecord(n);
     input->ReadRecord();
     if (input->ErrorCode() != 0) return 1;
-    ReadInput(input.get(), &rec);
+    ReadInput(input.get(), fields, &rec);
     if (first) {
       previous = rec.keys;
       first = false;
     }
     if (!(rec.keys == previous) &&
-        !FlushGroup(&totals, &previous, rec.keys, lines.get())) {
+        !FlushGroup(&totals, &previous, rec.keys, &line_output)) {
       return 1;
     }
     if (const RangeEntry* entry = range_index.Find(rec.account)) {
       AddToLines(*entry, rec.km, rec.kd, &totals);
     } else {
-      PostUnmatched(rec, ranges.directory_code, &totals, unmatched.get());
+      PostUnmatched(rec, ranges.directory_code, &totals, &unmatched_output);
       if (unmatched->ErrorCode() != 0) return 1;
     }
   }
-  if (!FlushGroup(&totals, &previous, rec.keys, lines.get())) return 1;
+  if (!FlushGroup(&totals, &previous, rec.keys, &line_output)) return 1;
 
   input->Close();
   lines->Close();

@@ -49,6 +49,10 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path,
 
   std::unique_ptr<RecordFile> file = RecordFile::Open('R', definition_path, data_path);
   if (file->ErrorCode() != 0) return false;
+  file->SetBlockIo(true);
+  const RecordFile::FieldHandle suau1 = file->ResolveField("SUAU1");
+  const RecordFile::FieldHandle suau2 = file->ResolveField("SUAU2");
+  const RecordFile::FieldHandle text15_field = file->ResolveField("TEXT15");
   const int32_t count = file->RecordCount();
   for (int32_t n = 0; n < count; n++) {
     file->SeekRecord(n);
@@ -58,11 +62,11 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path,
     RangeEntry& entry = list->entries.emplace_back();
     // Every field operation starts by clearing the error state, so each
     // one is checked on its own.
-    entry.low = file->GetField("SUAU1");
+    entry.low = file->GetField(suau1);
     if (file->ErrorCode() != 0) return false;
-    entry.high = file->GetField("SUAU2");
+    entry.high = file->GetField(suau2);
     if (file->ErrorCode() != 0) return false;
-    PStr text15 = file->GetField("TEXT15");
+    PStr text15 = file->GetField(text15_field);
     if (file->ErrorCode() != 0) return false;
     if (!ReadPostings(text15, &entry)) return false;
   }

@@ -99,6 +99,9 @@ void RecordFile::ReportError(int32_t code) {
   if (code == 0) return;
   message_ = EngineMessage(code, message_, data_path_, record_count_, operation_);
   message_ = ConvertCodePage(message_, kKamenicky, kOutputCodePage);
+  // The hook may end the run: every file first gets the records it was
+  // given, as record-by-record writing would have left them.
+  FlushAllWrites();
   HandleError();
 }
 

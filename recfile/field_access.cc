@@ -40,50 +40,74 @@ const FieldDef* RecordFile::FindField(const PStr& ident) const {
   return nullptr;
 }
 
-PStr RecordFile::GetField(const PStr& ident) {
-  error_code_ = 0;
+RecordFile::FieldHandle RecordFile::ResolveField(const PStr& ident) const {
+  FieldHandle handle;
   const FieldDef* f = FindField(ident);
-  if (f == nullptr) {
+  handle.index = f == nullptr ? -1 : static_cast<int>(f - fields_.data());
+  handle.ident = ident;
+  return handle;
+}
+
+PStr RecordFile::GetField(const PStr& ident) { return GetField(ResolveField(ident)); }
+
+PStr RecordFile::GetField(const FieldHandle& field) {
+  error_code_ = 0;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) {
     if (CurrentFlavor() == Flavor::kPV150) {
-      message_ = ident;
+      message_ = field.ident;
       ReportError(kErrUnknownField);
     }
     return PStr();
   }
-  if (f->type == ftHidden) return PStr();
-  if (!HasTextForm(f->type) || !FieldFits(*f, static_cast<int>(buffer_.size()))) {
+  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  if (f.type == ftHidden) return PStr();
+  if (!HasTextForm(f.type) || !FieldFits(f, static_cast<int>(buffer_.size()))) {
     ReportError(kErrFieldType);
     return PStr();
   }
-  return FieldToText(buffer_.data(), *f);
+  return FieldToText(buffer_.data(), f);
 }
 
 void RecordFile::PutField(const PStr& ident, const PStr& text) {
+  PutField(ResolveField(ident), text);
+}
+
+void RecordFile::PutField(const FieldHandle& field, const PStr& text) {
   error_code_ = 0;
-  const FieldDef* f = FindField(ident);
-  if (f == nullptr) return;  // skipped silently
-  if (!FieldFits(*f, static_cast<int>(buffer_.size()))) {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) {
+    return;  // skipped silently
+  }
+  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  if (!FieldFits(f, static_cast<int>(buffer_.size()))) {
     ReportError(kErrFieldType);
     return;
   }
-  if (TextToField(buffer_.data(), *f, text) != kCodecOk) ReportError(kErrFieldType);
+  if (TextToField(buffer_.data(), f, text) != kCodecOk) ReportError(kErrFieldType);
 }
 
-uint16_t RecordFile::GetFieldInt(const PStr& ident) {
+uint16_t RecordFile::GetFieldInt(const PStr& ident) { return GetFieldInt(ResolveField(ident)); }
+
+uint16_t RecordFile::GetFieldInt(const FieldHandle& field) {
   error_code_ = 0;
-  const FieldDef* f = FindField(ident);
-  if (f == nullptr) return 0;
-  if (f->type != ftBitNumber && f->type != ftListedNumber) {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return 0;
+  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  if (f.type != ftBitNumber && f.type != ftListedNumber) {
     ReportError(kErrNotBitNumber);
     return 0;
   }
-  if (!FieldFits(*f, static_cast<int>(buffer_.size()))) {
+  if (!FieldFits(f, static_cast<int>(buffer_.size()))) {
     ReportError(kErrFieldType);
     return 0;
   }
-  return GetBits(GetWord(buffer_.data(), f->word_index), f->Place(), f->AbsLength());
+  return GetBits(GetWord(buffer_.data(), f.word_index), f.Place(), f.AbsLength());
 }
 
-bool RecordFile::IsActiveRecord() { return GetFieldInt("VM") == 0; }
+bool RecordFile::IsActiveRecord() {
+  // "VM" is looked up once per opening of the file.
+  if (vm_field_ == kUnresolved) vm_field_ = ResolveField("VM").index;
+  FieldHandle vm;
+  vm.index = vm_field_;
+  return GetFieldInt(vm) == 0;
+}
 
 }  // namespace pv

@@ -43,7 +43,10 @@ constexpr uint8_t kNewFormat = 2;
 RecordFile::RecordFile() = default;
 
 RecordFile::~RecordFile() {
-  // A file that was not closed is released without writing anything.
+  // A file that was not closed is released without writing anything more
+  // than the records appended to it.
+  FlushWrites();
+  Unregister();
   if (file_ != kNoFile) GetEnv()->CloseFile(file_);
 }
 
@@ -52,6 +55,7 @@ RecordFile::~RecordFile() {
 
 int RecordFile::ReadBytes(int64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
+  FlushWrites();  // held-back records are read as written
   if (file_ == kNoFile) return kDosFileNotOpen;
   if (offset < 0) return kDosSeekError;
   return GetEnv()->ReadAt(file_, static_cast<uint64_t>(offset), buf, n, got);
@@ -59,6 +63,8 @@ int RecordFile::ReadBytes(int64_t offset, void* buf, size_t n, size_t* got) {
 
 int RecordFile::WriteBytes(int64_t offset, const void* buf, size_t n, size_t* written) {
   *written = 0;
+  FlushWrites();  // in the order they were made
+  read_block_size_ = 0;
   if (file_ == kNoFile) return kDosFileNotOpen;
   if (offset < 0) return kDosSeekError;
   return GetEnv()->WriteAt(file_, static_cast<uint64_t>(offset), buf, n, written);
@@ -89,6 +95,7 @@ bool RecordFile::WriteWhole(int64_t offset, const void* buf, size_t n) {
 
 bool RecordFile::QueryFileSize(uint64_t* size) {
   *size = 0;
+  FlushWrites();  // the size counts the held-back records
   int rc = file_ == kNoFile ? kDosFileNotOpen : GetEnv()->FileSize(file_, size);
   if (rc == kDosOk) return true;
   ReportError(-rc);
@@ -102,6 +109,8 @@ bool RecordFile::Usable() const {
 }
 
 void RecordFile::CloseOsFile() {
+  FlushWrites();
+  read_block_size_ = 0;
   if (file_ == kNoFile) return;
   int rc = GetEnv()->CloseFile(file_);
   file_ = kNoFile;
@@ -131,6 +140,8 @@ std::unique_ptr<RecordFile> RecordFile::Open(char mode, const PStr& definition_p
 }
 
 void RecordFile::Abandon() {
+  FlushWrites();
+  read_block_size_ = 0;
   if (file_ != kNoFile) GetEnv()->CloseFile(file_);
   file_ = kNoFile;
   is_open_ = false;
@@ -147,6 +158,7 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
   append_count_ = 0;
   error_code_ = 0;
   fields_.clear();
+  vm_field_ = kUnresolved;
   buffer_.clear();
   previous_.clear();
   header_.clear();
@@ -526,6 +538,8 @@ void RecordFile::WriteHeader() {
 void RecordFile::WriteEnd() {
   operation_ = kOpWriteEnd;
   if (error_code_ != 0) return;
+  if (!FlushWrites()) return;  // the records come before their count
+  operation_ = kOpWriteEnd;
   if (format_kind_ == kNewFormat) {
     WriteHeader();
     return;
@@ -579,6 +593,7 @@ void RecordFile::UnlockRecord(int32_t n) {
 
 void RecordFile::Close() {
   fields_.clear();
+  vm_field_ = kUnresolved;
   if (is_open_) {
     if (mode_ == 'A' || mode_ == 'W') WriteEnd();
     CloseOsFile();

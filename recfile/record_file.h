@@ -98,6 +98,37 @@ class RecordFile {
   // True unless field "VM" holds a non-zero value.
   bool IsActiveRecord();
 
+  // --- Fields resolved once -------------------------------------------------
+  // A field looked up once, before a record loop. The operations on a handle
+  // do exactly what the same operations by identifier do, without the
+  // search. A handle belongs to the file that resolved it and holds until
+  // that file is closed.
+  struct FieldHandle {
+    int index = -1;  // in Fields(); -1 when the definition lacks the field
+    PStr ident;      // as the caller gave it: the subject of error 4
+  };
+  FieldHandle ResolveField(const PStr& ident) const;
+  PStr GetField(const FieldHandle& field);
+  void PutField(const FieldHandle& field, const PStr& text);
+  uint16_t GetFieldInt(const FieldHandle& field);
+
+  // --- Block I/O --------------------------------------------------------------
+  // Reads ahead and writes behind in blocks of many records instead of one
+  // call per record; off after Open and CreateNew, and never used while the
+  // file is Shared. What is on disk stays at every moment where a run can
+  // end what record-by-record I/O leaves there: appended records still held
+  // back are written before any other read or write of the file, before
+  // Close and the destructor let it go, and, in every file, before the
+  // error hook is called for an engine error (FlushAllWrites() does the same
+  // for a program's own messages). A held-back record that cannot be
+  // written is reported as its own WriteRecord would have reported it, with
+  // the file and its counters as they would have stood then; the records
+  // held back after it are dropped. Appends to a file with a directory or
+  // an index are never held back.
+  void SetBlockIo(bool on);
+  // Writes the held-back records of every file.
+  static void FlushAllWrites();
+
   // --- State ----------------------------------------------------------------
   int32_t ErrorCode() const { return error_code_; }
   int32_t RecordCount() const { return record_count_; }
@@ -163,6 +194,13 @@ class RecordFile {
   // Error reporting (engine_error.cc).
   void ReportError(int32_t code);
 
+  // Block I/O (record_io.cc). FlushWrites writes the held-back records;
+  // false after a failure, which it has reported.
+  bool HoldsBackWrites() const;
+  bool FlushWrites();
+  bool ReadFromBlock(size_t length);
+  void Unregister();
+
   // Positioned I/O on the data file. Read/WriteBytes return the DOS code
   // (103 when the file is not open). ReadWhole and WriteWhole report a
   // failure themselves and return false.
@@ -209,6 +247,24 @@ class RecordFile {
   uint16_t operation_ = 0;
   int64_t position_ = 0;  // byte offset of the next record read or write
   uint16_t field_count_ = 0;  // of a NEW header, while it is being read
+  int vm_field_ = kUnresolved;  // index of "VM" in fields_, -1 for none
+  static constexpr int kUnresolved = -2;
+
+  // Block I/O: the block read last, and the appended records held back.
+  // The counters as they stood before the first held-back record let a
+  // failed write put them back.
+  bool block_io_ = false;
+  std::vector<uint8_t> read_block_;
+  int64_t read_block_start_ = 0;
+  size_t read_block_size_ = 0;
+  std::vector<uint8_t> held_;
+  size_t held_records_ = 0;
+  int64_t held_start_ = 0;
+  int32_t held_first_record_ = 0;
+  int32_t held_append_count_ = 0;
+  uint16_t held_check_total_ = 0;
+  RecordFile* next_holding_ = nullptr;  // files with held-back records
+  bool registered_ = false;
 };
 
 }  // namespace pv

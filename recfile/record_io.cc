@@ -1,6 +1,8 @@
 // Record positioning, the record directory of NEW files, and reading and
 // writing whole records. A record is read and written with one positioned
-// call at the position the engine keeps; nothing is buffered.
+// call at the position the engine keeps, unless block I/O is on: then
+// records are served from a block read ahead, and appended records are
+// held back and written together.
 
 #include <cstring>
 
@@ -52,7 +54,102 @@ class DirectoryWalk {
 
 size_t BlockSize(int level) { return level < 2 ? kPointerBlockSize : kLeafBlockSize; }
 
+// Bytes read ahead, and bytes of appended records held back, per file.
+constexpr size_t kIoBlockBytes = 64 * 1024;
+
+// The files that hold back appended records.
+RecordFile* g_holding_files = nullptr;
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Block I/O
+
+void RecordFile::SetBlockIo(bool on) {
+  if (!on) FlushWrites();
+  block_io_ = on;
+  read_block_size_ = 0;
+  if (on) {
+    read_block_.resize(kIoBlockBytes);
+    held_.resize(kIoBlockBytes);
+  }
+}
+
+bool RecordFile::HoldsBackWrites() const {
+  return block_io_ && !shared_ && !has_directory_ && index_ == nullptr &&
+         buffer_.size() <= held_.size();
+}
+
+void RecordFile::FlushAllWrites() {
+  while (g_holding_files != nullptr) g_holding_files->FlushWrites();
+}
+
+void RecordFile::Unregister() {
+  if (!registered_) return;
+  for (RecordFile** f = &g_holding_files; *f != nullptr; f = &(*f)->next_holding_) {
+    if (*f == this) {
+      *f = next_holding_;
+      break;
+    }
+  }
+  next_holding_ = nullptr;
+  registered_ = false;
+}
+
+bool RecordFile::FlushWrites() {
+  if (held_records_ == 0) return true;
+  const size_t length = static_cast<size_t>(record_length_);
+  const size_t bytes = held_records_ * length;
+  const size_t records = held_records_;
+  held_records_ = 0;
+  Unregister();
+  read_block_size_ = 0;
+  size_t written = 0;
+  int rc = file_ == kNoFile ? kDosFileNotOpen
+                            : GetEnv()->WriteAt(file_, static_cast<uint64_t>(held_start_),
+                                                held_.data(), bytes, &written);
+  if (rc == kDosOk && written == bytes) return true;
+
+  // The first record that did not go whole fails as its own write would
+  // have failed: the records before it are written, its check word is
+  // counted, the file stands at its place, and what followed is dropped.
+  const size_t failed = written / length < records ? written / length : records - 1;
+  uint16_t check_total = held_check_total_;
+  for (size_t i = 0; i <= failed; i++) {
+    check_total = static_cast<uint16_t>(check_total + DecodeWord(&held_[(i + 1) * length - 2]));
+  }
+  check_total_ = check_total;
+  record_count_ = held_first_record_ + static_cast<int32_t>(failed);
+  append_count_ = held_append_count_ + static_cast<int32_t>(failed);
+  current_record_ = record_count_;
+  position_ = held_start_ + static_cast<int64_t>(failed * length);
+  operation_ = kOpWriteRecord;
+  const size_t placed = written - failed * length;
+  if (placed == 0 && (rc == kDosOk || rc == kDosDiskFull)) {
+    ReportError(kErrDiskFull);
+  } else {
+    ReportError(-(rc != kDosOk ? rc : kDosDiskFull));
+  }
+  return false;
+}
+
+bool RecordFile::ReadFromBlock(size_t length) {
+  const int64_t block_end = read_block_start_ + static_cast<int64_t>(read_block_size_);
+  if (position_ < read_block_start_ || position_ + static_cast<int64_t>(length) > block_end) {
+    read_block_size_ = 0;
+    size_t got = 0;
+    const int rc = ReadBytes(position_, read_block_.data(), read_block_.size(), &got);
+    // A block that fails or ends before the record is not used: the record
+    // is then read on its own, which reports exactly what it meets.
+    if (rc != kDosOk || got < length) return false;
+    read_block_start_ = position_;
+    read_block_size_ = got;
+  }
+  std::memcpy(buffer_.data(), &read_block_[static_cast<size_t>(position_ - read_block_start_)],
+              length);
+  position_ += static_cast<int64_t>(length);
+  return true;
+}
 
 bool RecordFile::SeekTo(int64_t offset) {
   int rc = file_ == kNoFile ? kDosFileNotOpen : GetEnv()->Seek(file_, offset);
@@ -256,6 +353,13 @@ void RecordFile::ReadRecord() {
     return;
   }
   const size_t length = buffer_.size();
+  if (block_io_ && !shared_) {
+    if (!FlushWrites()) return;
+    if (length <= read_block_.size() && ReadFromBlock(length)) {
+      std::memcpy(previous_.data(), buffer_.data(), length);
+      return;
+    }
+  }
   for (;;) {
     size_t got = 0;
     int rc = ReadBytes(position_, buffer_.data(), length, &got);
@@ -324,6 +428,11 @@ void RecordFile::WriteRecord() {
   } else {
     append = true;
     r = record_count_;
+    // A full block of held-back records goes first; when it fails, this
+    // append finds the error standing, as it would after a failed write.
+    if (held_records_ > 0 && (held_records_ + 1) * length > held_.size() && !FlushWrites()) {
+      return;
+    }
     if (is_new && has_directory_) {
       AllocateSlot(r);
       if (error_code_ != 0) return;
@@ -337,7 +446,27 @@ void RecordFile::WriteRecord() {
   EncodeWord(&buffer_[length - 2], check);
   check_total_ = static_cast<uint16_t>(check_total_ + check);
 
-  if (!WriteWhole(position_, buffer_.data(), length)) {
+  if (append && HoldsBackWrites()) {
+    if (held_records_ > 0 &&
+        held_start_ + static_cast<int64_t>(held_records_ * length) != position_ &&
+        !FlushWrites()) {
+      return;
+    }
+    if (held_records_ == 0) {
+      // The counters as they stand before this record, for a failed write.
+      held_start_ = position_;
+      held_first_record_ = r;
+      held_append_count_ = append_count_;
+      held_check_total_ = static_cast<uint16_t>(check_total_ - check);
+      if (!registered_) {
+        next_holding_ = g_holding_files;
+        g_holding_files = this;
+        registered_ = true;
+      }
+    }
+    std::memcpy(&held_[held_records_ * length], buffer_.data(), length);
+    held_records_++;
+  } else if (!WriteWhole(position_, buffer_.data(), length)) {
     if (!append) unlock_counters();
     return;
   }
