@@ -5,6 +5,9 @@
 #include "support/errors.h"
 #include "support/platform.h"
 #include "support/program.h"
+#include "tools/rda_check.h"
+#include "tools/rda_dump.h"
+#include "tools/rda_info.h"
 
 namespace pv::fuzz {
 
@@ -77,6 +80,20 @@ void ReadBack(std::string_view definition, std::string_view path, int max_record
   std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(definition), PStr(path));
   if (f->ErrorCode() == 0) ReadRecords(*f, max_records);
   f->Close();
+}
+
+void ExerciseWithTool() {
+  InfoOptions info;
+  info.path = "F.RDA";
+  RunInfo(info);
+  CheckOptions check;
+  check.path = "F.RDA";
+  RunCheck(check);
+  DumpOptions dump;
+  dump.path = "F.RDA";
+  dump.format = DumpFormat::kJson;
+  dump.all = true;
+  RunDump(dump);
 }
 
 void ExerciseDataFile(bool backwards) {

@@ -40,6 +40,10 @@ void ReadBack(std::string_view definition, std::string_view path, int max_record
 // appending, rewriting a record in place, and making a new file from its
 // definition.
 void ExerciseDataFile(bool backwards);
+// Reads "F.RDA" with `rda info`, `rda check` and `rda dump`, which read
+// its bytes on their own: the header, descriptors and value lists, every
+// record's check word and the whole record directory.
+void ExerciseWithTool();
 
 }  // namespace pv::fuzz
 

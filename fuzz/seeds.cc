@@ -331,6 +331,9 @@ std::vector<Seed> AllSeeds() {
     seeds.push_back({"directory", "directory-" + std::to_string(n) + ".rda",
                      MakeNewFile(DirectoryRdf(), n)});
   }
+  for (const Seed& s : std::vector<Seed>(seeds)) {
+    if (s.target == "new" || s.target == "directory") seeds.push_back({"rda_check", s.name, s.bytes});
+  }
   for (const auto& [name, bytes] : IndexSeeds()) seeds.push_back({"index", name, bytes});
   for (Seed& s : CodecSeeds()) seeds.push_back(std::move(s));
   for (Seed& s : CsvSeeds()) seeds.push_back(std::move(s));
