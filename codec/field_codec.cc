@@ -19,6 +19,32 @@ constexpr int kWorkBytes = kMaxTextForm + 8;
 
 int Abs(int v) { return v < 0 ? -v : v; }
 
+constexpr uint64_t kPow10[19] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull};
+
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The first byte of word `index` (from 1) in a record image.
 int WordOffset(int index) { return 2 * (index - 1); }
 
@@ -122,10 +148,35 @@ PStr DateToText(const uint8_t* rec, const FieldDef& def, int base) {
   return out;
 }
 
+// The text of a decimal of one to four words (at most 16 digits, so one
+// 64-bit number): its integer part without leading zeros ("0" when it is
+// 0), then "." and the last d digits; with more decimals than digits all
+// of them follow "0.".
+PStr DecimalNumberText(const uint16_t* words, int n, int d, bool negative) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; i++) v = v * 10000 + words[i] % 10000;
+  const int count = 4 * n;
+  char buf[kWorkBytes];
+  int start = static_cast<int>(sizeof buf);
+  if (d > 0) {
+    for (int k = d < count ? d : count; k > 0; k--, v /= 10) {
+      buf[--start] = static_cast<char>('0' + v % 10);
+    }
+    buf[--start] = '.';
+  }
+  do {
+    buf[--start] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) buf[--start] = '-';
+  return PStr(std::string_view(buf + start, sizeof buf - static_cast<size_t>(start)));
+}
+
 PStr DecimalToText(const uint8_t* rec, const FieldDef& def) {
   int n = def.AbsLength();
   if (n > kMaxDecimalWords) n = kMaxDecimalWords;
-  uint16_t words[kMaxDecimalWords] = {};
+  uint16_t words[kMaxDecimalWords];
+  words[0] = 0;  // a field of no words reads as 0
   for (int i = 0; i < n; i++) words[i] = GetWord(rec, def.word_index + i);
   const bool negative = (words[0] & 0x8000) != 0;
   if (negative) {
@@ -140,23 +191,34 @@ PStr DecimalToText(const uint8_t* rec, const FieldDef& def) {
       }
     }
   }
-  char buf[kWorkBytes];
-  char* p = buf;
-  for (int i = 0; i < n; i++) {
-    IntToDigits(words[i] % 10000, -4, p);
-    p += 4;
-  }
-  *p = 0;
   const int d = def.Decimals();
-  if (d > 0) InsertPoint(buf, d);
-  // Leading zeros go while more than one character remains.
-  char* start = buf;
-  while (start[0] == '0' && start[1] != 0) start++;
-  PStr out;
-  if (negative) out += '-';
-  if (start[0] == '.') out += '0';
-  out += std::string_view(start);
-  return out;
+  if (n >= 1 && n <= 4) return DecimalNumberText(words, n, d, negative);
+  // Four digits a word, written where they stand in the text: the point
+  // goes before the last d digits (before all of them when there are
+  // fewer), and two places are kept in front for a "0" and the sign.
+  const int count = 4 * n;
+  const int point = d > 0 ? (count > d ? count - d : 0) : count;
+  char buf[kWorkBytes];
+  constexpr int kFront = 2;
+  for (int i = 0; i < n; i++) {
+    const int v = words[i] % 10000;
+    char four[4] = {kDigitPairs[2 * (v / 100)], kDigitPairs[2 * (v / 100) + 1],
+                    kDigitPairs[2 * (v % 100)], kDigitPairs[2 * (v % 100) + 1]};
+    for (int k = 0; k < 4; k++) {
+      const int at = 4 * i + k;
+      buf[kFront + at + (at >= point ? 1 : 0)] = four[k];
+    }
+  }
+  if (d > 0) buf[kFront + point] = '.';
+  const int end = kFront + count + (d > 0 ? 1 : 0);
+  // Leading zeros of the integer part go; without decimals one digit stays,
+  // with decimals an integer part that is all zeros reads "0".
+  int start = kFront;
+  while (start < kFront + point && buf[start] == '0') start++;
+  if (d == 0 && start == end && count > 0) start--;
+  if (d > 0 && start == kFront + point) buf[--start] = '0';
+  if (negative) buf[--start] = '-';
+  return PStr(std::string_view(buf + start, static_cast<size_t>(end - start)));
 }
 
 // Byte and nibble of the packed-digit place `k` places after place p of
@@ -192,7 +254,59 @@ PStr PackedToText(const uint8_t* rec, const FieldDef& def) {
 
 void RejectText(const PStr& t) { RejectedSlot() = t; }
 
+// A plain number text: blanks, an optional "-" (when `minus` allows it),
+// then digits with at most one ".". For such a text, NormaliseNumber keeps
+// the integer digits and the first d decimals, filled with "0"; this gives
+// the value of the last `places` of those digits (places at most 18) and
+// whether there was a "-". False for every other text, and for one with
+// more than 19 such digits, which take the general way.
+// The base-10000 digits of v in n words, the last word least significant.
+void PutDecimalWords(uint64_t v, int n, uint16_t* words) {
+  for (int i = n - 1; i >= 0; i--) {
+    const uint64_t q = v / 10000;
+    words[i] = static_cast<uint16_t>(v - q * 10000);
+    v = q;
+  }
+}
+
+bool PlainNumberValue(const PStr& text, int d, int places, bool minus, uint64_t* value,
+                      bool* negative) {
+  const int n = text.size();
+  if (d > 18 || n + d > PStr::kMaxCapacity) return false;
+  int i = 0;
+  while (i < n && text[i] == ' ') i++;
+  *negative = minus && i < n && text[i] == '-';
+  if (*negative) i++;
+  uint64_t v = 0;
+  int count = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; i++, count++) v = v * 10 + (text[i] - '0');
+  int decimals = 0;
+  if (i < n && text[i] == '.') {
+    for (i++; i < n && text[i] >= '0' && text[i] <= '9'; i++) {
+      if (decimals < d) {
+        v = v * 10 + (text[i] - '0');
+        count++;
+      }
+      decimals++;
+    }
+  }
+  if (i < n) return false;
+  for (; decimals < d; decimals++, count++) v *= 10;
+  if (count > 19) return false;
+  *value = count > places ? v % kPow10[places] : v;
+  return true;
+}
+
+
 int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
+  uint64_t plain_value;
+  bool negative;
+  if (PlainNumberValue(text, def.Decimals(), 5, false, &plain_value, &negative)) {
+    const uint16_t word = GetWord(rec, def.word_index);
+    SetWord(rec, def.word_index,
+            PutBits(word, def.Place(), def.AbsLength(), static_cast<uint32_t>(plain_value)));
+    return kCodecOk;
+  }
   const PStr t = NormaliseNumber(text, 5, def.Decimals());
   int32_t value;
   if (!ReadInteger(t, &value)) {
@@ -251,19 +365,39 @@ void TextToDate(uint8_t* rec, const FieldDef& def, const PStr& text,
 void TextToDecimal(uint8_t* rec, const FieldDef& def, const PStr& text) {
   int n = def.AbsLength();
   if (n > kMaxDecimalWords) n = kMaxDecimalWords;
+  uint64_t value;
+  bool negative;
+  if (n <= 4 && PlainNumberValue(text, def.Decimals(), 4 * n, true, &value, &negative)) {
+    // Up to 16 digits: the groups of four are the base-10000 digits of one
+    // number.
+    uint16_t words[4];
+    PutDecimalWords(value, n, words);
+    bool carry = true;
+    for (int i = n - 1; i >= 0; i--) {
+      uint16_t w = words[i];
+      if (negative) {
+        w = static_cast<uint16_t>(~w);
+        if (carry) {
+          w = static_cast<uint16_t>(w + 1);
+          carry = w == 0;
+        }
+      }
+      SetWord(rec, def.word_index + i, w);
+    }
+    return;
+  }
   // The first "-" anywhere makes the number negative.
-  PStr rest(text.view());
-  bool negative = false;
-  for (int i = 0; i < rest.size(); i++) {
-    if (rest[i] == '-') {
+  PStr plain(text.view());
+  negative = false;
+  for (int i = 0; i < plain.size(); i++) {
+    if (plain[i] == '-') {
       negative = true;
-      std::memmove(rest.mutable_data() + i, rest.data() + i + 1,
-                   rest.size() - i - 1);
-      rest.Truncate(rest.size() - 1);
+      std::memmove(plain.mutable_data() + i, plain.data() + i + 1, plain.size() - i - 1);
+      plain.Truncate(plain.size() - 1);
       break;
     }
   }
-  const PStr t = NormaliseNumber(rest, 4 * n, def.Decimals());
+  const PStr t = NormaliseNumber(plain, 4 * n, def.Decimals());
   bool carry = true;
   for (int i = n - 1; i >= 0; i--) {
     int32_t group;

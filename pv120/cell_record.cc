@@ -10,6 +10,10 @@ namespace {
 PStr IntText(int32_t v, int width) { return TrimBlanks(IntToText(v, width)); }
 
 PStr AmountText(double x, int width, int decimals) {
+  // Zero, of either sign, narrows to +0: "0" with no decimals, else "0.00"
+  // (the second amount of every structure line).
+  if (x == 0.0 && decimals == 2) return PStr("0.00");
+  if (x == 0.0 && decimals == 0) return PStr("0");
   return TrimBlanks(RealToText(NarrowTo40Bits(x), width, decimals));
 }
 

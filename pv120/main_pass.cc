@@ -101,7 +101,11 @@ struct TurnoverFields {
 void ReadTurnover(RecordFile& file, const TurnoverFields& fields, TurnoverValues* v) {
   v->account = TextToInt(file.GetField(fields.account)).value;
   for (size_t i = 0; i < fields.amounts.size(); i++) {
-    v->*kAmountFields[i].value = TextToReal(file.GetField(fields.amounts[i])).value;
+    double& amount = v->*kAmountFields[i].value;
+    // Straight from the record words where the field allows it.
+    if (!file.GetFieldReal(fields.amounts[i], &amount)) {
+      amount = TextToReal(file.GetField(fields.amounts[i])).value;
+    }
   }
 }
 

@@ -33,11 +33,22 @@ bool SameAmount(const PStr& a, const PStr& b) {
   return TextToReal(TrimBlanks(a)).value == TextToReal(TrimBlanks(b)).value;
 }
 
+// True when the field reads back the amount of the text it was given.
+bool FieldHolds(RecordFile* file, const RecordFile::FieldHandle& field, const PStr& amount) {
+  double stored;
+  if (file->GetFieldReal(field, &stored)) return stored == TextToReal(amount).value;
+  return SameAmount(file->GetField(field), amount);
+}
+
 }  // namespace
 
 void AddToLines(const RangeEntry& entry, double km, double kd, LineTotals* totals) {
-  for (const Posting& p : entry.postings) {
-    if (p.sign != '0') Post(totals, p.line, p.sign, km, kd);
+  AddToLines(entry.postings, km, kd, totals);
+}
+
+void AddToLines(const Posting* postings, double km, double kd, LineTotals* totals) {
+  for (int k = 0; k < 4; k++) {
+    if (postings[k].sign != '0') Post(totals, postings[k].line, postings[k].sign, km, kd);
   }
 }
 
@@ -63,7 +74,7 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
     file->PutField(out->vy, previous->vy);
     file->PutField(out->md, TrimBlanks(IntToText(line, 6)));
     file->PutField(out->km, amount);
-    if (out->km.index >= 0 && !SameAmount(file->GetField(out->km), amount)) {
+    if (out->km.index >= 0 && !FieldHolds(file, out->km, amount)) {
       RecordFile::FlushAllWrites();  // the records so far, as if written one by one
       CallErrorHook(KamenickyText("PV150: součet řádku ") + IntToText(line, 0) +
                     KamenickyText(" se nevejde do položky KM: ") + amount);

@@ -33,6 +33,7 @@ struct InputRecord {
   PStr account = PStr::WithCapacity(6);
   PStr km_text;  // the field texts, passed on unchanged when unmatched
   PStr kd_text;
+  bool texts_taken = true;  // false: the texts are still to be taken
   double km = 0.0;
   double kd = 0.0;
 };
@@ -53,6 +54,8 @@ struct LineTotals {
 // KD. Each posting is evaluated left to right in extended precision (at
 // least 64 bits of mantissa) and stored back as a 64-bit double.
 void AddToLines(const RangeEntry& entry, double km, double kd, LineTotals* totals);
+// The same with the four postings of an entry.
+void AddToLines(const Posting* postings, double km, double kd, LineTotals* totals);
 
 // The text a total is written with: fixed point, two decimals, no blanks
 // ("1234.50", "-12.50"), in full however long.

@@ -32,10 +32,17 @@ void ReadInput(RecordFile* input, const InputFields& f, InputRecord* rec) {
   rec->keys.hs = input->GetField(f.hs);
   rec->keys.vy = input->GetField(f.vy);
   rec->account = input->GetField(f.md);
-  rec->km_text = input->GetField(f.km);
-  rec->kd_text = input->GetField(f.kd);
-  rec->km = TextToReal(rec->km_text).value;
-  rec->kd = TextToReal(rec->kd_text).value;
+  // The amounts straight from the record words where the fields allow it;
+  // their texts are then taken only for a record that is copied.
+  const bool km_direct = input->GetFieldReal(f.km, &rec->km);
+  const bool kd_direct = km_direct && input->GetFieldReal(f.kd, &rec->kd);
+  rec->texts_taken = !kd_direct;
+  if (!kd_direct) {
+    rec->km_text = input->GetField(f.km);
+    rec->kd_text = input->GetField(f.kd);
+    rec->km = TextToReal(rec->km_text).value;
+    rec->kd = TextToReal(rec->kd_text).value;
+  }
 }
 
 }  // namespace
@@ -87,9 +94,13 @@ int RunPv150(int argc, const char* const* argv) {
         !FlushGroup(&totals, &previous, rec.keys, &line_output)) {
       return 1;
     }
-    if (const RangeEntry* entry = range_index.Find(rec.account)) {
-      AddToLines(*entry, rec.km, rec.kd, &totals);
+    if (const Posting* postings = range_index.FindPostings(rec.account)) {
+      AddToLines(postings, rec.km, rec.kd, &totals);
     } else {
+      if (!rec.texts_taken) {
+        rec.km_text = input->GetField(fields.km);
+        rec.kd_text = input->GetField(fields.kd);
+      }
       PostUnmatched(rec, ranges.directory_code, &totals, &unmatched_output);
       if (unmatched->ErrorCode() != 0) return 1;
     }

@@ -26,8 +26,16 @@ class RangeIndex {
 
   // The entry that FindRange(list, account) returns, or null.
   const RangeEntry* Find(const PStr& account) const;
+  // The four postings of that entry, kept in the table itself so that the
+  // lookup touches no entry of the list; null when there is none.
+  const Posting* FindPostings(const PStr& account) const;
 
  private:
+  struct Segment {
+    int32_t entry = -1;  // number of the first entry holding it, -1: none
+    Posting postings[4];
+  };
+
   // Segment of a key: 2i + 1 for the bound bounds_[i] itself, 2i for the
   // stretch below it (2m above the last of m bounds).
   size_t SegmentOf(uint64_t key) const;
@@ -35,7 +43,9 @@ class RangeIndex {
   const RangeList& list_;
   bool walk_ = false;             // texts too long for keys: FindRange's walk
   std::vector<uint64_t> bounds_;  // distinct bound keys, ascending
-  std::vector<int32_t> first_;    // per segment: entry number, -1 for none
+  // bounds_[by_prefix_[p] .. by_prefix_[p + 1]) begin with the two bytes p.
+  std::vector<uint32_t> by_prefix_;
+  std::vector<Segment> segments_;
 };
 
 // A key whose unsigned order is the byte order of texts of up to 7 bytes:

@@ -33,6 +33,7 @@ TEST(RangeIndex, FindsTheSameEntryAsTheFirstMatchWalk) {
       RangeEntry& e = list.entries.emplace_back();
       e.low = RandomText(rng);
       e.high = RandomText(rng);
+      e.postings[0] = Posting{static_cast<uint8_t>(n % 92), static_cast<char>('0' + n % 5)};
       if (n % 3 == 0 && e.high < e.low) std::swap(e.low, e.high);  // mostly real ranges
     }
     const RangeIndex index(list);
@@ -43,8 +44,15 @@ TEST(RangeIndex, FindsTheSameEntryAsTheFirstMatchWalk) {
     }
     for (int k = 0; k < 300; k++) accounts.push_back(RandomText(rng));
     for (const PStr& a : accounts) {
-      ASSERT_EQ(EntryNumber(list, index.Find(a)), EntryNumber(list, FindRange(list, a)))
+      const RangeEntry* walked = FindRange(list, a);
+      ASSERT_EQ(EntryNumber(list, index.Find(a)), EntryNumber(list, walked))
           << "round " << round << " account '" << a.str() << "'";
+      const Posting* postings = index.FindPostings(a);
+      ASSERT_EQ(postings == nullptr, walked == nullptr) << "account '" << a.str() << "'";
+      for (int k = 0; walked != nullptr && k < 4; k++) {
+        EXPECT_EQ(postings[k].line, walked->postings[k].line) << "account '" << a.str() << "'";
+        EXPECT_EQ(postings[k].sign, walked->postings[k].sign) << "account '" << a.str() << "'";
+      }
     }
   }
 }

@@ -45,7 +45,17 @@ RecordFile::FieldHandle RecordFile::ResolveField(const PStr& ident) const {
   const FieldDef* f = FindField(ident);
   handle.index = f == nullptr ? -1 : static_cast<int>(f - fields_.data());
   handle.ident = ident;
+  handle.fits_bytes = buffer_.size();
+  handle.fits = f != nullptr && FieldFits(*f, static_cast<int>(buffer_.size()));
   return handle;
+}
+
+const FieldDef* RecordFile::FittingField(const FieldHandle& field) const {
+  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  const bool fits = field.fits_bytes == buffer_.size()
+                        ? field.fits
+                        : FieldFits(f, static_cast<int>(buffer_.size()));
+  return fits ? &f : nullptr;
 }
 
 PStr RecordFile::GetField(const PStr& ident) { return GetField(ResolveField(ident)); }
@@ -61,11 +71,48 @@ PStr RecordFile::GetField(const FieldHandle& field) {
   }
   const FieldDef& f = fields_[static_cast<size_t>(field.index)];
   if (f.type == ftHidden) return PStr();
-  if (!HasTextForm(f.type) || !FieldFits(f, static_cast<int>(buffer_.size()))) {
+  if (!HasTextForm(f.type) || FittingField(field) == nullptr) {
     ReportError(kErrFieldType);
     return PStr();
   }
   return FieldToText(buffer_.data(), f);
+}
+
+bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return false;
+  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  const int n = f.AbsLength();
+  if (f.type != ftDecimal || n > 4 || FittingField(field) == nullptr) return false;
+  // The text would be the base-10000 digits of the words, read back as a
+  // number: their value scaled by the decimals (all of the digits being
+  // decimals when there are fewer than d), negated when the first word's
+  // top bit is set. While that number and the power of ten are exact
+  // doubles, one division gives what reading the text gives.
+  uint16_t words[4] = {};
+  for (int i = 0; i < n; i++) words[i] = GetWord(buffer_.data(), f.word_index + i);
+  const bool negative = (words[0] & 0x8000) != 0;
+  if (negative) {
+    bool carry = true;
+    for (int i = n - 1; i >= 0; i--) {
+      words[i] = static_cast<uint16_t>(~words[i]);
+      if (carry) {
+        words[i] = static_cast<uint16_t>(words[i] + 1);
+        carry = words[i] == 0;
+      }
+    }
+  }
+  uint64_t whole = 0;
+  for (int i = 0; i < n; i++) whole = whole * 10000 + words[i] % 10000;
+  const int d = f.Decimals() < 4 * n ? f.Decimals() : 4 * n;
+  if (whole > (uint64_t{1} << 53) || d > 22) return false;
+  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  double v = static_cast<double>(whole);
+  if (d > 0) v /= kPow10[d];
+  *value = negative ? -v : v;
+  error_code_ = 0;
+  return true;
 }
 
 void RecordFile::PutField(const PStr& ident, const PStr& text) {
@@ -77,12 +124,12 @@ void RecordFile::PutField(const FieldHandle& field, const PStr& text) {
   if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) {
     return;  // skipped silently
   }
-  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
-  if (!FieldFits(f, static_cast<int>(buffer_.size()))) {
+  const FieldDef* f = FittingField(field);
+  if (f == nullptr) {
     ReportError(kErrFieldType);
     return;
   }
-  if (TextToField(buffer_.data(), f, text) != kCodecOk) ReportError(kErrFieldType);
+  if (TextToField(buffer_.data(), *f, text) != kCodecOk) ReportError(kErrFieldType);
 }
 
 uint16_t RecordFile::GetFieldInt(const PStr& ident) { return GetFieldInt(ResolveField(ident)); }
@@ -95,7 +142,7 @@ uint16_t RecordFile::GetFieldInt(const FieldHandle& field) {
     ReportError(kErrNotBitNumber);
     return 0;
   }
-  if (!FieldFits(f, static_cast<int>(buffer_.size()))) {
+  if (FittingField(field) == nullptr) {
     ReportError(kErrFieldType);
     return 0;
   }
@@ -104,10 +151,11 @@ uint16_t RecordFile::GetFieldInt(const FieldHandle& field) {
 
 bool RecordFile::IsActiveRecord() {
   // "VM" is looked up once per opening of the file.
-  if (vm_field_ == kUnresolved) vm_field_ = ResolveField("VM").index;
-  FieldHandle vm;
-  vm.index = vm_field_;
-  return GetFieldInt(vm) == 0;
+  if (!vm_resolved_) {
+    vm_ = ResolveField("VM");
+    vm_resolved_ = true;
+  }
+  return GetFieldInt(vm_) == 0;
 }
 
 }  // namespace pv

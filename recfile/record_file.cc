@@ -158,7 +158,7 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
   append_count_ = 0;
   error_code_ = 0;
   fields_.clear();
-  vm_field_ = kUnresolved;
+  vm_resolved_ = false;
   buffer_.clear();
   previous_.clear();
   header_.clear();
@@ -593,7 +593,7 @@ void RecordFile::UnlockRecord(int32_t n) {
 
 void RecordFile::Close() {
   fields_.clear();
-  vm_field_ = kUnresolved;
+  vm_resolved_ = false;
   if (is_open_) {
     if (mode_ == 'A' || mode_ == 'W') WriteEnd();
     CloseOsFile();

@@ -106,9 +106,19 @@ class RecordFile {
   struct FieldHandle {
     int index = -1;  // in Fields(); -1 when the definition lacks the field
     PStr ident;      // as the caller gave it: the subject of error 4
+    // Whether the field lies inside a record of `fits_bytes` bytes, the
+    // record length when the handle was made.
+    size_t fits_bytes = 0;
+    bool fits = false;
   };
   FieldHandle ResolveField(const PStr& ident) const;
   PStr GetField(const FieldHandle& field);
+  // TextToReal(GetField(field)).value taken straight from the record words
+  // where the field allows it (an ftDecimal of up to four words that lies
+  // inside the record), clearing the error state as GetField does. Returns
+  // false, having done nothing, for any other field: the caller then takes
+  // the text.
+  bool GetFieldReal(const FieldHandle& field, double* value);
   void PutField(const FieldHandle& field, const PStr& text);
   uint16_t GetFieldInt(const FieldHandle& field);
 
@@ -191,6 +201,9 @@ class RecordFile {
   void WriteNewLayout();
   bool WriteValueList(const ValueList& list, int64_t at, int64_t* list_bytes);
 
+  // The field of a handle when it lies inside the record buffer, else null.
+  const FieldDef* FittingField(const FieldHandle& field) const;
+
   // Error reporting (engine_error.cc).
   void ReportError(int32_t code);
 
@@ -247,8 +260,8 @@ class RecordFile {
   uint16_t operation_ = 0;
   int64_t position_ = 0;  // byte offset of the next record read or write
   uint16_t field_count_ = 0;  // of a NEW header, while it is being read
-  int vm_field_ = kUnresolved;  // index of "VM" in fields_, -1 for none
-  static constexpr int kUnresolved = -2;
+  FieldHandle vm_;  // "VM", looked up at the first IsActiveRecord
+  bool vm_resolved_ = false;
 
   // Block I/O: the block read last, and the appended records held back.
   // The counters as they stood before the first held-back record let a

@@ -123,7 +123,9 @@ bool RecordFile::FlushWrites() {
   append_count_ = held_append_count_ + static_cast<int32_t>(failed);
   current_record_ = record_count_;
   position_ = held_start_ + static_cast<int64_t>(failed * length);
-  operation_ = kOpWriteRecord;
+  // An append's own write is reported under the operation number of its
+  // positioning, the last one set before the write.
+  operation_ = kOpSeekRecord;
   const size_t placed = written - failed * length;
   if (placed == 0 && (rc == kDosOk || rc == kDosDiskFull)) {
     ReportError(kErrDiskFull);

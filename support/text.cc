@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace pv {
 
@@ -27,10 +28,48 @@ int HexValue(char c) {
 // Puts blanks in front of the text in buf[0..len) until it is w long and
 // returns it as a PStr (a longer text is not cut).
 PStr AlignRight(const char* buf, int len, int w) {
+  static const std::string kBlanks(PStr::kMaxCapacity, kBlank);
   PStr r;
-  for (int i = len; i < w && r.size() < PStr::kMaxCapacity; ++i) r.Append(kBlank);
+  if (w > len) r.Append(std::string_view(kBlanks).substr(0, static_cast<size_t>(w - len)));
   r.Append(std::string_view(buf, len));
   return r;
+}
+
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v (at least one) to the left of `end`;
+// returns where they begin.
+char* DigitsBefore(char* end, uint64_t v) {
+  while (v >= 100) {
+    const uint64_t q = v / 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v - q * 100), 2);
+    v = q;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// A text ending at `end` with blanks put in front up to w characters, as a
+// PStr (a longer text is not cut; a text past 255 characters is). There
+// must be room for up to 255 blanks in front.
+PStr AlignedBefore(char* begin, char* end, int w) {
+  const int len = static_cast<int>(end - begin);
+  if (w > len) {
+    const int blanks = w - len < PStr::kMaxCapacity ? w - len : PStr::kMaxCapacity;
+    begin -= blanks;
+    std::memset(begin, kBlank, static_cast<size_t>(blanks));
+  }
+  return PStr(std::string_view(begin, static_cast<size_t>(end - begin)));
 }
 
 }  // namespace
@@ -147,20 +186,12 @@ PStr Spaces(int n) {
 }
 
 PStr IntToText(int32_t v, int w) {
-  char buf[16];
-  int len = 0;
-  int64_t m = v;
-  bool negative = m < 0;
-  if (negative) m = -m;
-  char digits[12];
-  int nd = 0;
-  do {
-    digits[nd++] = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m > 0);
-  if (negative) buf[len++] = '-';
-  while (nd > 0) buf[len++] = digits[--nd];
-  return AlignRight(buf, len, w);
+  char buf[PStr::kMaxCapacity + 16];
+  char* const end = buf + sizeof buf;
+  const int64_t m = v;
+  char* begin = DigitsBefore(end, static_cast<uint64_t>(m < 0 ? -m : m));
+  if (v < 0) *--begin = '-';
+  return AlignedBefore(begin, end, w);
 }
 
 void IntToDigits(int32_t v, int w, char* buf) {
@@ -266,6 +297,85 @@ int ExactDigits(double ax, int want, char* d, int* int_digits, bool* sticky) {
   return n;
 }
 
+constexpr double kPow10Double[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr uint64_t kPow10[20] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull,
+                                 10000000000000000000ull};
+
+// The fixed-point text of a finite x with |x| below 10^(18 - d), d at most
+// 17, by integer arithmetic: |x| is m * 2^e exactly, its 18 digits are
+// m * 10^s * 2^e rounded to nearest (an exact half to even), s being 18
+// less the number of integer digits, and that number is then rounded half
+// away from zero at the d-th decimal.
+PStr FixedText(double x, int w, int d) {
+  using u128 = unsigned __int128;
+  const double ax = std::fabs(x);
+  const uint64_t whole = static_cast<uint64_t>(ax);
+  int int_digits = 1;
+  while (int_digits < 19 && whole >= kPow10[int_digits]) ++int_digits;
+  const int s = 18 - int_digits;
+  uint64_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  uint64_t n;  // the 18-digit number
+  if (e >= 0) {
+    n = (m << e) * kPow10[s];
+  } else if (-e >= 128) {
+    n = 0;  // far below half a unit of the 18th digit
+  } else {
+    const int k = -e;
+    const u128 p = static_cast<u128>(m) * kPow10[s];
+    const u128 rest = p & ((static_cast<u128>(1) << k) - 1);
+    const u128 half = static_cast<u128>(1) << (k - 1);
+    n = static_cast<uint64_t>(p >> k);
+    if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+  }
+  const uint64_t unit = kPow10[s - d];
+  uint64_t r = n / unit;
+  if (unit > 1 && n % unit >= unit / 2) ++r;
+
+  char buf[PStr::kMaxCapacity + 32];
+  char* const end = buf + sizeof buf;
+  char* begin = end;
+  if (d > 0) {
+    const uint64_t scale = kPow10[d];
+    const uint64_t fraction = r % scale;
+    r /= scale;
+    begin = DigitsBefore(end, fraction);
+    while (end - begin < d) *--begin = '0';
+    *--begin = '.';
+  }
+  begin = DigitsBefore(begin, r);
+  if (std::signbit(x)) *--begin = '-';
+  return AlignedBefore(begin, end, w);
+}
+
 // Adds one unit at digit index i of d[0..n), carrying to the left. Returns
 // true when the carry ran out of the first digit (a leading 1 is needed).
 bool IncrementAt(char* d, int i) {
@@ -287,6 +397,7 @@ PStr RealToText(double x, int w, int d) {
   if (d > PStr::kMaxCapacity) d = PStr::kMaxCapacity;
   const bool negative = std::signbit(x);
   const double ax = std::fabs(x);
+  if (d <= 17 && ax < static_cast<double>(kPow10[18 - d])) return FixedText(x, w, d);
   if (!(ax < 0x1p127)) {
     // Out of the range of any amount: scientific form.
     char buf[64];
@@ -382,32 +493,46 @@ RealParse TextToReal(const PStr& s) {
   const char* p = s.data();
   int i = 0;
   while (i < n && p[i] == kBlank) ++i;
-  // The value of an invalid text: every mantissa digit accepted so far,
-  // read as one whole number.
-  double whole = 0.0;
   bool negative = false;
   if (i < n && (p[i] == '+' || p[i] == '-')) {
     negative = p[i] == '-';
     ++i;
   }
   const int start = i;
-  auto fail = [&](int pos) { return RealParse{whole, pos + 1}; };
+  int mantissa_end = n;  // where the exponent begins
+  // The value of an invalid text: every mantissa digit accepted before
+  // `pos`, read as one whole number.
+  auto fail = [&](int pos) {
+    double whole = 0.0;
+    for (int k = start; k < pos && k < mantissa_end; ++k) {
+      if (IsDigit(p[k])) whole = whole * 10 + (p[k] - '0');
+    }
+    return RealParse{whole, pos + 1};
+  };
   if (i >= n) return fail(i);  // nothing after the sign (or empty text)
+  // The mantissa digits as a whole number while they fit (`significant`
+  // counts them from the first non-zero one), and the decimals among them.
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int decimals = 0;
   bool mantissa_digits = false;
-  while (i < n && IsDigit(p[i])) {
-    whole = whole * 10 + (p[i] - '0');
-    mantissa_digits = true;
-    ++i;
-  }
-  if (i < n && p[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(p[i])) {
-      whole = whole * 10 + (p[i] - '0');
+  for (bool fraction = false; i < n; ++i) {
+    if (IsDigit(p[i])) {
       mantissa_digits = true;
-      ++i;
+      if (significant > 0 || p[i] != '0') {
+        if (++significant <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(p[i] - '0');
+      }
+      if (fraction) ++decimals;
+    } else if (p[i] == '.' && !fraction) {
+      fraction = true;
+    } else {
+      break;
     }
   }
+  bool exponent = false;
   if (i < n && (p[i] == 'E' || p[i] == 'e')) {
+    exponent = true;
+    mantissa_end = i;
     ++i;
     if (i < n && (p[i] == '+' || p[i] == '-')) ++i;
     if (i >= n || !IsDigit(p[i])) return fail(i);
@@ -416,7 +541,13 @@ RealParse TextToReal(const PStr& s) {
   if (i < n) return fail(i);
 
   double value = 0.0;
-  if (mantissa_digits) {
+  if (!exponent && significant <= 19 && mantissa <= (uint64_t{1} << 53) && decimals <= 22) {
+    // Both the whole number and the power of ten are exact doubles, so the
+    // one correctly rounded division gives the nearest double to the text,
+    // as the general conversion does.
+    value = static_cast<double>(mantissa);
+    if (decimals > 0) value /= kPow10Double[decimals];
+  } else if (mantissa_digits) {
     // The text from the first digit on is a valid strtod form; parse a
     // zero-terminated copy of it (at most 255 bytes, on the stack).
     char buf[PStr::kMaxCapacity + 1];

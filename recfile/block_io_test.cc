@@ -1,0 +1,235 @@
+// Block I/O and resolved fields: a file written and read in blocks is the
+// file written and read record by record, at the end and at every error
+// report; a field handle does what the identifier does.
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "recfile/recfile_testing.h"
+#include "support/fault_env.h"
+#include "support/program.h"
+#include "support/text.h"
+#include "testing/fixture.h"
+
+namespace pv {
+namespace {
+
+using recfile_testing::EnvScope;
+using recfile_testing::FlavorScope;
+using recfile_testing::HookRecorder;
+using recfile_testing::WriteDefinition;
+using testing::Bytes;
+using testing::ReadFile;
+using testing::TempDir;
+
+// A NEW file without its creation time (header bytes 54 to 61).
+Bytes WithoutStamp(Bytes b) {
+  for (size_t i = 54; i < 62 && i < b.size(); i++) b[i] = 0;
+  return b;
+}
+
+// Appends `count` records (A = n, B = n * 7) to a new file, NEW or plain.
+void WriteRecords(const std::string& def, const std::string& data, bool plain, bool blocks,
+                  int count) {
+  auto f = plain ? RecordFile::Open('W', PStr(def), PStr(data))
+                 : RecordFile::CreateNew(PStr(def), PStr(data));
+  ASSERT_EQ(f->ErrorCode(), 0);
+  f->SetBlockIo(blocks);
+  for (int n = 0; n < count; n++) {
+    f->PutField("A", IntToText(n % 65536, 0));
+    f->PutField("B", IntToText(n * 7 % 65536, 0));
+    f->WriteRecord();
+  }
+  f->Close();
+}
+
+TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
+  HookRecorder hook;
+  TempDir dir;
+  const std::string def = WriteDefinition(dir);
+  // The same name in two directories: a NEW header holds the name.
+  std::filesystem::create_directories(dir.Sub("one"));
+  std::filesystem::create_directories(dir.Sub("block"));
+  const std::string one_path = dir.Sub("one/X.RDA");
+  const std::string block_path = dir.Sub("block/X.RDA");
+  for (bool plain : {false, true}) {
+    // Enough records for several blocks and a part of one.
+    for (int count : {0, 1, 25000}) {
+      WriteRecords(def, one_path, plain, false, count);
+      WriteRecords(def, block_path, plain, true, count);
+      EXPECT_EQ(WithoutStamp(ReadFile(block_path)),
+                WithoutStamp(ReadFile(one_path)))
+          << (plain ? "plain, " : "NEW, ") << count << " records";
+      auto one = RecordFile::Open('R', PStr(def), PStr(one_path));
+      auto block = RecordFile::Open('R', PStr(def), PStr(block_path));
+      block->SetBlockIo(true);
+      ASSERT_EQ(block->RecordCount(), count);
+      // In order, then jumping back and forth.
+      for (int k = 0; k < (count == 0 ? 0 : count + 200); k++) {
+        const int n = k < count ? k : static_cast<int>((k * 7919) % count);
+        one->SeekRecord(n);
+        one->ReadRecord();
+        block->SeekRecord(n);
+        block->ReadRecord();
+        ASSERT_EQ(Bytes(block->Buffer(), block->Buffer() + 6), Bytes(one->Buffer(), one->Buffer() + 6))
+            << "record " << n;
+      }
+      // Past the last record: the same short read as record by record.
+      one->SeekRecord(count);
+      one->ReadRecord();
+      block->SeekRecord(count);
+      block->ReadRecord();
+      EXPECT_EQ(block->ErrorCode(), one->ErrorCode());
+    }
+  }
+  // The short reads past the last record, one per file and case.
+  EXPECT_EQ(hook.messages().size(), 2u * 2 * 3);
+}
+
+// The size of the file named here, taken by the hook when it is called.
+std::string g_watched;
+uintmax_t g_size_at_hook = 0;
+void MeasureAtHook(const PStr&) { g_size_at_hook = std::filesystem::file_size(g_watched); }
+
+TEST(BlockIo, HeldBackRecordsAreOnDiskWhenAnErrorIsReported) {
+  TempDir dir;
+  const std::string def = WriteDefinition(dir);
+  FlavorScope flavor(Flavor::kPV150);
+  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")));
+  auto other = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OTHER")));
+  out->SetBlockIo(true);
+  const uintmax_t start = std::filesystem::file_size(dir.Sub("OUT.RDA"));
+  for (int n = 0; n < 10; n++) {
+    out->PutField("A", IntToText(n, 0));
+    out->WriteRecord();
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir.Sub("OUT.RDA")), start);  // held back
+  g_watched = dir.Sub("OUT.RDA");
+  const ErrorHookFn old = GetErrorHook();
+  SetErrorHook(MeasureAtHook);
+  other->GetField("NOFIELD");  // error 4 in another file
+  SetErrorHook(old);
+  EXPECT_EQ(g_size_at_hook, start + 10 * 6);
+  // A program's own message after RecordFile::FlushAllWrites.
+  out->WriteRecord();
+  RecordFile::FlushAllWrites();
+  EXPECT_EQ(std::filesystem::file_size(dir.Sub("OUT.RDA")), start + 11 * 6);
+  // The destructor of a file that was not closed writes its records too.
+  out->WriteRecord();
+  out.reset();
+  EXPECT_EQ(std::filesystem::file_size(dir.Sub("OUT.RDA")), start + 12 * 6);
+}
+
+TEST(BlockIo, AFailedBlockIsReportedAsTheFirstRecordThatDidNotFit) {
+  // Three records of 6 bytes; the disk takes `room` bytes of them. Record
+  // by record, the first record that does not fit fails; in a block, the
+  // block fails after the same bytes. Report, counters and file agree.
+  struct Outcome {
+    std::vector<std::string> messages;
+    int32_t count;
+    uint16_t check_total;
+    Bytes file;
+  };
+  auto run = [](bool blocks, size_t room) {
+    HookRecorder hook;
+    TempDir dir;
+    const std::string def = WriteDefinition(dir);
+    FaultEnv env;
+    EnvScope scope(&env);
+    auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")));
+    f->SetBlockIo(blocks);
+    const int writes = env.Calls(FaultEnv::kWrite);
+    const size_t record = room / 6;
+    // Record by record the failing write is that record's own; in blocks
+    // it is the one write of the block, after the bytes of the records
+    // before.
+    env.FailNth(FaultEnv::kWrite, writes + 1 + (blocks ? 0 : static_cast<int>(record)),
+                kDosDiskFull, blocks ? room : room % 6);
+    for (int n = 1; n <= 3; n++) {
+      f->PutField("A", IntToText(n, 0));
+      f->WriteRecord();
+      if (f->ErrorCode() != 0) break;  // as the programs stop
+    }
+    f->Close();
+    std::vector<std::string> messages;
+    for (const std::string& m : hook.messages()) messages.push_back(m.substr(dir.Sub("").size()));
+    return Outcome{messages, f->RecordCount(), f->CheckTotal(),
+                   WithoutStamp(ReadFile(dir.Sub("N.RDA")))};
+  };
+  for (size_t room : {0u, 2u, 6u, 8u, 12u, 17u}) {
+    const Outcome one = run(false, room);
+    const Outcome block = run(true, room);
+    ASSERT_EQ(one.messages.size(), 1u) << room;
+    EXPECT_EQ(block.messages, one.messages) << room << " bytes of room";
+    EXPECT_EQ(block.count, one.count) << room << " bytes of room";
+    EXPECT_EQ(block.check_total, one.check_total) << room << " bytes of room";
+    EXPECT_EQ(block.file, one.file) << room << " bytes of room";
+  }
+}
+
+TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
+  HookRecorder hook;
+  TempDir dir;
+  testing::WriteFile(dir.Sub("D.RDF"),
+                     testing::RdfText({"D", "20 40", testing::RdfField("T", 2, 1, 0, 6, 6),
+                                       testing::RdfField("K1", 4, 4, 0, 1, 5),
+                                       testing::RdfField("K2", 4, 5, 200, 2, 9),
+                                       testing::RdfField("K3", 4, 7, 500, 3, 13),
+                                       testing::RdfField("K4", 4, 10, 1700, 4, 17),
+                                       testing::RdfField("K5", 4, 14, 200, 5, 21), "$"}));
+  FlavorScope flavor(Flavor::kPV150);
+  auto f = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("D")));
+  ASSERT_EQ(f->ErrorCode(), 0);
+  const char* idents[] = {"t", "K1", "k2", "K3", "K4", "K5"};
+  std::mt19937_64 rng(9);
+  for (int i = 0; i < 20000; i++) {
+    for (int b = 0; b < f->RecordLength(); b++) f->MutableBuffer()[b] = static_cast<uint8_t>(rng());
+    for (const char* ident : idents) {
+      const RecordFile::FieldHandle h = f->ResolveField(ident);
+      const PStr text = f->GetField(ident);
+      ASSERT_EQ(f->GetField(h), text) << ident;
+      double direct = -1;
+      // Up to four words the value comes straight from the words, and is
+      // what reading the text gives.
+      const bool taken = f->GetFieldReal(h, &direct);
+      // Not for text, nor for five words; four words only below 2^53.
+      if (ident[1] >= '1' && ident[1] <= '3') {
+        EXPECT_TRUE(taken) << ident;
+      }
+      if (ident[1] == 0 || ident[1] == '5') {
+        EXPECT_FALSE(taken) << ident;
+      }
+      if (taken) {
+        const double read = TextToReal(text).value;
+        ASSERT_EQ(direct, read) << ident << " '" << text.str() << "'";
+        ASSERT_EQ(std::signbit(direct), std::signbit(read)) << ident << " '" << text.str() << "'";
+      }
+    }
+  }
+  for (const char* text : {"-12.50", "7", "  3.25", "1-2", "99999999999999999.99", "x"}) {
+    for (const char* ident : idents) {
+      std::vector<uint8_t> by_name(f->Buffer(), f->Buffer() + f->RecordLength());
+      f->PutField(ident, text);
+      by_name.assign(f->Buffer(), f->Buffer() + f->RecordLength());
+      f->PutField(f->ResolveField(ident), text);
+      EXPECT_EQ(std::vector<uint8_t>(f->Buffer(), f->Buffer() + f->RecordLength()), by_name)
+          << ident << " " << text;
+    }
+  }
+  // A field the definition lacks: error 4 about the identifier as given.
+  hook.clear();
+  const RecordFile::FieldHandle missing = f->ResolveField("km");
+  EXPECT_EQ(f->GetField(missing), "");
+  EXPECT_EQ(f->ErrorCode(), 4);
+  EXPECT_EQ(hook.last(), "km: identifik\xE1tor polo\x9Eky nen\xED v RDF");
+  double unused;
+  EXPECT_FALSE(f->GetFieldReal(missing, &unused));
+  f->Close();
+}
+
+}  // namespace
+}  // namespace pv
