@@ -369,7 +369,11 @@ void TextToDecimal(uint8_t* rec, const FieldDef& def, const PStr& text) {
   bool negative;
   if (n <= 4 && PlainNumberValue(text, def.Decimals(), 4 * n, true, &value, &negative)) {
     // Up to 16 digits: the groups of four are the base-10000 digits of one
-    // number.
+    // number. Zero, of either sign, is all zero words.
+    if (value == 0) {
+      for (int i = 0; i < n; i++) SetWord(rec, def.word_index + i, 0);
+      return;
+    }
     uint16_t words[4];
     PutDecimalWords(value, n, words);
     bool carry = true;

@@ -49,6 +49,20 @@ LineIndex::LineIndex(const StructureList& list) : list_(list) {
   }
   offsets_[segments] = static_cast<uint32_t>(total);
 
+  // About one bucket per cut.
+  if (!cuts_.empty()) {
+    const uint64_t span = static_cast<uint64_t>(cuts_.back() - cuts_.front()) + 1;
+    while ((span >> shift_) > cuts_.size()) shift_++;
+    const size_t buckets = static_cast<size_t>((span - 1) >> shift_) + 2;
+    by_bucket_.resize(buckets);
+    size_t c = 0;
+    for (size_t b = 0; b < buckets; b++) {
+      const int64_t start = cuts_.front() + (static_cast<int64_t>(b) << shift_);
+      while (c < cuts_.size() && cuts_[c] < start) c++;
+      by_bucket_[b] = static_cast<uint32_t>(c);
+    }
+  }
+
   // Lines in list order append themselves to every segment they cover.
   lines_.resize(total);
   std::vector<uint32_t> fill(offsets_.begin(), offsets_.end() - 1);
@@ -62,6 +76,17 @@ LineIndex::LineIndex(const StructureList& list) : list_(list) {
   }
 }
 
+size_t LineIndex::SegmentOf(int32_t account) const {
+  if (cuts_.empty() || account < cuts_.front()) return 0;
+  const uint64_t b = static_cast<uint64_t>(int64_t{account} - cuts_.front()) >> shift_;
+  if (b + 1 >= by_bucket_.size()) return cuts_.size();  // at or past the last cut
+  // The cuts at or below the account: all before the bucket's first cut,
+  // and those of the bucket up to the account.
+  const auto first = cuts_.begin() + by_bucket_[b];
+  const auto last = cuts_.begin() + by_bucket_[b + 1];
+  return static_cast<size_t>(std::upper_bound(first, last, int64_t{account}) - cuts_.begin());
+}
+
 std::span<const uint32_t> LineIndex::Matches(int32_t account) const {
   if (walk_) {
     walked_.clear();
@@ -70,8 +95,7 @@ std::span<const uint32_t> LineIndex::Matches(int32_t account) const {
     }
     return walked_;
   }
-  const size_t j = static_cast<size_t>(
-      std::upper_bound(cuts_.begin(), cuts_.end(), int64_t{account}) - cuts_.begin());
+  const size_t j = SegmentOf(account);
   return std::span<const uint32_t>(lines_.data() + offsets_[j], offsets_[j + 1] - offsets_[j]);
 }
 

@@ -54,6 +54,7 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path,
   const RecordFile::FieldHandle suau2 = file->ResolveField("SUAU2");
   const RecordFile::FieldHandle text15_field = file->ResolveField("TEXT15");
   const int32_t count = file->RecordCount();
+  list->entries.reserve(static_cast<size_t>(count));
   for (int32_t n = 0; n < count; n++) {
     file->SeekRecord(n);
     file->ReadRecord();
