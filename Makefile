@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test asan clean demo damage fuzz fuzz-smoke
+.PHONY: all build test asan clean demo bench damage fuzz fuzz-smoke
 
 all: build
 
@@ -50,3 +50,16 @@ demo: $(BUILD)/CMakeCache.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# Benchmarks: the programs on synthetic months (bench/run_bench.sh) and the
+# microbenchmarks of the hot units, in a build of their own. Google
+# Benchmark and GNU time are installed when missing.
+BENCH_BUILD ?= build-bench
+BENCH_RUNS ?= 5
+bench:
+	@dpkg -s libbenchmark-dev time >/dev/null 2>&1 || \
+	  (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev time)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target PV120 PV150 pv_bench_gen pv_micro_bench
+	bash bench/run_bench.sh $(BENCH_BUILD) $(BENCH_RUNS)
+	$(BENCH_BUILD)/pv_micro_bench
