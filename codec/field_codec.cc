@@ -106,9 +106,8 @@ PStr BitNumberToText(const uint8_t* rec, const FieldDef& def) {
 PStr TextFieldToText(const uint8_t* rec, const FieldDef& def) {
   const uint8_t* p = rec + WordOffset(def.word_index) + def.Place();
   const int len = def.AbsLength();
-  const void* zero = std::memchr(p, 0, len);
-  const int n = zero ? static_cast<int>(static_cast<const uint8_t*>(zero) - p)
-                     : len;
+  int n = 0;
+  while (n < len && p[n] != 0) n++;
   return PStr(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 

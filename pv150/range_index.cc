@@ -59,11 +59,19 @@ RangeIndex::RangeIndex(const RangeList& list) : list_(list) {
 }
 
 size_t RangeIndex::SegmentOf(uint64_t key) const {
+  // The first bound of the key's two-byte prefix that is not below the
+  // key, by a binary search whose steps are selections, not branches.
   const size_t prefix = static_cast<size_t>(key >> kPrefixShift);
-  const auto at = std::lower_bound(bounds_.begin() + by_prefix_[prefix],
-                                   bounds_.begin() + by_prefix_[prefix + 1], key);
-  const size_t i = static_cast<size_t>(at - bounds_.begin());
-  return at != bounds_.end() && *at == key ? 2 * i + 1 : 2 * i;
+  const uint64_t* at = bounds_.data() + by_prefix_[prefix];
+  size_t n = by_prefix_[prefix + 1] - by_prefix_[prefix];
+  while (n > 1) {
+    const size_t half = n / 2;
+    at = at[half] < key ? at + half : at;
+    n -= half;
+  }
+  if (n == 1 && *at < key) at++;
+  const size_t i = static_cast<size_t>(at - bounds_.data());
+  return i < bounds_.size() && *at == key ? 2 * i + 1 : 2 * i;
 }
 
 const RangeEntry* RangeIndex::Find(const PStr& account) const {
