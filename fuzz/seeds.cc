@@ -335,6 +335,16 @@ std::vector<Seed> AllSeeds() {
     if (s.target == "new" || s.target == "directory") seeds.push_back({"rda_check", s.name, s.bytes});
   }
   for (const auto& [name, bytes] : IndexSeeds()) seeds.push_back({"index", name, bytes});
+  // Operation scripts of the index upkeep target: triples of (operation,
+  // value, value); operation mod 3 is 0 append, 1 rewrite with new keys, 2
+  // rewrite keeping the keys.
+  std::string appends, rewrites, mixed;
+  for (int i = 0; i < 13; i++) appends += std::string{0, char(i), char(i * 9)};
+  for (int i = 0; i < 8; i++) rewrites += std::string{1, char(i), char(13 - i)} + std::string{2, char(i), 1};
+  for (int i = 0; i < 12; i++) mixed += std::string{char(i % 3), char(i * 7), char(i * 5)};
+  seeds.push_back({"index_upkeep", "appends", appends});
+  seeds.push_back({"index_upkeep", "rewrites", rewrites});
+  seeds.push_back({"index_upkeep", "mixed", mixed});
   for (Seed& s : CodecSeeds()) seeds.push_back(std::move(s));
   for (Seed& s : CsvSeeds()) seeds.push_back(std::move(s));
   return seeds;
