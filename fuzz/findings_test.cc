@@ -68,6 +68,25 @@ TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
   }
 }
 
+// The descriptor size is kept in 16 bits: a header whose word count at
+// offset 106 is 32768 or more must be judged by the size as kept, not read
+// with descriptors smaller than their fixed part.
+TEST_F(OnMemEnv, ADescriptorSizeBeyond16BitsIsJudgedAsKept) {
+  std::string file = fuzz::MakeNewFile(fuzz::AllTypesRdf(), 1);
+  struct Case {
+    uint16_t words;
+    int32_t error;
+  };
+  for (const Case& c : {Case{0x8004, kErrFileStructure}, Case{0x7FFF, kErrFileStructure},
+                        Case{0x0007, kErrFileStructure}}) {
+    file[106] = static_cast<char>(c.words & 0xFF);
+    file[107] = static_cast<char>(c.words >> 8);
+    env_.Put("F.RDA", file);
+    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    EXPECT_EQ(f->ErrorCode(), c.error) << std::hex << c.words;
+  }
+}
+
 // A definition of one text field: a record whose text is empty reads as
 // an empty CSV record, which must not vanish between dump and load.
 TEST_F(OnMemEnv, DumpAndLoadKeepARecordOfOneEmptyField) {

@@ -324,7 +324,9 @@ bool RecordFile::ApplyNewHeader() {
   bool sound = record_length_ > 0 && record_length_ % 2 == 0 &&
                record_length_ <= kMaxRecordBytes && record_count_ >= 0 &&
                field_count_ <= kMaxFields &&
-               2 * DecodeWord(h + kHeaderDescriptorWords) >= kMinFieldDescriptorSize;
+               // the size as kept (16 bits): a word count of 32768 or more
+               // would otherwise pass as a large size and be used as a small one
+               descriptor_size_ >= kMinFieldDescriptorSize;
   if (!sound) ReportError(kErrFileStructure);
   return sound;
 }
