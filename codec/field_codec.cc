@@ -259,13 +259,13 @@ void RejectText(const PStr& t) { RejectedSlot() = t; }
 // the value of the last `places` of those digits (places at most 18) and
 // whether there was a "-". False for every other text, and for one with
 // more than 19 such digits, which take the general way.
-// The base-10000 digits of v in n words, the last word least significant.
+// The base-10000 digits of v (below 10^16) in n words (at most 4), the
+// last word least significant.
 void PutDecimalWords(uint64_t v, int n, uint16_t* words) {
-  for (int i = n - 1; i >= 0; i--) {
-    const uint64_t q = v / 10000;
-    words[i] = static_cast<uint16_t>(v - q * 10000);
-    v = q;
-  }
+  const uint64_t high = v / 100000000, low = v % 100000000;
+  const uint16_t all[4] = {static_cast<uint16_t>(high / 10000), static_cast<uint16_t>(high % 10000),
+                           static_cast<uint16_t>(low / 10000), static_cast<uint16_t>(low % 10000)};
+  for (int i = 0; i < n; i++) words[i] = all[4 - n + i];
 }
 
 bool PlainNumberValue(const PStr& text, int d, int places, bool minus, uint64_t* value,

@@ -7,14 +7,16 @@ namespace pv {
 
 namespace {
 
-PStr IntText(int32_t v, int width) { return TrimBlanks(IntToText(v, width)); }
+// The texts are number texts of a width with their blanks trimmed away;
+// as the width only puts blanks in front, each is the text of width 0.
+PStr IntText(int32_t v, int /*width*/) { return IntToText(v, 0); }
 
-PStr AmountText(double x, int width, int decimals) {
+PStr AmountText(double x, int /*width*/, int decimals) {
   // Zero, of either sign, narrows to +0: "0" with no decimals, else "0.00"
   // (the second amount of every structure line).
   if (x == 0.0 && decimals == 2) return PStr("0.00");
   if (x == 0.0 && decimals == 0) return PStr("0");
-  return TrimBlanks(RealToText(NarrowTo40Bits(x), width, decimals));
+  return RealToText(NarrowTo40Bits(x), 0, decimals);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ OutputFile::OutputFile(RecordFile* f)
       km(f->ResolveField("KM")),
       kd(f->ResolveField("KD")) {}
 
-PStr TotalText(double total) { return TrimBlanks(RealToText(total, 14, 2)); }
+// The width only puts blanks in front, which are trimmed away again.
+PStr TotalText(double total) { return RealToText(total, 0, 2); }
 
 bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current,
                 OutputFile* out) {
@@ -72,7 +73,7 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
     file->PutField(out->zv, previous->zv);
     file->PutField(out->hs, previous->hs);
     file->PutField(out->vy, previous->vy);
-    file->PutField(out->md, TrimBlanks(IntToText(line, 6)));
+    file->PutField(out->md, IntToText(line, 0));  // trimmed IntToText(line, 6)
     file->PutField(out->km, amount);
     if (out->km.index >= 0 && !FieldHolds(file, out->km, amount)) {
       RecordFile::FlushAllWrites();  // the records so far, as if written one by one
