@@ -102,7 +102,9 @@ bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
     }
   }
   uint64_t whole = 0;
-  for (int i = 0; i < n; i++) whole = whole * 10000 + words[i] % 10000;
+  for (int i = 0; i < n; i++) {
+    whole = whole * 10000 + (words[i] < 10000 ? words[i] : words[i] % 10000);
+  }
   const int d = f.Decimals() < 4 * n ? f.Decimals() : 4 * n;
   if (whole > (uint64_t{1} << 53) || d > 22) return false;
   static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
