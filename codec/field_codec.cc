@@ -272,24 +272,23 @@ bool PlainNumberValue(const PStr& text, int d, int places, bool minus, uint64_t*
                       bool* negative) {
   const int n = text.size();
   if (d > 18 || n + d > PStr::kMaxCapacity) return false;
-  int i = 0;
-  while (i < n && text[i] == ' ') i++;
-  *negative = minus && i < n && text[i] == '-';
-  if (*negative) i++;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = p + n;
+  auto is_digit = [](uint8_t c) { return static_cast<unsigned>(c - '0') < 10; };
+  while (p < end && *p == ' ') p++;
+  *negative = minus && p < end && *p == '-';
+  if (*negative) p++;
   uint64_t v = 0;
   int count = 0;
-  for (; i < n && text[i] >= '0' && text[i] <= '9'; i++, count++) v = v * 10 + (text[i] - '0');
+  for (; p < end && is_digit(*p); p++, count++) v = v * 10 + (*p - '0');
   int decimals = 0;
-  if (i < n && text[i] == '.') {
-    for (i++; i < n && text[i] >= '0' && text[i] <= '9'; i++) {
-      if (decimals < d) {
-        v = v * 10 + (text[i] - '0');
-        count++;
-      }
-      decimals++;
+  if (p < end && *p == '.') {
+    for (p++; p < end && is_digit(*p); p++, decimals++) {
+      if (decimals < d) v = v * 10 + (*p - '0');
     }
+    count += decimals < d ? decimals : d;
   }
-  if (i < n) return false;
+  if (p < end) return false;
   for (; decimals < d; decimals++, count++) v *= 10;
   if (count > 19) return false;
   *value = count > places ? v % kPow10[places] : v;
