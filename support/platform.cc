@@ -303,17 +303,7 @@ class PosixEnvImpl : public Env {
   }
 
   bool WriteStdout(std::string_view bytes) override {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t r = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (r == 0) return false;
-      done += static_cast<size_t>(r);
-    }
-    return true;
+    return WriteAll(STDOUT_FILENO, bytes);
   }
 
   bool ReadStdinLine() override {
