@@ -111,6 +111,13 @@ int MemEnv::FileSize(FileId file, uint64_t* size) {
   return kDosOk;
 }
 
+int MemEnv::TruncateFile(FileId file, uint64_t size) {
+  Handle* h = Find(file);
+  if (h == nullptr) return kDosInvalidHandle;
+  if (size < h->bytes->size()) h->bytes->resize(size);
+  return kDosOk;
+}
+
 int MemEnv::CloseFile(FileId file) {
   Handle* h = Find(file);
   if (h == nullptr) return kDosInvalidHandle;

@@ -56,6 +56,7 @@ class MemEnv : public Env {
               size_t* written) override;
   int Seek(FileId file, int64_t offset) override;
   int FileSize(FileId file, uint64_t* size) override;
+  int TruncateFile(FileId file, uint64_t size) override;
   int CloseFile(FileId file) override;
   int LockRange(FileId file, uint32_t offset, uint32_t length) override;
   int UnlockRange(FileId file, uint32_t offset, uint32_t length) override;

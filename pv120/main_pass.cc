@@ -138,17 +138,11 @@ bool RunPV120(const RunSettings& settings) {
   routing.regroup = settings.regroup;
   Regrouper regrouper;
   routing.regrouper = &regrouper;
-  int selected_count = 0;
-  for (int i = 0; i < 3; i++) selected_count += selected[i] ? 1 : 0;
   for (int i = 0; i < 3; i++) {
     if (!selected[i]) continue;
     statements[i] = RecordFile::CreateNew(DefinitionPath(settings, "PV120"), paths[i]);
     if (statements[i]->ErrorCode() != 0) return false;
-    // Records are written behind in blocks only when this is the one
-    // output of the run: with several outputs a held-back record that
-    // fails late would leave the other files holding records that a
-    // record-by-record run never wrote.
-    if (selected_count == 1) statements[i]->SetBlockIo(true);
+    statements[i]->SetBlockIo(true);  // written behind in blocks
     sinks[i] = std::make_unique<StatementFileSink>(statements[i].get());
     routing.statements[i] = sinks[i].get();
   }

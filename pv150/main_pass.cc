@@ -67,11 +67,10 @@ int RunPv150(int argc, const char* const* argv) {
   std::unique_ptr<RecordFile> unmatched =
       RecordFile::CreateNew(definition, UnmatchedPath(cl));
   if (unmatched->ErrorCode() != 0) return 1;
-  // The input is read ahead in blocks. The two outputs are written record
-  // by record: with records held back in both, a write that failed late
-  // would leave the other output holding records that a record-by-record
-  // run never wrote.
+  // The input is read ahead and the outputs written behind in blocks.
   input->SetBlockIo(true);
+  lines->SetBlockIo(true);
+  unmatched->SetBlockIo(true);
   const InputFields fields(input.get());
   OutputFile line_output(lines.get());
   OutputFile unmatched_output(unmatched.get());

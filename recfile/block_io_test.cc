@@ -171,6 +171,121 @@ TEST(BlockIo, AFailedBlockIsReportedAsTheFirstRecordThatDidNotFit) {
   }
 }
 
+// Three outputs written in turns, as the programs write theirs. Whatever
+// write fails, every file holds at the error report what record-by-record
+// writing leaves when that record's own write fails: the records made
+// before it, nothing made after it, and the same report.
+struct Interleaved {
+  std::vector<std::string> messages;
+  std::vector<Bytes> files;  // as they were when the hook was called
+  int failed_file = -1;      // and the record that failed in it
+  int32_t failed_record = -1;
+};
+
+constexpr int kInterleavedFiles = 3;
+std::vector<std::string> g_paths;
+std::vector<RecordFile*> g_files;
+Interleaved* g_seen = nullptr;
+
+void SnapshotAtHook(const PStr& message) {
+  if (!g_seen->messages.empty()) return;
+  g_seen->messages.push_back(message.str());
+  for (int i = 0; i < kInterleavedFiles; i++) {
+    g_seen->files.push_back(ReadFile(g_paths[static_cast<size_t>(i)]));
+    if (g_files[static_cast<size_t>(i)]->ErrorCode() != 0) {
+      g_seen->failed_file = i;
+      g_seen->failed_record = g_files[static_cast<size_t>(i)]->RecordCount();
+    }
+  }
+}
+
+// The file of each append, in order: busy, middling and rare outputs.
+std::vector<int> InterleavedScript() {
+  std::vector<int> script;
+  std::mt19937 rng(4);
+  for (int n = 0; n < 40000; n++) {
+    const unsigned pick = rng() % 10;
+    script.push_back(pick < 6 ? 0 : pick < 9 ? 1 : 2);
+  }
+  return script;
+}
+
+Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail_write,
+                           size_t keep) {
+  Interleaved seen;
+  TempDir dir;
+  const std::string def = WriteDefinition(dir);
+  FlavorScope flavor(Flavor::kPV150);
+  FaultEnv env;
+  EnvScope scope(&env);
+  const ErrorHookFn old = GetErrorHook();
+  SetErrorHook(SnapshotAtHook);
+  g_seen = &seen;
+  std::vector<std::unique_ptr<RecordFile>> files;
+  g_paths.clear();
+  g_files.clear();
+  for (int i = 0; i < kInterleavedFiles; i++) {
+    // Two NEW files and a plain one.
+    const std::string name = "F" + std::to_string(i);
+    files.push_back(i == 1 ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")))
+                           : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name))));
+    EXPECT_EQ(files.back()->ErrorCode(), 0);
+    files.back()->SetBlockIo(blocks);
+    g_paths.push_back(dir.Sub(name + ".RDA"));
+    g_files.push_back(files.back().get());
+  }
+  env.FailNth(FaultEnv::kWrite, env.Calls(FaultEnv::kWrite) + fail_write, kDosDiskFull, keep);
+  for (size_t n = 0; n < script.size(); n++) {
+    RecordFile* f = files[static_cast<size_t>(script[n])].get();
+    f->PutField("A", IntToText(static_cast<int>(n % 65536), 0));
+    f->PutField("B", IntToText(script[n], 0));
+    f->WriteRecord();
+    if (f->ErrorCode() != 0) break;  // as the programs stop
+  }
+  RecordFile::FlushAllWrites();
+  SetErrorHook(old);
+  g_seen = nullptr;
+  for (std::string& m : seen.messages) m = m.substr(dir.Sub("").size());
+  for (Bytes& b : seen.files) b = WithoutStamp(b);
+  return seen;
+}
+
+TEST(BlockIo, AFailedWriteLeavesEveryFileAsRecordByRecordWritingWould) {
+  const std::vector<int> script = InterleavedScript();
+  int failures = 0;
+  for (int fail_write = 1; fail_write < 40; fail_write++) {
+    for (size_t keep : {0u, 5u, 6u, 30000u, 65530u}) {
+      const Interleaved block = RunInterleaved(script, true, fail_write, keep);
+      if (block.messages.empty()) continue;  // fewer writes than that
+      ASSERT_GE(block.failed_file, 0);
+      failures++;
+      // The append that failed, counted over all files, and the bytes of
+      // it that were placed.
+      int seq = -1;
+      int32_t seen_in_file = 0;
+      for (size_t n = 0; n < script.size(); n++) {
+        if (script[n] == block.failed_file && seen_in_file++ == block.failed_record) {
+          seq = static_cast<int>(n);
+          break;
+        }
+      }
+      ASSERT_GE(seq, 0);
+      const Interleaved one = RunInterleaved(script, false, seq + 1, 0);
+      ASSERT_EQ(one.failed_file, block.failed_file);
+      const size_t data_end = one.files[static_cast<size_t>(one.failed_file)].size();
+      const size_t placed = block.files[static_cast<size_t>(block.failed_file)].size() - data_end;
+      const Interleaved expected = placed == 0 ? one : RunInterleaved(script, false, seq + 1, placed);
+      EXPECT_EQ(block.messages, expected.messages) << fail_write << " " << keep;
+      EXPECT_EQ(block.failed_record, expected.failed_record) << fail_write << " " << keep;
+      for (int i = 0; i < kInterleavedFiles; i++) {
+        EXPECT_EQ(block.files[static_cast<size_t>(i)], expected.files[static_cast<size_t>(i)])
+            << "file " << i << ", write " << fail_write << ", " << keep << " bytes kept";
+      }
+    }
+  }
+  EXPECT_GT(failures, 20);
+}
+
 TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
   HookRecorder hook;
   TempDir dir;

@@ -63,11 +63,13 @@ int RecordFile::ReadBytes(int64_t offset, void* buf, size_t n, size_t* got) {
 
 int RecordFile::WriteBytes(int64_t offset, const void* buf, size_t n, size_t* written) {
   *written = 0;
-  FlushWrites();  // in the order they were made
+  FlushAllWrites();  // every held-back record was made before this write
   read_block_size_ = 0;
   if (file_ == kNoFile) return kDosFileNotOpen;
   if (offset < 0) return kDosSeekError;
-  return GetEnv()->WriteAt(file_, static_cast<uint64_t>(offset), buf, n, written);
+  const int rc = GetEnv()->WriteAt(file_, static_cast<uint64_t>(offset), buf, n, written);
+  if (known_end_ >= 0) known_end_ = std::max(known_end_, offset + static_cast<int64_t>(*written));
+  return rc;
 }
 
 bool RecordFile::ReadWhole(int64_t offset, void* buf, size_t n) {
@@ -97,7 +99,10 @@ bool RecordFile::QueryFileSize(uint64_t* size) {
   *size = 0;
   FlushWrites();  // the size counts the held-back records
   int rc = file_ == kNoFile ? kDosFileNotOpen : GetEnv()->FileSize(file_, size);
-  if (rc == kDosOk) return true;
+  if (rc == kDosOk) {
+    known_end_ = static_cast<int64_t>(*size);
+    return true;
+  }
   ReportError(-rc);
   return false;
 }
@@ -222,11 +227,13 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
     case 'W': {
       operation_ = kOpOpen;
       FileId file = kNoFile;
+      FlushAllWrites();  // the records of other files come before this one
       int rc = GetEnv()->CreateFile(data_path_, ShareOf(GetOpenSetting()), &file);
       if (rc != kDosOk) {
         ReportError(-rc);
         return;
       }
+      known_end_ = 0;
       file_ = file;
       is_open_ = true;
       record_count_ = 0;

@@ -126,18 +126,22 @@ class RecordFile {
   // Reads ahead and writes behind in blocks of many records instead of one
   // call per record; off after Open and CreateNew, and never used while the
   // file is Shared. What is on disk stays at every moment where a run can
-  // end what record-by-record I/O leaves there: appended records still held
-  // back are written before any other read or write of the file, before
-  // Close and the destructor let it go, and, in every file, before the
-  // error hook is called for an engine error (FlushAllWrites() does the same
-  // for a program's own messages). A held-back record that cannot be
-  // written is reported as its own WriteRecord would have reported it, with
-  // the file and its counters as they would have stood then; the records
-  // held back after it are dropped. Appends to a file with a directory or
-  // an index are never held back.
+  // end what record-by-record I/O leaves there. Appended records held back
+  // in any file are all written together, before any other write, create or
+  // close of any file, before any other read of a file that holds some,
+  // and before the error hook is called for an engine error
+  // (FlushAllWrites() does the same for a program's own messages). When a
+  // held-back record cannot be written, every file keeps exactly the
+  // records appended before it (records written past them are cut off
+  // again), the failure is reported as that record's own WriteRecord would
+  // have reported it, with the file and its counters as they would have
+  // stood then, and the records held back after it are dropped. Only
+  // appends at the end of the file are held back, never those to a file
+  // with a directory or an index.
   void SetBlockIo(bool on);
-  // Writes the held-back records of every file.
-  static void FlushAllWrites();
+  // Writes the held-back records of every file; false after a failure,
+  // which has been reported.
+  static bool FlushAllWrites();
 
   // --- State ----------------------------------------------------------------
   int32_t ErrorCode() const { return error_code_; }
@@ -207,10 +211,15 @@ class RecordFile {
   // Error reporting (engine_error.cc).
   void ReportError(int32_t code);
 
-  // Block I/O (record_io.cc). FlushWrites writes the held-back records;
-  // false after a failure, which it has reported.
+  // Block I/O (record_io.cc). FlushWrites writes the held-back records of
+  // every file when this one holds some; false after a failure, which it
+  // has reported.
   bool HoldsBackWrites() const;
   bool FlushWrites();
+  // The held-back records made before write number `seq`.
+  size_t HeldBefore(uint64_t seq) const;
+  // The counters as they stood after the first `kept` held-back records.
+  void PutBackCounters(size_t kept);
   bool ReadFromBlock(size_t length);
   void Unregister();
 
@@ -271,7 +280,11 @@ class RecordFile {
   int64_t read_block_start_ = 0;
   size_t read_block_size_ = 0;
   std::vector<uint8_t> held_;
+  std::vector<uint64_t> held_seq_;  // the write number of each held record
   size_t held_records_ = 0;
+  size_t round_written_ = 0;  // bytes placed by the flush under way
+  // The size of the data file as this engine knows it (-1: not known).
+  int64_t known_end_ = -1;
   int64_t held_start_ = 0;
   int32_t held_first_record_ = 0;
   int32_t held_append_count_ = 0;

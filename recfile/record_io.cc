@@ -4,6 +4,8 @@
 // records are served from a block read ahead, and appended records are
 // held back and written together.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "index/index_file.h"
@@ -57,8 +59,11 @@ size_t BlockSize(int level) { return level < 2 ? kPointerBlockSize : kLeafBlockS
 // Bytes read ahead, and bytes of appended records held back, per file.
 constexpr size_t kIoBlockBytes = 64 * 1024;
 
-// The files that hold back appended records.
+// The files that hold back appended records, and the number of the next
+// held-back write: the order in which record-by-record I/O would have
+// written them.
 RecordFile* g_holding_files = nullptr;
+uint64_t g_next_write = 0;
 
 }  // namespace
 
@@ -72,16 +77,13 @@ void RecordFile::SetBlockIo(bool on) {
   if (on) {
     read_block_.resize(kIoBlockBytes);
     held_.resize(kIoBlockBytes);
+    held_seq_.resize(buffer_.empty() ? 0 : held_.size() / buffer_.size());
   }
 }
 
 bool RecordFile::HoldsBackWrites() const {
-  return block_io_ && !shared_ && !has_directory_ && index_ == nullptr &&
+  return block_io_ && !shared_ && !has_directory_ && index_ == nullptr && !buffer_.empty() &&
          buffer_.size() <= held_.size();
-}
-
-void RecordFile::FlushAllWrites() {
-  while (g_holding_files != nullptr) g_holding_files->FlushWrites();
 }
 
 void RecordFile::Unregister() {
@@ -96,41 +98,101 @@ void RecordFile::Unregister() {
   registered_ = false;
 }
 
-bool RecordFile::FlushWrites() {
-  if (held_records_ == 0) return true;
-  const size_t length = static_cast<size_t>(record_length_);
-  const size_t bytes = held_records_ * length;
-  const size_t records = held_records_;
-  held_records_ = 0;
-  Unregister();
-  read_block_size_ = 0;
-  size_t written = 0;
-  int rc = file_ == kNoFile ? kDosFileNotOpen
-                            : GetEnv()->WriteAt(file_, static_cast<uint64_t>(held_start_),
-                                                held_.data(), bytes, &written);
-  if (rc == kDosOk && written == bytes) return true;
+bool RecordFile::FlushWrites() { return held_records_ == 0 || FlushAllWrites(); }
+
+size_t RecordFile::HeldBefore(uint64_t seq) const {
+  const uint64_t* first = held_seq_.data();
+  return static_cast<size_t>(std::lower_bound(first, first + held_records_, seq) - first);
+}
+
+void RecordFile::PutBackCounters(size_t kept) {
+  const size_t length = buffer_.size();
+  uint16_t check_total = held_check_total_;
+  for (size_t i = 0; i < kept; i++) {
+    check_total = static_cast<uint16_t>(check_total + DecodeWord(&held_[(i + 1) * length - 2]));
+  }
+  check_total_ = check_total;
+  record_count_ = held_first_record_ + static_cast<int32_t>(kept);
+  append_count_ = held_append_count_ + static_cast<int32_t>(kept);
+  current_record_ = record_count_ - 1;
+  position_ = held_start_ + static_cast<int64_t>(kept * length);
+}
+
+bool RecordFile::FlushAllWrites() {
+  if (g_holding_files == nullptr) return true;
+  RecordFile* const files = g_holding_files;
+  g_holding_files = nullptr;
+
+  // Each file writes its block. After a failure the files still to write
+  // write only the records made before the one that failed; a failure
+  // among those is earlier still and takes its place.
+  uint64_t cutoff = UINT64_MAX;
+  RecordFile* failed = nullptr;
+  int failed_rc = kDosOk;
+  size_t failed_written = 0;
+  size_t failed_index = 0;
+  for (RecordFile* f = files; f != nullptr; f = f->next_holding_) {
+    f->read_block_size_ = 0;
+    f->round_written_ = 0;
+    const size_t records = f->HeldBefore(cutoff);
+    if (records == 0) continue;
+    const size_t length = f->buffer_.size();
+    const size_t bytes = records * length;
+    size_t written = 0;
+    const int rc = f->file_ == kNoFile
+                       ? kDosFileNotOpen
+                       : GetEnv()->WriteAt(f->file_, static_cast<uint64_t>(f->held_start_),
+                                           f->held_.data(), bytes, &written);
+    f->round_written_ = written;
+    f->known_end_ = std::max(f->known_end_, f->held_start_ + static_cast<int64_t>(written));
+    if (rc == kDosOk && written == bytes) continue;
+    const size_t index = written / length < records ? written / length : records - 1;
+    cutoff = f->held_seq_[index];
+    failed = f;
+    failed_index = index;
+    failed_rc = rc;
+    failed_written = written;
+  }
+
+  // Every other file keeps the records made before the failed one; what it
+  // wrote of later ones is cut off again (they were appended at its end).
+  for (RecordFile* f = files; f != nullptr;) {
+    RecordFile* const next = f->next_holding_;
+    if (f != failed && cutoff != UINT64_MAX) {
+      const size_t kept = f->HeldBefore(cutoff);
+      const int64_t end = f->held_start_ + static_cast<int64_t>(kept * f->buffer_.size());
+      if (f->held_start_ + static_cast<int64_t>(f->round_written_) > end &&
+          GetEnv()->TruncateFile(f->file_, static_cast<uint64_t>(end)) == kDosOk) {
+        f->known_end_ = end;
+      }
+      if (kept < f->held_records_) f->PutBackCounters(kept);
+    }
+    f->next_holding_ = nullptr;
+    f->registered_ = false;
+    if (f != failed) f->held_records_ = 0;
+    f = next;
+  }
+  if (failed == nullptr) return true;
 
   // The first record that did not go whole fails as its own write would
   // have failed: the records before it are written, its check word is
   // counted, the file stands at its place, and what followed is dropped.
-  const size_t failed = written / length < records ? written / length : records - 1;
-  uint16_t check_total = held_check_total_;
-  for (size_t i = 0; i <= failed; i++) {
-    check_total = static_cast<uint16_t>(check_total + DecodeWord(&held_[(i + 1) * length - 2]));
-  }
-  check_total_ = check_total;
-  record_count_ = held_first_record_ + static_cast<int32_t>(failed);
-  append_count_ = held_append_count_ + static_cast<int32_t>(failed);
-  current_record_ = record_count_;
-  position_ = held_start_ + static_cast<int64_t>(failed * length);
+  const size_t length = failed->buffer_.size();
+  const size_t index = failed_index;
+  failed->PutBackCounters(index + 1);
+  failed->record_count_--;
+  failed->append_count_--;
+  failed->current_record_ = failed->record_count_;
+  failed->position_ -= static_cast<int64_t>(length);
+  failed->held_records_ = 0;
   // An append's own write is reported under the operation number of its
   // positioning, the last one set before the write.
-  operation_ = kOpSeekRecord;
-  const size_t placed = written - failed * length;
-  if (placed == 0 && (rc == kDosOk || rc == kDosDiskFull)) {
-    ReportError(kErrDiskFull);
+  failed->operation_ = kOpSeekRecord;
+  const size_t placed = failed_written - index * length;
+  if (placed == 0 && (failed_rc == kDosOk || failed_rc == kDosDiskFull)) {
+    failed->ReportError(kErrDiskFull);
   } else {
-    ReportError(-(rc != kDosOk ? rc : kDosDiskFull));
+    failed->ReportError(-(failed_rc != kDosOk ? failed_rc : kDosDiskFull));
   }
   return false;
 }
@@ -448,12 +510,15 @@ void RecordFile::WriteRecord() {
   EncodeWord(&buffer_[length - 2], check);
   check_total_ = static_cast<uint16_t>(check_total_ + check);
 
-  if (append && HoldsBackWrites()) {
-    if (held_records_ > 0 &&
-        held_start_ + static_cast<int64_t>(held_records_ * length) != position_ &&
-        !FlushWrites()) {
-      return;
-    }
+  bool hold = append && HoldsBackWrites();
+  if (hold && held_records_ > 0 &&
+      held_start_ + static_cast<int64_t>(held_records_ * length) != position_ && !FlushWrites()) {
+    return;
+  }
+  // Only records that extend the file are held back, so that records
+  // written ahead of a failure elsewhere can always be cut off again.
+  if (hold && held_records_ == 0 && position_ != known_end_) hold = false;
+  if (hold) {
     if (held_records_ == 0) {
       // The counters as they stand before this record, for a failed write.
       held_start_ = position_;
@@ -466,6 +531,7 @@ void RecordFile::WriteRecord() {
         registered_ = true;
       }
     }
+    held_seq_[held_records_] = g_next_write++;
     std::memcpy(&held_[held_records_ * length], buffer_.data(), length);
     held_records_++;
   } else if (!WriteWhole(position_, buffer_.data(), length)) {

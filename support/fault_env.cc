@@ -92,6 +92,11 @@ int FaultEnv::FileSize(FileId file, uint64_t* size) {
   return base_->FileSize(file, size);
 }
 
+int FaultEnv::TruncateFile(FileId file, uint64_t size) {
+  if (int code = Count(kTruncate, nullptr)) return code;
+  return base_->TruncateFile(file, size);
+}
+
 int FaultEnv::CloseFile(FileId file) {
   if (int code = Count(kClose, nullptr)) return code;
   const int code = base_->CloseFile(file);

@@ -37,6 +37,7 @@ class FaultEnv : public Env {
     kClose,   // CloseFile
     kLock,    // LockRange
     kUnlock,  // UnlockRange
+    kTruncate,  // TruncateFile
     kOpCount
   };
 
@@ -65,6 +66,7 @@ class FaultEnv : public Env {
               size_t* written) override;
   int Seek(FileId file, int64_t offset) override;
   int FileSize(FileId file, uint64_t* size) override;
+  int TruncateFile(FileId file, uint64_t size) override;
   int CloseFile(FileId file) override;
   int LockRange(FileId file, uint32_t offset, uint32_t length) override;
   int UnlockRange(FileId file, uint32_t offset, uint32_t length) override;

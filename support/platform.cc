@@ -244,6 +244,13 @@ class PosixEnvImpl : public Env {
     return kDosOk;
   }
 
+  int TruncateFile(FileId file, uint64_t size) override {
+    if (!IsOpen(file)) return kDosInvalidHandle;
+    if (size > static_cast<uint64_t>(INT64_MAX)) return kDosSeekError;
+    if (ftruncate(file, static_cast<off_t>(size)) != 0) return DosCode(errno, IoKind::kWrite);
+    return kDosOk;
+  }
+
   int CloseFile(FileId file) override {
     if (!IsOpen(file)) return kDosInvalidHandle;
     open_[static_cast<size_t>(file)] = 0;

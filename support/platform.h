@@ -85,6 +85,8 @@ class Env {
   // negative offset gives kDosSeekError). Lets tests fail a seek.
   virtual int Seek(FileId file, int64_t offset) = 0;
   virtual int FileSize(FileId file, uint64_t* size) = 0;
+  // Cuts the file to `size` bytes (it must not be longer already).
+  virtual int TruncateFile(FileId file, uint64_t size) = 0;
   virtual int CloseFile(FileId file) = 0;
   // Exclusive byte-range lock, granted at once or refused
   // (kDosLockViolation). Locks belong to the open file and end with it; a
