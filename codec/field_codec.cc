@@ -451,8 +451,15 @@ uint16_t PutBits(uint16_t word, int p, int n, uint32_t v) {
   return static_cast<uint16_t>((word & ~mask) | ((v & low) << shift));
 }
 
-bool FieldFits(const FieldDef& def, int record_bytes) {
+namespace {
+
+// The byte just after the last one the field's storage form touches; false
+// when it cannot be placed at all. *stored is false for types without
+// storage form.
+bool StorageEnd(const FieldDef& def, bool* stored, int* end_out) {
   const int index = def.word_index;
+  *stored = false;
+  *end_out = 0;
   const int len = def.AbsLength();
   const int p = def.Place();
   const int d = def.Decimals();
@@ -498,7 +505,27 @@ bool FieldFits(const FieldDef& def, int record_bytes) {
     default:
       return true;  // no storage form: touches nothing
   }
-  return index >= 1 && end <= record_bytes;
+  *stored = true;
+  *end_out = end;
+  return true;
+}
+
+}  // namespace
+
+bool FieldFits(const FieldDef& def, int record_bytes) {
+  bool stored;
+  int end;
+  if (!StorageEnd(def, &stored, &end)) return false;
+  return !stored || (def.word_index >= 1 && end <= record_bytes);
+}
+
+bool FieldSpan(const FieldDef& def, int* begin, int* end) {
+  bool stored;
+  *begin = 0;
+  if (!StorageEnd(def, &stored, end)) return false;
+  if (stored && def.word_index >= 1) *begin = WordOffset(def.word_index);
+  if (!stored || *end < *begin) *end = *begin;
+  return true;
 }
 
 PStr FieldToText(const uint8_t* rec, const FieldDef& def) {

@@ -34,6 +34,11 @@ uint16_t PutBits(uint16_t word, int p, int n, uint32_t v);
 // record of `record_bytes` bytes (and its bit fields inside their words).
 // The engine refuses access to a field that does not fit.
 bool FieldFits(const FieldDef& def, int record_bytes);
+// The bytes [*begin, *end) of the record that hold the field's storage form
+// (whole words for bit fields); the text form depends on nothing else. An
+// empty span for types without storage form; false when the field cannot
+// fit any record.
+bool FieldSpan(const FieldDef& def, int* begin, int* end);
 
 // The text form of the field (at most 255 characters). Never fails;
 // ftHidden and codes without storage form give the empty text. The field

@@ -307,6 +307,15 @@ TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
       const RecordFile::FieldHandle h = f->ResolveField(ident);
       const PStr text = f->GetField(ident);
       ASSERT_EQ(f->GetField(h), text) << ident;
+      // Bytes outside the field's bytes do not change its text.
+      const std::span<const uint8_t> bytes = f->FieldBytes(h);
+      ASSERT_FALSE(bytes.empty()) << ident;
+      const size_t begin = static_cast<size_t>(bytes.data() - f->Buffer());
+      const size_t other = static_cast<size_t>(rng()) % static_cast<size_t>(f->RecordLength());
+      if (other < begin || other >= begin + bytes.size()) {
+        f->MutableBuffer()[other] = static_cast<uint8_t>(f->MutableBuffer()[other] ^ (1 + rng() % 255));
+        ASSERT_EQ(f->GetField(h), text) << ident << ", byte " << other;
+      }
       double direct = -1;
       // Up to four words the value comes straight from the words, and is
       // what reading the text gives.

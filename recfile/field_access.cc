@@ -58,6 +58,14 @@ const FieldDef* RecordFile::FittingField(const FieldHandle& field) const {
   return fits ? &f : nullptr;
 }
 
+std::span<const uint8_t> RecordFile::FieldBytes(const FieldHandle& field) const {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return {};
+  const FieldDef* f = FittingField(field);
+  int begin, end;
+  if (f == nullptr || !FieldSpan(*f, &begin, &end) || begin >= end) return {};
+  return {buffer_.data() + begin, static_cast<size_t>(end - begin)};
+}
+
 PStr RecordFile::GetField(const PStr& ident) { return GetField(ResolveField(ident)); }
 
 PStr RecordFile::GetField(const FieldHandle& field) {

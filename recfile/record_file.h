@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "codec/field_def.h"
@@ -113,6 +114,10 @@ class RecordFile {
   };
   FieldHandle ResolveField(const PStr& ident) const;
   PStr GetField(const FieldHandle& field);
+  // The bytes of the record buffer that the field's text is made from:
+  // records equal there give the field the same text. Empty when the field
+  // is missing or does not fit the record.
+  std::span<const uint8_t> FieldBytes(const FieldHandle& field) const;
   // TextToReal(GetField(field)).value taken straight from the record words
   // where the field allows it (an ftDecimal of up to four words that lies
   // inside the record), clearing the error state as GetField does. Returns
