@@ -1,7 +1,10 @@
 #include "pv150/main_pass.h"
 
+#include <cstring>
 #include <memory>
+#include <span>
 
+#include "pv150/account_cache.h"
 #include "pv150/command_line.h"
 #include "pv150/line_totals.h"
 #include "pv150/range_index.h"
@@ -25,15 +28,63 @@ struct InputFields {
   RecordFile::FieldHandle zv, hs, vy, md, km, kd;
 };
 
-// Reads the fields of the current input record. Keys and account are cut
-// to the capacities of the values that receive them.
-void ReadInput(RecordFile* input, const InputFields& f, InputRecord* rec) {
-  rec->keys.zv = input->GetField(f.zv);
-  rec->keys.hs = input->GetField(f.hs);
-  rec->keys.vy = input->GetField(f.vy);
-  rec->account = input->GetField(f.md);
-  // The amounts straight from the record words where the fields allow it;
-  // their texts are then taken only for a record that is copied.
+// Where a field's bytes lie in the record buffer; the same for every
+// record of the file. Size 0 when the field is missing or does not fit.
+struct FieldPlace {
+  FieldPlace(RecordFile* f, const RecordFile::FieldHandle& h) {
+    const std::span<const uint8_t> b = f->FieldBytes(h);
+    if (!b.empty()) {
+      offset = static_cast<size_t>(b.data() - f->Buffer());
+      size = b.size();
+    }
+  }
+  std::span<const uint8_t> In(const RecordFile* f) const { return {f->Buffer() + offset, size}; }
+  size_t offset = 0;
+  size_t size = 0;
+};
+
+// The bytes of the key fields ZV, HS and VY of a record. Records of a key
+// group follow one another with the same bytes there, and equal bytes give
+// equal texts: the key texts are taken only when the bytes change.
+class KeyBytes {
+ public:
+  explicit KeyBytes(RecordFile* input, const InputFields& f)
+      : places_{FieldPlace(input, f.zv), FieldPlace(input, f.hs), FieldPlace(input, f.vy)} {
+    size_t total = 0;
+    for (const FieldPlace& p : places_) {
+      usable_ = usable_ && p.size > 0;
+      total += p.size;
+    }
+    usable_ = usable_ && total <= sizeof(bytes_);
+  }
+
+  // True when the record repeats the bytes of the record before; keeps its
+  // bytes for the next one.
+  bool Repeated(const RecordFile* input) {
+    if (!usable_) return false;
+    bool same = kept_;
+    size_t at = 0;
+    for (const FieldPlace& p : places_) {
+      const std::span<const uint8_t> b = p.In(input);
+      if (same && std::memcmp(bytes_ + at, b.data(), b.size()) != 0) same = false;
+      if (!same) std::memcpy(bytes_ + at, b.data(), b.size());
+      at += b.size();
+    }
+    kept_ = true;
+    return same;
+  }
+
+ private:
+  FieldPlace places_[3];
+  bool usable_ = true;
+  bool kept_ = false;
+  uint8_t bytes_[64];
+};
+
+// Reads the amounts of the current input record: straight from the record
+// words where the fields allow it; their texts are then taken only for a
+// record that is copied.
+void ReadAmounts(RecordFile* input, const InputFields& f, InputRecord* rec) {
   const bool km_direct = input->GetFieldReal(f.km, &rec->km);
   const bool kd_direct = km_direct && input->GetFieldReal(f.kd, &rec->kd);
   rec->texts_taken = !kd_direct;
@@ -80,12 +131,35 @@ int RunPv150(int argc, const char* const* argv) {
   GroupKeys previous;
   bool first = true;
   const int32_t count = input->RecordCount();
+  KeyBytes key_bytes(input.get(), fields);
+  const FieldPlace account_place(input.get(), fields.md);
+  AccountCache accounts;
   for (int32_t n = 0; n < count; n++) {
     // Every record counts, whatever its VM field says.
     input->SeekRecord(n);
     input->ReadRecord();
     if (input->ErrorCode() != 0) return 1;
-    ReadInput(input.get(), fields, &rec);
+    // The next record's account is looked for in the cache while this one
+    // is worked on.
+    if (const uint8_t* next = input->BufferedRecord(n + 1); next != nullptr && account_place.size > 0) {
+      accounts.Prefetch({next + account_place.offset, account_place.size});
+    }
+    // Keys and account are cut to the capacities of the values that
+    // receive them.
+    if (!key_bytes.Repeated(input.get())) {
+      rec.keys.zv = input->GetField(fields.zv);
+      rec.keys.hs = input->GetField(fields.hs);
+      rec.keys.vy = input->GetField(fields.vy);
+    }
+    const std::span<const uint8_t> account_bytes = account_place.In(input.get());
+    const Posting* postings = nullptr;
+    const bool account_known = accounts.Find(account_bytes, &postings);
+    if (!account_known) {
+      rec.account = input->GetField(fields.md);
+      postings = range_index.FindPostings(rec.account);
+      accounts.Add(account_bytes, postings);
+    }
+    ReadAmounts(input.get(), fields, &rec);
     if (first) {
       previous = rec.keys;
       first = false;
@@ -94,9 +168,10 @@ int RunPv150(int argc, const char* const* argv) {
         !FlushGroup(&totals, &previous, rec.keys, &line_output)) {
       return 1;
     }
-    if (const Posting* postings = range_index.FindPostings(rec.account)) {
+    if (postings != nullptr) {
       AddToLines(postings, rec.km, rec.kd, &totals);
     } else {
+      if (account_known) rec.account = input->GetField(fields.md);
       if (!rec.texts_taken) {
         rec.km_text = input->GetField(fields.km);
         rec.kd_text = input->GetField(fields.kd);

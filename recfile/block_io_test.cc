@@ -73,10 +73,18 @@ TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
         const int n = k < count ? k : static_cast<int>((k * 7919) % count);
         one->SeekRecord(n);
         one->ReadRecord();
+        // A look ahead into the block gives the record that is read next.
+        const uint8_t* ahead = block->BufferedRecord(n);
+        if (k > 0 && k < count) {
+          EXPECT_TRUE(ahead != nullptr || n % 10922 == 0) << "record " << n;
+        }
         block->SeekRecord(n);
         block->ReadRecord();
         ASSERT_EQ(Bytes(block->Buffer(), block->Buffer() + 6), Bytes(one->Buffer(), one->Buffer() + 6))
             << "record " << n;
+        if (ahead != nullptr) {
+          ASSERT_EQ(Bytes(ahead, ahead + 6), Bytes(one->Buffer(), one->Buffer() + 6)) << "record " << n;
+        }
       }
       // Past the last record: the same short read as record by record.
       one->SeekRecord(count);

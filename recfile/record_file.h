@@ -147,6 +147,10 @@ class RecordFile {
   // Writes the held-back records of every file; false after a failure,
   // which has been reported.
   static bool FlushAllWrites();
+  // The bytes of record n when the block read ahead already holds them,
+  // else null; reads nothing and reports nothing. Lets a caller look one
+  // record ahead.
+  const uint8_t* BufferedRecord(int32_t n) const;
 
   // --- State ----------------------------------------------------------------
   int32_t ErrorCode() const { return error_code_; }

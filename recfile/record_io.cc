@@ -197,6 +197,14 @@ bool RecordFile::FlushAllWrites() {
   return false;
 }
 
+const uint8_t* RecordFile::BufferedRecord(int32_t n) const {
+  if (read_block_size_ == 0 || has_directory_ || n < 0 || n >= record_count_) return nullptr;
+  const int64_t length = static_cast<int64_t>(buffer_.size());
+  const int64_t at = int64_t{data_start_} + int64_t{n} * length - read_block_start_;
+  if (at < 0 || at + length > static_cast<int64_t>(read_block_size_)) return nullptr;
+  return read_block_.data() + at;
+}
+
 bool RecordFile::ReadFromBlock(size_t length) {
   const int64_t block_end = read_block_start_ + static_cast<int64_t>(read_block_size_);
   if (position_ < read_block_start_ || position_ + static_cast<int64_t>(length) > block_end) {
