@@ -9,7 +9,8 @@
 # The months are made once by BUILD_DIR/pv_bench_gen under
 # BUILD_DIR/bench-data/ (again when the generator changes). Each program
 # runs once untimed (so that its files are in the page cache), then RUNS
-# times (5 by default). PV120 runs with statement type 0: every account of
+# times (5 by default) started straight from this shell, and once more
+# under GNU time for its peak resident memory. PV120 runs with statement type 0: every account of
 # the structure feeds three cells. BENCH_SIZES and BENCH_RANGES choose
 # other numbers of records and ranges.
 set -euo pipefail
@@ -35,18 +36,21 @@ for ranges in ${BENCH_RANGES:-500 5000}; do
     fi
     for prog in PV150 PV120; do
       if [ "$prog" = PV150 ]; then args=(07 ../DEF/ ""); else args=(07 ../DEF/ OBRATY.RDA 0); fi
-      (cd "$dir/work" && "$build/$prog" "${args[@]}" </dev/null >/dev/null)
+      cd "$dir/work"
+      "$build/$prog" "${args[@]}" </dev/null >/dev/null
+      # The wall time of the program alone, started straight from this
+      # shell; the peak memory from one more run under GNU time.
       walls=()
-      peaks=()
       for _ in $(seq "$runs"); do
         start=$EPOCHREALTIME
-        (cd "$dir/work" && "$timer" -f %M -o "$dir/rss.txt" "$build/$prog" "${args[@]}" </dev/null >/dev/null)
+        "$build/$prog" "${args[@]}" </dev/null >/dev/null
         end=$EPOCHREALTIME
         walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
-        peaks+=("$(tail -1 "$dir/rss.txt")")
       done
+      "$timer" -f %M -o "$dir/rss.txt" "$build/$prog" "${args[@]}" </dev/null >/dev/null
+      peak=$(tail -1 "$dir/rss.txt")
+      cd - >/dev/null
       wall=$(printf '%s\n' "${walls[@]}" | median)
-      peak=$(printf '%s\n' "${peaks[@]}" | median)
       awk -v p="$prog" -v n="$records" -v r="$ranges" -v w="$wall" -v k="$peak" \
         'BEGIN { printf "%-6s %10d %7d %12.1f %14.0f %10.1f\n", p, n, r, w, n / (w / 1000), k / 1024 }'
     done

@@ -1,6 +1,8 @@
 #include "pv150/line_totals.h"
 
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "recfile/record_file.h"
 #include "support/errors.h"
@@ -59,7 +61,26 @@ OutputFile::OutputFile(RecordFile* f)
       vy(f->ResolveField("VY")),
       md(f->ResolveField("MD")),
       km(f->ResolveField("KM")),
-      kd(f->ResolveField("KD")) {}
+      kd(f->ResolveField("KD")) {
+  struct Span {
+    size_t begin, end;
+  };
+  std::vector<Span> spans;
+  for (const RecordFile::FieldHandle* h : {&zv, &hs, &vy, &kd, &md, &km}) {
+    const std::span<const uint8_t> b = f->FieldBytes(*h);
+    if (b.empty()) return;  // missing or refused: every record stores every field
+    const size_t begin = static_cast<size_t>(b.data() - f->Buffer());
+    spans.push_back({begin, begin + b.size()});
+  }
+  const size_t length = static_cast<size_t>(f->RecordLength());
+  spans.push_back({length - 2, length});  // the check word
+  for (size_t i = 0; i < 4; i++) {
+    for (size_t j = i + 1; j < spans.size(); j++) {
+      if (spans[i].begin < spans[j].end && spans[j].begin < spans[i].end) return;
+    }
+  }
+  keys_stay = true;
+}
 
 // The width only puts blanks in front, which are trimmed away again.
 PStr TotalText(double total) { return RealToText(total, 0, 2); }
@@ -67,12 +88,15 @@ PStr TotalText(double total) { return RealToText(total, 0, 2); }
 bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current,
                 OutputFile* out) {
   RecordFile* file = out->file;
+  bool keys_stored = false;
   for (int line = 1; line <= kSummaryLines; line++) {
     if (totals->total[line] == 0.0) continue;
     PStr amount = TotalText(totals->total[line]);
-    file->PutField(out->zv, previous->zv);
-    file->PutField(out->hs, previous->hs);
-    file->PutField(out->vy, previous->vy);
+    if (!keys_stored) {
+      file->PutField(out->zv, previous->zv);
+      file->PutField(out->hs, previous->hs);
+      file->PutField(out->vy, previous->vy);
+    }
     file->PutField(out->md, IntToText(line, 0));  // trimmed IntToText(line, 6)
     file->PutField(out->km, amount);
     if (out->km.index >= 0 && !FieldHolds(file, out->km, amount)) {
@@ -81,10 +105,11 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
                     KamenickyText(" se nevejde do položky KM: ") + amount);
       return false;
     }
-    file->PutField(out->kd, "0.00");
+    if (!keys_stored) file->PutField(out->kd, "0.00");
     totals->total[line] = 0.0;
     file->WriteRecord();
     if (file->ErrorCode() != 0) return false;  // reported by the engine
+    keys_stored = out->keys_stay;
   }
   *previous = current;
   return true;

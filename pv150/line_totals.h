@@ -43,6 +43,11 @@ struct OutputFile {
   explicit OutputFile(RecordFile* f);
   RecordFile* file;
   RecordFile::FieldHandle zv, hs, vy, md, km, kd;
+  // True when the bytes of ZV, HS, VY and KD lie apart from one another,
+  // from those of MD and KM and from the record's check word: after one
+  // record of a group they still hold what storing the group's keys and
+  // "0.00" gives, and need not be stored again.
+  bool keys_stay = false;
 };
 
 // total[1..91]; total[0] is never used. All 0.0 at the start of a group.

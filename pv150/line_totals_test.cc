@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recfile/recfile_testing.h"
+#include "support/program.h"
+#include "support/text.h"
+#include "testing/fixture.h"
 
 namespace pv {
 namespace {
@@ -73,6 +81,88 @@ TEST(PostUnmatched, DirectoryCode352PostsFourAccountsIntoLines90And91) {
   PostUnmatched(r, "352", &t, nullptr);
   EXPECT_EQ(t.total[90], 140.0);
   EXPECT_EQ(t.total[91], 40.0);
+}
+
+
+// The group's keys and "0.00" are stored once per group only where no
+// other field and no check word shares their bytes. Whatever the layout,
+// the file is the one that storing every field of every record gives.
+TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
+  using testing::RdfField;
+  struct Layout {
+    const char* what;
+    std::vector<std::string> fields;
+    int words;
+  };
+  const Layout layouts[] = {
+      {"apart",
+       {RdfField("ZV", 2, 1, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+        RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 4, 17),
+        RdfField("KD", 4, 14, 200, 4, 17)},
+       19},
+      {"ZV inside MD",
+       {RdfField("ZV", 2, 8, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+        RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 4, 17),
+        RdfField("KD", 4, 14, 200, 4, 17)},
+       19},
+      {"KD on the check word",
+       {RdfField("ZV", 2, 1, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+        RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 4, 17),
+        RdfField("KD", 4, 15, 200, 4, 17)},
+       18},
+      {"KD over KM",
+       {RdfField("ZV", 2, 1, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+        RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 4, 17),
+        RdfField("KD", 4, 12, 200, 4, 17)},
+       19},
+  };
+  recfile_testing::HookRecorder hook;
+  recfile_testing::FlavorScope flavor(Flavor::kPV150);
+  for (const Layout& layout : layouts) {
+    testing::TempDir dir;
+    std::vector<std::string> lines = {"P150.RDA", std::to_string(layout.words) + " 80"};
+    lines.insert(lines.end(), layout.fields.begin(), layout.fields.end());
+    lines.push_back("$");
+    testing::WriteFile(dir.Sub("D.RDF"), testing::RdfText(lines));
+    std::filesystem::create_directories(dir.Sub("fast"));
+    std::filesystem::create_directories(dir.Sub("slow"));
+    auto fast = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("fast/OUT")));
+    auto slow = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("slow/OUT")));
+    ASSERT_EQ(fast->ErrorCode(), 0) << layout.what;
+    OutputFile out(fast.get());
+    EXPECT_EQ(out.keys_stay, layout.what == std::string("apart")) << layout.what;
+    GroupKeys previous;
+    const char* keys[][3] = {{"001", "100", "V01"}, {"002", "101", "V02"}, {"003", "102", "V03"}};
+    for (auto& k : keys) {
+      previous.zv = k[0];
+      previous.hs = k[1];
+      previous.vy = k[2];
+      LineTotals totals;
+      for (int line : {1, 7, 8, 50, 91}) totals.total[line] = line * 12.5 - 300;
+      // Every field of every record, in the order the program stores them.
+      for (int line = 1; line <= kSummaryLines; line++) {
+        if (totals.total[line] == 0.0) continue;
+        slow->PutField("ZV", previous.zv);
+        slow->PutField("HS", previous.hs);
+        slow->PutField("VY", previous.vy);
+        slow->PutField("MD", IntToText(line, 0));
+        slow->PutField("KM", TotalText(totals.total[line]));
+        slow->PutField("KD", "0.00");
+        slow->WriteRecord();
+      }
+      ASSERT_TRUE(FlushGroup(&totals, &previous, previous, &out)) << layout.what;
+    }
+    fast->Close();
+    slow->Close();
+    ASSERT_TRUE(hook.messages().empty()) << layout.what << ": " << hook.last();
+    const testing::Bytes a = testing::ReadFile(dir.Sub("fast/OUT.RDA"));
+    const testing::Bytes b = testing::ReadFile(dir.Sub("slow/OUT.RDA"));
+    ASSERT_EQ(a.size(), b.size()) << layout.what;
+    // Header bytes 54..61 hold the time of creation.
+    for (size_t i = 0; i < a.size(); i++) {
+      if (i < 54 || i >= 62) ASSERT_EQ(a[i], b[i]) << layout.what << ", byte " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ int RunPv150(int argc, const char* const* argv) {
     if (input->ErrorCode() != 0) return 1;
     // The next record's account is looked for in the cache while this one
     // is worked on.
-    if (const uint8_t* next = input->BufferedRecord(n + 1); next != nullptr && account_place.size > 0) {
+    const uint8_t* next = input->BufferedRecord(n + 1);
+    if (next != nullptr && account_place.size > 0) {
       accounts.Prefetch({next + account_place.offset, account_place.size});
     }
     // Keys and account are cut to the capacities of the values that
