@@ -1,5 +1,7 @@
 #include "pv150/main_pass.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -43,42 +45,52 @@ struct FieldPlace {
   size_t size = 0;
 };
 
-// The bytes of the key fields ZV, HS and VY of a record. Records of a key
-// group follow one another with the same bytes there, and equal bytes give
-// equal texts: the key texts are taken only when the bytes change.
+// The bytes of the key fields ZV, HS and VY of a record, with whatever lies
+// between them. Records of a key group follow one another with the same
+// bytes there, and equal bytes give equal texts: the key texts are taken
+// and compared only when the bytes change.
 class KeyBytes {
  public:
-  explicit KeyBytes(RecordFile* input, const InputFields& f)
-      : places_{FieldPlace(input, f.zv), FieldPlace(input, f.hs), FieldPlace(input, f.vy)} {
-    size_t total = 0;
-    for (const FieldPlace& p : places_) {
-      usable_ = usable_ && p.size > 0;
-      total += p.size;
+  KeyBytes(RecordFile* input, const InputFields& f) {
+    const FieldPlace places[] = {FieldPlace(input, f.zv), FieldPlace(input, f.hs),
+                                 FieldPlace(input, f.vy)};
+    size_t begin = SIZE_MAX, end = 0;
+    for (const FieldPlace& p : places) {
+      if (p.size == 0) return;  // missing or refused: the texts every time
+      begin = std::min(begin, p.offset);
+      end = std::max(end, p.offset + p.size);
     }
-    usable_ = usable_ && total <= sizeof(bytes_);
+    if (end - begin > 8 * kWords) return;
+    begin_ = begin;
+    size_ = end - begin;
   }
 
   // True when the record repeats the bytes of the record before; keeps its
   // bytes for the next one.
   bool Repeated(const RecordFile* input) {
-    if (!usable_) return false;
+    if (size_ == 0) return false;
+    const uint8_t* p = input->Buffer() + begin_;
     bool same = kept_;
-    size_t at = 0;
-    for (const FieldPlace& p : places_) {
-      const std::span<const uint8_t> b = p.In(input);
-      if (same && std::memcmp(bytes_ + at, b.data(), b.size()) != 0) same = false;
-      if (!same) std::memcpy(bytes_ + at, b.data(), b.size());
-      at += b.size();
+    for (size_t i = 0, w = 0; i < size_; i += 8, w++) {
+      uint64_t word = 0;
+      if (size_ - i >= 8) {
+        std::memcpy(&word, p + i, 8);
+      } else {
+        for (size_t k = i; k < size_; k++) word = (word << 8) | p[k];
+      }
+      same = same && word == words_[w];
+      words_[w] = word;
     }
     kept_ = true;
     return same;
   }
 
  private:
-  FieldPlace places_[3];
-  bool usable_ = true;
+  static constexpr size_t kWords = 8;
+  size_t begin_ = 0;
+  size_t size_ = 0;  // 0: not kept
   bool kept_ = false;
-  uint8_t bytes_[64];
+  uint64_t words_[kWords] = {};
 };
 
 // Reads the amounts of the current input record: straight from the record
@@ -147,7 +159,8 @@ int RunPv150(int argc, const char* const* argv) {
     }
     // Keys and account are cut to the capacities of the values that
     // receive them.
-    if (!key_bytes.Repeated(input.get())) {
+    const bool keys_repeated = key_bytes.Repeated(input.get());
+    if (!keys_repeated) {
       rec.keys.zv = input->GetField(fields.zv);
       rec.keys.hs = input->GetField(fields.hs);
       rec.keys.vy = input->GetField(fields.vy);
@@ -165,7 +178,9 @@ int RunPv150(int argc, const char* const* argv) {
       previous = rec.keys;
       first = false;
     }
-    if (!(rec.keys == previous) &&
+    // After every record the group's keys are its keys: repeated bytes
+    // cannot start a new group.
+    if (!keys_repeated && !(rec.keys == previous) &&
         !FlushGroup(&totals, &previous, rec.keys, &line_output)) {
       return 1;
     }
