@@ -259,15 +259,6 @@ void RejectText(const PStr& t) { RejectedSlot() = t; }
 // the value of the last `places` of those digits (places at most 18) and
 // whether there was a "-". False for every other text, and for one with
 // more than 19 such digits, which take the general way.
-// The base-10000 digits of v (below 10^16) in n words (at most 4), the
-// last word least significant.
-void PutDecimalWords(uint64_t v, int n, uint16_t* words) {
-  const uint64_t high = v / 100000000, low = v % 100000000;
-  const uint16_t all[4] = {static_cast<uint16_t>(high / 10000), static_cast<uint16_t>(high % 10000),
-                           static_cast<uint16_t>(low / 10000), static_cast<uint16_t>(low % 10000)};
-  for (int i = 0; i < n; i++) words[i] = all[4 - n + i];
-}
-
 bool PlainNumberValue(const PStr& text, int d, int places, bool minus, uint64_t* value,
                       bool* negative) {
   const int n = text.size();
@@ -295,14 +286,65 @@ bool PlainNumberValue(const PStr& text, int d, int places, bool minus, uint64_t*
   return true;
 }
 
+// PlainNumberValue of the text `number` spells, from its parts.
+bool PlainNumberValue(const PlainNumber& number, int d, int places, bool minus, uint64_t* value,
+                      bool* negative) {
+  if (number.int_digits < 1 || number.decimals < 0 || number.int_digits + number.decimals > 19) {
+    return false;
+  }
+  const int size = (number.negative ? 1 : 0) + number.int_digits +
+                   (number.decimals > 0 ? 1 + number.decimals : 0);
+  // Negative decimals (a damaged definition) take the way of the text.
+  if (d < 0 || d > 18 || size + d > PStr::kMaxCapacity) return false;
+  // A "-" where no sign is read ends the plain form.
+  if (number.negative && !minus) return false;
+  // The integer digits and the first d decimals, filled with "0".
+  const int count = number.int_digits + d;
+  if (count > 19) return false;
+  uint64_t v = number.digits;
+  if (number.decimals > d) {
+    v /= kPow10[number.decimals - d];
+  } else {
+    v *= kPow10[d - number.decimals];
+  }
+  *negative = number.negative;
+  *value = count > places ? v % kPow10[places] : v;
+  return true;
+}
+
+// Stores the plain value of a bit number.
+void StoreBitValue(uint8_t* rec, const FieldDef& def, uint64_t value) {
+  const uint16_t word = GetWord(rec, def.word_index);
+  SetWord(rec, def.word_index,
+          PutBits(word, def.Place(), def.AbsLength(), static_cast<uint32_t>(value)));
+}
+
+// Stores the plain value of a decimal of n words (at most 4): up to 16
+// digits, whose groups of four are the base-10000 digits of one number,
+// the last word least significant. A negative value is the two's
+// complement of the whole sequence, the carry running from the last word
+// towards the first; zero, of either sign, is all zero words.
+void StoreDecimalValue(uint8_t* rec, const FieldDef& def, int n, uint64_t value, bool negative) {
+  bool carry = true;
+  for (int i = n - 1; i >= 0; i--) {
+    uint16_t w = static_cast<uint16_t>(value % 10000);
+    value /= 10000;
+    if (negative) {
+      w = static_cast<uint16_t>(~w);
+      if (carry) {
+        w = static_cast<uint16_t>(w + 1);
+        carry = w == 0;
+      }
+    }
+    SetWord(rec, def.word_index + i, w);
+  }
+}
 
 int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
   uint64_t plain_value;
   bool negative;
   if (PlainNumberValue(text, def.Decimals(), 5, false, &plain_value, &negative)) {
-    const uint16_t word = GetWord(rec, def.word_index);
-    SetWord(rec, def.word_index,
-            PutBits(word, def.Place(), def.AbsLength(), static_cast<uint32_t>(plain_value)));
+    StoreBitValue(rec, def, plain_value);
     return kCodecOk;
   }
   const PStr t = NormaliseNumber(text, 5, def.Decimals());
@@ -366,26 +408,7 @@ void TextToDecimal(uint8_t* rec, const FieldDef& def, const PStr& text) {
   uint64_t value;
   bool negative;
   if (n <= 4 && PlainNumberValue(text, def.Decimals(), 4 * n, true, &value, &negative)) {
-    // Up to 16 digits: the groups of four are the base-10000 digits of one
-    // number. Zero, of either sign, is all zero words.
-    if (value == 0) {
-      for (int i = 0; i < n; i++) SetWord(rec, def.word_index + i, 0);
-      return;
-    }
-    uint16_t words[4];
-    PutDecimalWords(value, n, words);
-    bool carry = true;
-    for (int i = n - 1; i >= 0; i--) {
-      uint16_t w = words[i];
-      if (negative) {
-        w = static_cast<uint16_t>(~w);
-        if (carry) {
-          w = static_cast<uint16_t>(w + 1);
-          carry = w == 0;
-        }
-      }
-      SetWord(rec, def.word_index + i, w);
-    }
+    StoreDecimalValue(rec, def, n, value, negative);
     return;
   }
   // The first "-" anywhere makes the number negative.
@@ -582,6 +605,28 @@ int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text) {
       return kCodecOk;
     default:
       return kCodecNoStorage;
+  }
+}
+
+bool PlainNumberToField(uint8_t* rec, const FieldDef& def, const PlainNumber& number) {
+  uint64_t value;
+  bool negative;
+  switch (def.type) {
+    case ftBitNumber:
+    case ftListedNumber:
+      if (!PlainNumberValue(number, def.Decimals(), 5, false, &value, &negative)) return false;
+      StoreBitValue(rec, def, value);
+      return true;
+    case ftDecimal: {
+      const int n = def.AbsLength();
+      if (n > 4 || !PlainNumberValue(number, def.Decimals(), 4 * n, true, &value, &negative)) {
+        return false;
+      }
+      StoreDecimalValue(rec, def, n, value, negative);
+      return true;
+    }
+    default:
+      return false;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "codec/field_def.h"
 #include "support/pstr.h"
+#include "support/text.h"
 
 namespace pv {
 
@@ -54,6 +55,15 @@ constexpr int kCodecRefused = 6;    // number text refused; see RejectedInput
 // changed) or kCodecRefused (RejectedInput holds the normalised text). The
 // field must fit the record (FieldFits).
 int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text);
+
+// TextToField(rec, def, PlainNumberText(number)) done straight from the
+// parts, for the fields that store such a text without the general
+// conversion: an ftDecimal of up to four words, an ftBitNumber or an
+// ftListedNumber, and a number of at most 19 digits once it has the
+// field's decimals (a bit number also without "-"). Returns false, having
+// changed nothing, for every other field and number. A stored number is
+// never refused.
+bool PlainNumberToField(uint8_t* rec, const FieldDef& def, const PlainNumber& number);
 
 // The last number text that TextToField refused (at most 40 characters),
 // shared by all files.

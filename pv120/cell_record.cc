@@ -1,5 +1,9 @@
 #include "pv120/cell_record.h"
 
+#include <algorithm>
+#include <bit>
+#include <span>
+
 #include "recfile/record_file.h"
 #include "support/text.h"
 
@@ -7,31 +11,64 @@ namespace pv {
 
 namespace {
 
+// One of the eight values of a cell record: an integer, or an amount with
+// its decimals.
+struct CellValue {
+  const char* ident;
+  bool is_amount;
+  int32_t integer;
+  double amount;
+  int decimals;
+};
+
+CellValue IntValue(const char* ident, int32_t v) { return {ident, false, v, 0, 0}; }
+CellValue AmountValue(const char* ident, double x, int decimals) {
+  return {ident, true, 0, x, decimals};
+}
+
+// The values in the order they are stored.
+std::array<CellValue, 8> CellValues(const StructureLine& line) {
+  return {{
+      IntValue("STRANA", line.strana),
+      IntValue("RAD", line.rad),
+      IntValue("SLOUP", line.sloup),
+      AmountValue("KCS", line.amount, 2),
+      AmountValue("KCD", line.amount2, 2),
+      AmountValue("KCStis", line.amount, 0),
+      AmountValue("ODCH", line.amount2, 2),
+      AmountValue("POMOC", line.amount2, 0),
+  }};
+}
+
+// The value as 64 bits: equal bits give equal texts.
+uint64_t SourceBits(const CellValue& value) {
+  if (value.is_amount) return std::bit_cast<uint64_t>(value.amount);
+  return static_cast<uint64_t>(int64_t{value.integer});
+}
+
 // The texts are number texts of a width with their blanks trimmed away;
 // as the width only puts blanks in front, each is the text of width 0.
-PStr IntText(int32_t v, int /*width*/) { return IntToText(v, 0); }
+PStr ValueText(const CellValue& value) {
+  if (!value.is_amount) return IntToText(value.integer, 0);
+  return RealToText(NarrowTo40Bits(value.amount), 0, value.decimals);
+}
 
-PStr AmountText(double x, int /*width*/, int decimals) {
-  // Zero, of either sign, narrows to +0: "0" with no decimals, else "0.00"
-  // (the second amount of every structure line).
-  if (x == 0.0 && decimals == 2) return PStr("0.00");
-  if (x == 0.0 && decimals == 0) return PStr("0");
-  return RealToText(NarrowTo40Bits(x), 0, decimals);
+// The value's text as parts, where it is a plain number.
+bool ValueNumber(const CellValue& value, PlainNumber* number) {
+  if (!value.is_amount) {
+    *number = IntToPlainNumber(value.integer);
+    return true;
+  }
+  return RealToPlainNumber(NarrowTo40Bits(value.amount), value.decimals, number);
 }
 
 }  // namespace
 
 std::array<CellText, 8> CellRecordTexts(const StructureLine& line) {
-  return {{
-      {"STRANA", IntText(line.strana, 2)},
-      {"RAD", IntText(line.rad, 6)},
-      {"SLOUP", IntText(line.sloup, 2)},
-      {"KCS", AmountText(line.amount, 12, 2)},
-      {"KCD", AmountText(line.amount2, 12, 2)},
-      {"KCStis", AmountText(line.amount, 10, 0)},
-      {"ODCH", AmountText(line.amount2, 10, 2)},
-      {"POMOC", AmountText(line.amount2, 10, 0)},
-  }};
+  const std::array<CellValue, 8> values = CellValues(line);
+  std::array<CellText, 8> texts;
+  for (size_t i = 0; i < values.size(); i++) texts[i] = {values[i].ident, ValueText(values[i])};
+  return texts;
 }
 
 void WriteCellRecord(const StructureLine& line, RecordFile& file) {
@@ -42,16 +79,52 @@ void WriteCellRecord(const StructureLine& line, RecordFile& file) {
 }
 
 StatementFileSink::StatementFileSink(RecordFile* file) : file_(file) {
-  const std::array<CellText, 8> texts = CellRecordTexts(StructureLine());
-  for (size_t i = 0; i < texts.size(); i++) fields_[i] = file->ResolveField(texts[i].ident);
+  const std::array<CellValue, 8> values = CellValues(StructureLine());
+  for (size_t i = 0; i < values.size(); i++) fields_[i] = file->ResolveField(values[i].ident);
 }
 
 void StatementFileSink::WriteCell(const StructureLine& line) {
   if (failed_) return;
-  const std::array<CellText, 8> texts = CellRecordTexts(line);
-  for (size_t i = 0; i < texts.size(); i++) file_->PutField(fields_[i], texts[i].text);
+  const std::array<CellValue, 8> values = CellValues(line);
+  for (size_t i = 0; i < values.size(); i++) {
+    const uint64_t source = SourceBits(values[i]);
+    if (AlreadyStored(i, source)) continue;
+    LastValue& last = last_[i];
+    const bool repeated = last.known && last.source == source;
+    last.known = true;
+    last.source = source;
+    last.has_bytes = false;
+    // Stored as a number where the field allows it, else as the text.
+    PlainNumber number;
+    if (ValueNumber(values[i], &number) && file_->PutFieldNumber(fields_[i], number)) {
+      if (repeated) RememberBytes(i);
+    } else {
+      file_->PutField(fields_[i], ValueText(values[i]));
+    }
+  }
   file_->WriteRecord();
   failed_ = file_->ErrorCode() != 0;
+}
+
+bool StatementFileSink::AlreadyStored(size_t i, uint64_t source) const {
+  // A put leaves the error state clear; skipping one changes nothing only
+  // while it is clear.
+  const LastValue& last = last_[i];
+  if (!last.has_bytes || last.source != source || file_->ErrorCode() != 0) return false;
+  const std::span<const uint8_t> bytes = file_->FieldBytes(fields_[i]);
+  return bytes.size() == last.size && std::equal(bytes.begin(), bytes.end(), last.bytes.begin());
+}
+
+void StatementFileSink::RememberBytes(size_t i) {
+  // The bytes a stored number leaves depend only on the number and on what
+  // the field's bytes held before, and storing it again into what it left
+  // gives the same bytes.
+  LastValue& last = last_[i];
+  const std::span<const uint8_t> bytes = file_->FieldBytes(fields_[i]);
+  if (bytes.empty() || bytes.size() > last.bytes.size()) return;
+  std::copy(bytes.begin(), bytes.end(), last.bytes.begin());
+  last.size = bytes.size();
+  last.has_bytes = true;
 }
 
 }  // namespace pv

@@ -51,10 +51,26 @@ class StatementFileSink : public CellSink {
   bool failed() const { return failed_; }
 
  private:
+  // The value a field was last given (an integer, or an amount's double
+  // bit for bit) and, once the same value came again and was stored
+  // straight from its number, the bytes of the field that put left.
+  // Putting the same value into the same bytes again changes nothing and
+  // is skipped.
+  struct LastValue {
+    bool known = false;
+    uint64_t source = 0;
+    bool has_bytes = false;
+    std::array<uint8_t, 8> bytes = {};
+    size_t size = 0;
+  };
+  bool AlreadyStored(size_t i, uint64_t source) const;
+  void RememberBytes(size_t i);
+
   RecordFile* file_;
   // The fields of the cell record, looked up once, in the order of
   // CellRecordTexts.
   std::array<RecordFile::FieldHandle, 8> fields_;
+  std::array<LastValue, 8> last_;
   bool failed_ = false;
 };
 

@@ -47,6 +47,11 @@ RecordFile::FieldHandle RecordFile::ResolveField(const PStr& ident) const {
   handle.ident = ident;
   handle.fits_bytes = buffer_.size();
   handle.fits = f != nullptr && FieldFits(*f, static_cast<int>(buffer_.size()));
+  int begin, end;
+  if (f != nullptr && FieldSpan(*f, &begin, &end) && begin < end) {
+    handle.span_begin = begin;
+    handle.span_end = end;
+  }
   return handle;
 }
 
@@ -60,10 +65,8 @@ const FieldDef* RecordFile::FittingField(const FieldHandle& field) const {
 
 std::span<const uint8_t> RecordFile::FieldBytes(const FieldHandle& field) const {
   if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return {};
-  const FieldDef* f = FittingField(field);
-  int begin, end;
-  if (f == nullptr || !FieldSpan(*f, &begin, &end) || begin >= end) return {};
-  return {buffer_.data() + begin, static_cast<size_t>(end - begin)};
+  if (FittingField(field) == nullptr || field.span_begin >= field.span_end) return {};
+  return {buffer_.data() + field.span_begin, static_cast<size_t>(field.span_end - field.span_begin)};
 }
 
 PStr RecordFile::GetField(const PStr& ident) { return GetField(ResolveField(ident)); }
@@ -140,6 +143,14 @@ void RecordFile::PutField(const FieldHandle& field, const PStr& text) {
     return;
   }
   if (TextToField(buffer_.data(), *f, text) != kCodecOk) ReportError(kErrFieldType);
+}
+
+bool RecordFile::PutFieldNumber(const FieldHandle& field, const PlainNumber& number) {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return false;
+  const FieldDef* f = FittingField(field);
+  if (f == nullptr || !PlainNumberToField(buffer_.data(), *f, number)) return false;
+  error_code_ = 0;
+  return true;
 }
 
 uint16_t RecordFile::GetFieldInt(const PStr& ident) { return GetFieldInt(ResolveField(ident)); }

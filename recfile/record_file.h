@@ -32,6 +32,7 @@
 namespace pv {
 
 class IndexFile;
+struct PlainNumber;
 
 // Engine error codes (positive); a negative code is minus an OS code.
 enum EngineError : int32_t {
@@ -111,6 +112,10 @@ class RecordFile {
     // record length when the handle was made.
     size_t fits_bytes = 0;
     bool fits = false;
+    // The bytes [span_begin, span_end) of a record that hold the field
+    // (FieldSpan); an empty span when it has none.
+    int span_begin = 0;
+    int span_end = 0;
   };
   FieldHandle ResolveField(const PStr& ident) const;
   PStr GetField(const FieldHandle& field);
@@ -125,6 +130,12 @@ class RecordFile {
   // the text.
   bool GetFieldReal(const FieldHandle& field, double* value);
   void PutField(const FieldHandle& field, const PStr& text);
+  // PutField(field, PlainNumberText(number)) done straight from the parts
+  // where the field allows it (PlainNumberToField, on a field that lies
+  // inside the record), clearing the error state as PutField does. Returns
+  // false, having done nothing, for any other field or number: the caller
+  // then puts the text.
+  bool PutFieldNumber(const FieldHandle& field, const PlainNumber& number);
   uint16_t GetFieldInt(const FieldHandle& field);
 
   // --- Block I/O --------------------------------------------------------------

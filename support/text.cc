@@ -1,5 +1,6 @@
 #include "support/text.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -322,17 +323,24 @@ constexpr uint64_t kPow10[20] = {1ull,
                                  1000000000000000000ull,
                                  10000000000000000000ull};
 
-// The fixed-point text of a finite x with |x| below 10^(18 - d), d at most
-// 17, by integer arithmetic: |x| is m * 2^e exactly, its 18 digits are
-// m * 10^s * 2^e rounded to nearest (an exact half to even), s being 18
-// less the number of integer digits, and that number is then rounded half
-// away from zero at the d-th decimal.
-PStr FixedText(double x, int w, int d) {
+// The number of decimal digits of v (at least 1): about log10(2) times its
+// bits, corrected by one comparison.
+int DigitCount(uint64_t v) {
+  if (v < 10) return 1;
+  const int estimate = (std::bit_width(v) * 1233) >> 12;  // the count or one less
+  return estimate + (estimate < 20 && v >= kPow10[estimate] ? 1 : 0);
+}
+
+// The fixed-point value of a finite x with |x| below 10^(18 - d), d at
+// most 17, as the integer of its digits (|x| * 10^d rounded), by integer
+// arithmetic: |x| is m * 2^e exactly, its 18 digits are m * 10^s * 2^e
+// rounded to nearest (an exact half to even), s being 18 less the number
+// of integer digits, and that number is then rounded half away from zero
+// at the d-th decimal.
+uint64_t FixedDigits(double x, int d) {
   using u128 = unsigned __int128;
   const double ax = std::fabs(x);
-  const uint64_t whole = static_cast<uint64_t>(ax);
-  int int_digits = 1;
-  while (int_digits < 19 && whole >= kPow10[int_digits]) ++int_digits;
+  const int int_digits = DigitCount(static_cast<uint64_t>(ax));
   const int s = 18 - int_digits;
   uint64_t bits;
   std::memcpy(&bits, &ax, sizeof bits);
@@ -359,7 +367,15 @@ PStr FixedText(double x, int w, int d) {
   const uint64_t unit = kPow10[s - d];
   uint64_t r = n / unit;
   if (unit > 1 && n % unit >= unit / 2) ++r;
+  return r;
+}
 
+// True where RealToText takes the fixed-point way.
+bool IsFixed(double ax, int d) { return d <= 17 && ax < static_cast<double>(kPow10[18 - d]); }
+
+// The fixed-point text of x (see FixedDigits).
+PStr FixedText(double x, int w, int d) {
+  uint64_t r = FixedDigits(x, d);
   char buf[PStr::kMaxCapacity + 32];
   char* const end = buf + sizeof buf;
   char* begin = end;
@@ -397,7 +413,7 @@ PStr RealToText(double x, int w, int d) {
   if (d > PStr::kMaxCapacity) d = PStr::kMaxCapacity;
   const bool negative = std::signbit(x);
   const double ax = std::fabs(x);
-  if (d <= 17 && ax < static_cast<double>(kPow10[18 - d])) return FixedText(x, w, d);
+  if (IsFixed(ax, d)) return FixedText(x, w, d);
   if (!(ax < 0x1p127)) {
     // Out of the range of any amount: scientific form.
     char buf[64];
@@ -449,6 +465,43 @@ PStr RealToText(double x, int w, int d) {
     for (int i = 0; i < d && len < out_room; ++i) out[len++] = dig[int_digits + i];
   }
   return AlignRight(out, len, w);
+}
+
+PlainNumber IntToPlainNumber(int32_t v) {
+  const int64_t m = v;
+  PlainNumber number;
+  number.digits = static_cast<uint64_t>(m < 0 ? -m : m);
+  number.int_digits = DigitCount(number.digits);
+  number.negative = v < 0;
+  return number;
+}
+
+bool RealToPlainNumber(double x, int d, PlainNumber* number) {
+  // NaN and the infinities fail the comparison.
+  if (d < 0 || !IsFixed(std::fabs(x), d)) return false;
+  number->digits = FixedDigits(x, d);
+  // The integer part has at least one digit, "0" when it is 0.
+  const int count = DigitCount(number->digits);
+  number->int_digits = count > d ? count - d : 1;
+  number->decimals = d;
+  number->negative = std::signbit(x);
+  return true;
+}
+
+PStr PlainNumberText(const PlainNumber& number) {
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* begin = DigitsBefore(end, number.digits);
+  // Leading zeros up to the digits the parts count.
+  const int count = number.int_digits + number.decimals;
+  while (end - begin < count && begin > buf + 2) *--begin = '0';
+  if (number.decimals > 0) {
+    begin--;
+    std::memmove(begin, begin + 1, static_cast<size_t>(number.int_digits));
+    begin[number.int_digits] = '.';
+  }
+  if (number.negative) *--begin = '-';
+  return PStr(std::string_view(begin, static_cast<size_t>(end - begin)));
 }
 
 IntParse TextToInt(const PStr& s) {

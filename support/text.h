@@ -60,6 +60,27 @@ double NarrowTo40Bits(double x);
 // front up to w.
 PStr RealToText(double x, int w, int d);
 
+// A plain number text "[-]digits[.digits]" given by its parts, for storing
+// a number into a field without making its text: `digits` is the value of
+// all its digits read as one integer, `int_digits` (at least 1) of them
+// stand before the point and `decimals` after it (0: no point), at most 19
+// in all; `negative` says whether "-" leads.
+struct PlainNumber {
+  uint64_t digits = 0;
+  int int_digits = 1;
+  int decimals = 0;
+  bool negative = false;
+  friend bool operator==(const PlainNumber&, const PlainNumber&) = default;
+};
+// The parts of IntToText(v, 0).
+PlainNumber IntToPlainNumber(int32_t v);
+// The parts of RealToText(x, 0, d) where that text is plain: x finite, d
+// from 0 to 17 and |x| below 10^(18 - d). False, leaving *number alone, for
+// every other x and d; the caller then makes the text.
+bool RealToPlainNumber(double x, int d, PlainNumber* number);
+// The text a PlainNumber stands for.
+PStr PlainNumberText(const PlainNumber& number);
+
 // Result of a tolerant conversion: the value, and the 1-based position of
 // the first invalid byte (0 when the text is valid).
 struct IntParse {
