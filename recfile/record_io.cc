@@ -230,7 +230,7 @@ bool RecordFile::SeekTo(int64_t offset) {
     return false;
   }
   position_ = offset;
-  ReportError(kDosOk);  // the seek's result is reported: success clears
+  error_code_ = 0;  // the seek's result is reported: success clears
   return true;
 }
 
