@@ -286,28 +286,25 @@ bool PlainNumberValue(const PStr& text, int d, int places, bool minus, uint64_t*
   return true;
 }
 
-// PlainNumberValue of the text `number` spells, from its parts.
-bool PlainNumberValue(const PlainNumber& number, int d, int places, bool minus, uint64_t* value,
-                      bool* negative) {
+// PlainNumberValue of the text `number` spells, from its parts; the sign
+// is the number's own.
+bool PlainNumberValue(const PlainNumber& number, int d, int places, bool minus, uint64_t* value) {
+  // Negative decimals (a damaged definition) take the way of the text; a
+  // "-" where no sign is read ends the plain form. The text is at most 21
+  // characters, so with its filling it stays well within a PStr.
+  if (d < 0 || d > 18 || (number.negative && !minus)) return false;
   if (number.int_digits < 1 || number.decimals < 0 || number.int_digits + number.decimals > 19) {
     return false;
   }
-  const int size = (number.negative ? 1 : 0) + number.int_digits +
-                   (number.decimals > 0 ? 1 + number.decimals : 0);
-  // Negative decimals (a damaged definition) take the way of the text.
-  if (d < 0 || d > 18 || size + d > PStr::kMaxCapacity) return false;
-  // A "-" where no sign is read ends the plain form.
-  if (number.negative && !minus) return false;
   // The integer digits and the first d decimals, filled with "0".
   const int count = number.int_digits + d;
   if (count > 19) return false;
   uint64_t v = number.digits;
   if (number.decimals > d) {
     v /= kPow10[number.decimals - d];
-  } else {
+  } else if (number.decimals < d) {
     v *= kPow10[d - number.decimals];
   }
-  *negative = number.negative;
   *value = count > places ? v % kPow10[places] : v;
   return true;
 }
@@ -608,26 +605,36 @@ int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text) {
   }
 }
 
-bool PlainNumberToField(uint8_t* rec, const FieldDef& def, const PlainNumber& number) {
-  uint64_t value;
-  bool negative;
-  switch (def.type) {
-    case ftBitNumber:
-    case ftListedNumber:
-      if (!PlainNumberValue(number, def.Decimals(), 5, false, &value, &negative)) return false;
-      StoreBitValue(rec, def, value);
-      return true;
-    case ftDecimal: {
-      const int n = def.AbsLength();
-      if (n > 4 || !PlainNumberValue(number, def.Decimals(), 4 * n, true, &value, &negative)) {
-        return false;
-      }
-      StoreDecimalValue(rec, def, n, value, negative);
-      return true;
-    }
-    default:
-      return false;
+bool PackedDigitsValue(const uint8_t* rec, const FieldDef& def, int32_t* value) {
+  const int len = def.AbsLength();
+  if (def.type != ftPackedDigits || len > 9 || def.Decimals() != 0) return false;
+  // The text is the digits, leading zeros perhaps blanked, which TextToInt
+  // skips; nine digits cannot overflow.
+  int32_t v = 0;
+  for (int k = 0; k < len; k++) {
+    const Nibble at = PackedPlace(def.word_index, def.Place(), k);
+    const int digit = (rec[at.byte] >> at.shift) & 0xF;
+    if (digit > 9) return false;
+    v = v * 10 + digit;
   }
+  *value = v;
+  return true;
+}
+
+bool PlainNumberToField(uint8_t* rec, const FieldDef& def, const PlainNumber& number) {
+  const bool bit_number = def.type == ftBitNumber || def.type == ftListedNumber;
+  const int n = def.AbsLength();
+  if (!bit_number && (def.type != ftDecimal || n > 4)) return false;
+  uint64_t value;
+  if (!PlainNumberValue(number, def.Decimals(), bit_number ? 5 : 4 * n, !bit_number, &value)) {
+    return false;
+  }
+  if (bit_number) {
+    StoreBitValue(rec, def, value);
+  } else {
+    StoreDecimalValue(rec, def, n, value, number.negative);
+  }
+  return true;
 }
 
 const PStr& RejectedInput() { return RejectedSlot(); }

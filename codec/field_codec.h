@@ -46,6 +46,12 @@ bool FieldSpan(const FieldDef& def, int* begin, int* end);
 // must fit the record (FieldFits).
 PStr FieldToText(const uint8_t* rec, const FieldDef& def);
 
+// TextToInt(FieldToText(rec, def)).value taken straight from the places of
+// an ftPackedDigits field of at most 9 places without decimals, all of
+// them holding a digit. False, having read nothing, for every other field.
+// The field must fit the record (FieldFits).
+bool PackedDigitsValue(const uint8_t* rec, const FieldDef& def, int32_t* value);
+
 // Codec status values.
 constexpr int kCodecOk = 0;
 constexpr int kCodecNoStorage = 3;  // type has no storage form

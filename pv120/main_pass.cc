@@ -99,7 +99,9 @@ struct TurnoverFields {
 };
 
 void ReadTurnover(RecordFile& file, const TurnoverFields& fields, TurnoverValues* v) {
-  v->account = TextToInt(file.GetField(fields.account)).value;
+  if (!file.GetFieldInteger(fields.account, &v->account)) {
+    v->account = TextToInt(file.GetField(fields.account)).value;
+  }
   for (size_t i = 0; i < fields.amounts.size(); i++) {
     double& amount = v->*kAmountFields[i].value;
     // Straight from the record words where the field allows it.

@@ -129,6 +129,12 @@ class RecordFile {
   // false, having done nothing, for any other field: the caller then takes
   // the text.
   bool GetFieldReal(const FieldHandle& field, double* value);
+  // TextToInt(GetField(field)).value taken straight from the record where
+  // the field allows it (PackedDigitsValue, on a field that lies inside the
+  // record), clearing the error state as GetField does. Returns false,
+  // having done nothing, for any other field: the caller then takes the
+  // text.
+  bool GetFieldInteger(const FieldHandle& field, int32_t* value);
   void PutField(const FieldHandle& field, const PStr& text);
   // PutField(field, PlainNumberText(number)) done straight from the parts
   // where the field allows it (PlainNumberToField, on a field that lies
