@@ -42,6 +42,40 @@ bool FieldHolds(RecordFile* file, const RecordFile::FieldHandle& field, const PS
   return SameAmount(file->GetField(field), amount);
 }
 
+// The amount of a total stored into KM: the number of its text, stored
+// straight from its digits where the field allows it.
+class TotalAmount {
+ public:
+  explicit TotalAmount(double total)
+      : plain_(RealToPlainNumber(total, 2, &number_)), text_(plain_ ? PStr() : TotalText(total)) {}
+
+  // TotalText(total).
+  PStr Text() const { return plain_ ? PlainNumberText(number_) : text_; }
+
+  void Store(RecordFile* file, const RecordFile::FieldHandle& field) const {
+    if (!plain_ || !file->PutFieldNumber(field, number_)) file->PutField(field, Text());
+  }
+
+  // True when the field reads back the amount of the text.
+  bool HeldBy(RecordFile* file, const RecordFile::FieldHandle& field) const {
+    double stored;
+    if (plain_ && number_.digits <= (uint64_t{1} << 53) && file->GetFieldReal(field, &stored)) {
+      // The whole number and the power of ten are exact doubles: one
+      // division gives what reading the text gives.
+      static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+      double value = static_cast<double>(number_.digits) / kPow10[number_.decimals];
+      return stored == (number_.negative ? -value : value);
+    }
+    return FieldHolds(file, field, Text());
+  }
+
+ private:
+  PlainNumber number_;
+  bool plain_;
+  PStr text_;
+};
+
 }  // namespace
 
 void AddToLines(const RangeEntry& entry, double km, double kd, LineTotals* totals) {
@@ -91,18 +125,18 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
   bool keys_stored = false;
   for (int line = 1; line <= kSummaryLines; line++) {
     if (totals->total[line] == 0.0) continue;
-    PStr amount = TotalText(totals->total[line]);
+    const TotalAmount amount(totals->total[line]);
     if (!keys_stored) {
       file->PutField(out->zv, previous->zv);
       file->PutField(out->hs, previous->hs);
       file->PutField(out->vy, previous->vy);
     }
     file->PutField(out->md, IntToText(line, 0));  // trimmed IntToText(line, 6)
-    file->PutField(out->km, amount);
-    if (out->km.index >= 0 && !FieldHolds(file, out->km, amount)) {
+    amount.Store(file, out->km);
+    if (out->km.index >= 0 && !amount.HeldBy(file, out->km)) {
       RecordFile::FlushAllWrites();  // the records so far, as if written one by one
       CallErrorHook(KamenickyText("PV150: součet řádku ") + IntToText(line, 0) +
-                    KamenickyText(" se nevejde do položky KM: ") + amount);
+                    KamenickyText(" se nevejde do položky KM: ") + amount.Text());
       return false;
     }
     if (!keys_stored) file->PutField(out->kd, "0.00");
