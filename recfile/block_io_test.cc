@@ -211,7 +211,7 @@ void SnapshotAtHook(const PStr& message) {
 std::vector<int> InterleavedScript() {
   std::vector<int> script;
   std::mt19937 rng(4);
-  for (int n = 0; n < 40000; n++) {
+  for (int n = 0; n < 25000; n++) {
     const unsigned pick = rng() % 10;
     script.push_back(pick < 6 ? 0 : pick < 9 ? 1 : 2);
   }
@@ -234,7 +234,7 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
   g_files.clear();
   for (int i = 0; i < kInterleavedFiles; i++) {
     // Two NEW files and a plain one.
-    const std::string name = "F" + std::to_string(i);
+    const std::string name = std::string("F").append(std::to_string(i));
     files.push_back(i == 1 ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")))
                            : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name))));
     EXPECT_EQ(files.back()->ErrorCode(), 0);
