@@ -1,6 +1,5 @@
 #include "pv120/cell_record.h"
 
-#include <algorithm>
 #include <bit>
 #include <span>
 
@@ -112,7 +111,11 @@ bool StatementFileSink::AlreadyStored(size_t i, uint64_t source) const {
   const LastValue& last = last_[i];
   if (!last.has_bytes || last.source != source || file_->ErrorCode() != 0) return false;
   const std::span<const uint8_t> bytes = file_->FieldBytes(fields_[i]);
-  return bytes.size() == last.size && std::equal(bytes.begin(), bytes.end(), last.bytes.begin());
+  if (bytes.size() != last.size) return false;
+  for (size_t k = 0; k < bytes.size(); k++) {
+    if (bytes[k] != last.bytes[k]) return false;
+  }
+  return true;
 }
 
 void StatementFileSink::RememberBytes(size_t i) {
@@ -122,7 +125,7 @@ void StatementFileSink::RememberBytes(size_t i) {
   LastValue& last = last_[i];
   const std::span<const uint8_t> bytes = file_->FieldBytes(fields_[i]);
   if (bytes.empty() || bytes.size() > last.bytes.size()) return;
-  std::copy(bytes.begin(), bytes.end(), last.bytes.begin());
+  for (size_t k = 0; k < bytes.size(); k++) last.bytes[k] = bytes[k];
   last.size = bytes.size();
   last.has_bytes = true;
 }

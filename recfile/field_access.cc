@@ -99,19 +99,22 @@ bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
   // decimals when there are fewer than d), negated when the first word's
   // top bit is set. While that number and the power of ten are exact
   // doubles, one division gives what reading the text gives.
-  // The words as one number of 16n bits, the first word most significant:
-  // a negative value's words are the two's complement of the whole.
-  uint64_t bits = 0;
-  for (int i = 0; i < n; i++) bits = bits << 16 | GetWord(buffer_.data(), f.word_index + i);
-  const bool negative = (bits >> (16 * n - 1) & 1) != 0;
+  uint16_t words[4] = {};
+  for (int i = 0; i < n; i++) words[i] = GetWord(buffer_.data(), f.word_index + i);
+  const bool negative = (words[0] & 0x8000) != 0;
   if (negative) {
-    bits = 0 - bits;
-    if (n < 4) bits &= (uint64_t{1} << (16 * n)) - 1;
+    bool carry = true;
+    for (int i = n - 1; i >= 0; i--) {
+      words[i] = static_cast<uint16_t>(~words[i]);
+      if (carry) {
+        words[i] = static_cast<uint16_t>(words[i] + 1);
+        carry = words[i] == 0;
+      }
+    }
   }
   uint64_t whole = 0;
-  for (int i = n - 1; i >= 0; i--) {
-    const uint32_t word = static_cast<uint32_t>(bits >> (16 * i)) & 0xFFFF;
-    whole = whole * 10000 + (word < 10000 ? word : word % 10000);
+  for (int i = 0; i < n; i++) {
+    whole = whole * 10000 + (words[i] < 10000 ? words[i] : words[i] % 10000);
   }
   const int d = f.Decimals() < 4 * n ? f.Decimals() : 4 * n;
   if (whole > (uint64_t{1} << 53) || d > 22) return false;

@@ -323,6 +323,34 @@ constexpr uint64_t kPow10[20] = {1ull,
                                  1000000000000000000ull,
                                  10000000000000000000ull};
 
+// n / 10^k for k from 0 to 19: every branch divides by a constant, which
+// takes a multiplication instead of a division instruction.
+uint64_t DivideByPow10(uint64_t n, int k) {
+  switch (k) {
+    case 0: return n;
+    case 1: return n / 10u;
+    case 2: return n / 100u;
+    case 3: return n / 1000u;
+    case 4: return n / 10000u;
+    case 5: return n / 100000u;
+    case 6: return n / 1000000u;
+    case 7: return n / 10000000u;
+    case 8: return n / 100000000u;
+    case 9: return n / 1000000000u;
+    case 10: return n / 10000000000u;
+    case 11: return n / 100000000000u;
+    case 12: return n / 1000000000000u;
+    case 13: return n / 10000000000000u;
+    case 14: return n / 100000000000000u;
+    case 15: return n / 1000000000000000u;
+    case 16: return n / 10000000000000000u;
+    case 17: return n / 100000000000000000u;
+    case 18: return n / 1000000000000000000u;
+    case 19: return n / 10000000000000000000u;
+    default: return 0;
+  }
+}
+
 // The number of decimal digits of v (at least 1): about log10(2) times its
 // bits, corrected by one comparison.
 int DigitCount(uint64_t v) {
@@ -365,8 +393,8 @@ uint64_t FixedDigits(double x, int d) {
     if (rest > half || (rest == half && (n & 1) != 0)) ++n;
   }
   const uint64_t unit = kPow10[s - d];
-  uint64_t r = n / unit;
-  if (unit > 1 && n % unit >= unit / 2) ++r;
+  uint64_t r = DivideByPow10(n, s - d);
+  if (unit > 1 && n - r * unit >= unit / 2) ++r;
   return r;
 }
 
