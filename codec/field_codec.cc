@@ -293,7 +293,7 @@ bool PlainNumberValue(const PlainNumber& number, int d, int places, bool minus, 
   // "-" where no sign is read ends the plain form. The text is at most 21
   // characters, so with its filling it stays well within a PStr.
   if (d < 0 || d > 18 || (number.negative && !minus)) return false;
-  if (number.int_digits < 1 || number.decimals < 0 || number.int_digits + number.decimals > 19) {
+  if (number.int_digits < 1 || number.int_digits + number.decimals > 19) {
     return false;
   }
   // The integer digits and the first d decimals, filled with "0".

@@ -1,6 +1,7 @@
 #include "pv120/cell_record.h"
 
 #include <bit>
+#include <optional>
 #include <span>
 
 #include "recfile/record_file.h"
@@ -10,19 +11,20 @@ namespace pv {
 
 namespace {
 
-// One of the eight values of a cell record: an integer, or an amount with
-// its decimals.
+// One of the eight values of a cell record: an integer, or one of the
+// line's two amounts with its decimals.
 struct CellValue {
   const char* ident;
   bool is_amount;
   int32_t integer;
+  int which;  // the amount: 0 the first, 1 the second
   double amount;
   int decimals;
 };
 
-CellValue IntValue(const char* ident, int32_t v) { return {ident, false, v, 0, 0}; }
-CellValue AmountValue(const char* ident, double x, int decimals) {
-  return {ident, true, 0, x, decimals};
+CellValue IntValue(const char* ident, int32_t v) { return {ident, false, v, 0, 0, 0}; }
+CellValue AmountValue(const char* ident, int which, double x, int decimals) {
+  return {ident, true, 0, which, x, decimals};
 }
 
 // The values in the order they are stored.
@@ -31,11 +33,11 @@ std::array<CellValue, 8> CellValues(const StructureLine& line) {
       IntValue("STRANA", line.strana),
       IntValue("RAD", line.rad),
       IntValue("SLOUP", line.sloup),
-      AmountValue("KCS", line.amount, 2),
-      AmountValue("KCD", line.amount2, 2),
-      AmountValue("KCStis", line.amount, 0),
-      AmountValue("ODCH", line.amount2, 2),
-      AmountValue("POMOC", line.amount2, 0),
+      AmountValue("KCS", 0, line.amount, 2),
+      AmountValue("KCD", 1, line.amount2, 2),
+      AmountValue("KCStis", 0, line.amount, 0),
+      AmountValue("ODCH", 1, line.amount2, 2),
+      AmountValue("POMOC", 1, line.amount2, 0),
   }};
 }
 
@@ -52,13 +54,17 @@ PStr ValueText(const CellValue& value) {
   return RealToText(NarrowTo40Bits(value.amount), 0, value.decimals);
 }
 
-// The value's text as parts, where it is a plain number.
-bool ValueNumber(const CellValue& value, PlainNumber* number) {
+// The value's text as parts, where it is a plain number. The digits of
+// each amount are made once, for its texts of both decimals.
+bool ValueNumber(const CellValue& value, std::optional<RealDigits> (&digits)[2],
+                 PlainNumber* number) {
   if (!value.is_amount) {
     *number = IntToPlainNumber(value.integer);
     return true;
   }
-  return RealToPlainNumber(NarrowTo40Bits(value.amount), value.decimals, number);
+  std::optional<RealDigits>& amount = digits[value.which];
+  if (!amount) amount.emplace(NarrowTo40Bits(value.amount));
+  return amount->ToPlainNumber(value.decimals, number);
 }
 
 }  // namespace
@@ -85,6 +91,7 @@ StatementFileSink::StatementFileSink(RecordFile* file) : file_(file) {
 void StatementFileSink::WriteCell(const StructureLine& line) {
   if (failed_) return;
   const std::array<CellValue, 8> values = CellValues(line);
+  std::optional<RealDigits> digits[2];
   for (size_t i = 0; i < values.size(); i++) {
     const uint64_t source = SourceBits(values[i]);
     if (AlreadyStored(i, source)) continue;
@@ -95,7 +102,7 @@ void StatementFileSink::WriteCell(const StructureLine& line) {
     last.has_bytes = false;
     // Stored as a number where the field allows it, else as the text.
     PlainNumber number;
-    if (ValueNumber(values[i], &number) && file_->PutFieldNumber(fields_[i], number)) {
+    if (ValueNumber(values[i], digits, &number) && file_->PutFieldNumber(fields_[i], number)) {
       if (repeated) RememberBytes(i);
     } else {
       file_->PutField(fields_[i], ValueText(values[i]));

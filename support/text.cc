@@ -359,17 +359,16 @@ int DigitCount(uint64_t v) {
   return estimate + (estimate < 20 && v >= kPow10[estimate] ? 1 : 0);
 }
 
-// The fixed-point value of a finite x with |x| below 10^(18 - d), d at
-// most 17, as the integer of its digits (|x| * 10^d rounded), by integer
-// arithmetic: |x| is m * 2^e exactly, its 18 digits are m * 10^s * 2^e
-// rounded to nearest (an exact half to even), s being 18 less the number
-// of integer digits, and that number is then rounded half away from zero
-// at the d-th decimal.
-uint64_t FixedDigits(double x, int d) {
+// The 18 significant digits of a finite |x| below 10^18, by integer
+// arithmetic: |x| is m * 2^e exactly, and the digits are m * 10^s * 2^e
+// rounded to nearest (an exact half to even), s (returned in *s) being 18
+// less the number of integer digits.
+uint64_t SignificantDigits(double x, int* s_out) {
   using u128 = unsigned __int128;
   const double ax = std::fabs(x);
   const int int_digits = DigitCount(static_cast<uint64_t>(ax));
   const int s = 18 - int_digits;
+  *s_out = s;
   uint64_t bits;
   std::memcpy(&bits, &ax, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
@@ -379,23 +378,33 @@ uint64_t FixedDigits(double x, int d) {
     m |= uint64_t{1} << 52;
     e = biased - 1075;
   }
-  uint64_t n;  // the 18-digit number
-  if (e >= 0) {
-    n = (m << e) * kPow10[s];
-  } else if (-e >= 128) {
-    n = 0;  // far below half a unit of the 18th digit
-  } else {
-    const int k = -e;
-    const u128 p = static_cast<u128>(m) * kPow10[s];
-    const u128 rest = p & ((static_cast<u128>(1) << k) - 1);
-    const u128 half = static_cast<u128>(1) << (k - 1);
-    n = static_cast<uint64_t>(p >> k);
-    if (rest > half || (rest == half && (n & 1) != 0)) ++n;
-  }
+  if (e >= 0) return (m << e) * kPow10[s];
+  if (-e >= 128) return 0;  // far below half a unit of the 18th digit
+  const int k = -e;
+  const u128 p = static_cast<u128>(m) * kPow10[s];
+  const u128 rest = p & ((static_cast<u128>(1) << k) - 1);
+  const u128 half = static_cast<u128>(1) << (k - 1);
+  uint64_t n = static_cast<uint64_t>(p >> k);
+  if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+  return n;
+}
+
+// The significant digits n, s of them decimals, rounded half away from zero
+// at the d-th decimal (d at most s), as the integer of the digits kept.
+uint64_t RoundDigits(uint64_t n, int s, int d) {
   const uint64_t unit = kPow10[s - d];
   uint64_t r = DivideByPow10(n, s - d);
   if (unit > 1 && n - r * unit >= unit / 2) ++r;
   return r;
+}
+
+// The fixed-point value of a finite x with |x| below 10^(18 - d), d at
+// most 17, as the integer of its digits (|x| * 10^d rounded): its 18
+// significant digits rounded at the d-th decimal.
+uint64_t FixedDigits(double x, int d) {
+  int s;
+  const uint64_t n = SignificantDigits(x, &s);
+  return RoundDigits(n, s, d);
 }
 
 // True where RealToText takes the fixed-point way.
@@ -499,21 +508,29 @@ PlainNumber IntToPlainNumber(int32_t v) {
   const int64_t m = v;
   PlainNumber number;
   number.digits = static_cast<uint64_t>(m < 0 ? -m : m);
-  number.int_digits = DigitCount(number.digits);
+  number.int_digits = static_cast<uint8_t>(DigitCount(number.digits));
   number.negative = v < 0;
   return number;
 }
 
-bool RealToPlainNumber(double x, int d, PlainNumber* number) {
+RealDigits::RealDigits(double x) : x_(x) {
   // NaN and the infinities fail the comparison.
-  if (d < 0 || !IsFixed(std::fabs(x), d)) return false;
-  number->digits = FixedDigits(x, d);
+  if (IsFixed(std::fabs(x), 0)) n_ = SignificantDigits(x, &s_);
+}
+
+bool RealDigits::ToPlainNumber(int d, PlainNumber* number) const {
+  if (d < 0 || !IsFixed(std::fabs(x_), d)) return false;
+  number->digits = RoundDigits(n_, s_, d);
   // The integer part has at least one digit, "0" when it is 0.
   const int count = DigitCount(number->digits);
-  number->int_digits = count > d ? count - d : 1;
-  number->decimals = d;
-  number->negative = std::signbit(x);
+  number->int_digits = static_cast<uint8_t>(count > d ? count - d : 1);
+  number->decimals = static_cast<uint8_t>(d);
+  number->negative = std::signbit(x_);
   return true;
+}
+
+bool RealToPlainNumber(double x, int d, PlainNumber* number) {
+  return RealDigits(x).ToPlainNumber(d, number);
 }
 
 PStr PlainNumberText(const PlainNumber& number) {

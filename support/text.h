@@ -64,11 +64,12 @@ PStr RealToText(double x, int w, int d);
 // a number into a field without making its text: `digits` is the value of
 // all its digits read as one integer, `int_digits` (at least 1) of them
 // stand before the point and `decimals` after it (0: no point), at most 19
-// in all; `negative` says whether "-" leads.
+// in all; `negative` says whether "-" leads. (Small enough to be passed
+// in registers.)
 struct PlainNumber {
   uint64_t digits = 0;
-  int int_digits = 1;
-  int decimals = 0;
+  uint8_t int_digits = 1;
+  uint8_t decimals = 0;
   bool negative = false;
   friend bool operator==(const PlainNumber&, const PlainNumber&) = default;
 };
@@ -78,6 +79,19 @@ PlainNumber IntToPlainNumber(int32_t v);
 // from 0 to 17 and |x| below 10^(18 - d). False, leaving *number alone, for
 // every other x and d; the caller then makes the text.
 bool RealToPlainNumber(double x, int d, PlainNumber* number);
+// The significant digits RealToText rounds x to, made once for the plain
+// numbers of several decimals.
+class RealDigits {
+ public:
+  explicit RealDigits(double x);
+  // RealToPlainNumber(x, d, number).
+  bool ToPlainNumber(int d, PlainNumber* number) const;
+
+ private:
+  double x_;
+  uint64_t n_ = 0;  // 18 significant digits of |x| when |x| is below 10^18
+  int s_ = 0;       // how many of them are decimals
+};
 // The text a PlainNumber stands for.
 PStr PlainNumberText(const PlainNumber& number);
 
