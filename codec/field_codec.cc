@@ -322,10 +322,14 @@ void StoreBitValue(uint8_t* rec, const FieldDef& def, uint64_t value) {
 // complement of the whole sequence, the carry running from the last word
 // towards the first; zero, of either sign, is all zero words.
 void StoreDecimalValue(uint8_t* rec, const FieldDef& def, int n, uint64_t value, bool negative) {
+  // Four base-10000 digits from two independent halves of eight digits.
+  const uint32_t high = static_cast<uint32_t>(value / 100000000);
+  const uint32_t low = static_cast<uint32_t>(value % 100000000);
+  const uint16_t digits[4] = {static_cast<uint16_t>(high / 10000), static_cast<uint16_t>(high % 10000),
+                              static_cast<uint16_t>(low / 10000), static_cast<uint16_t>(low % 10000)};
   bool carry = true;
   for (int i = n - 1; i >= 0; i--) {
-    uint16_t w = static_cast<uint16_t>(value % 10000);
-    value /= 10000;
+    uint16_t w = digits[4 - n + i];
     if (negative) {
       w = static_cast<uint16_t>(~w);
       if (carry) {

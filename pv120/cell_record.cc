@@ -59,7 +59,7 @@ PStr ValueText(const CellValue& value) {
 bool ValueNumber(const CellValue& value, std::optional<RealDigits> (&digits)[2],
                  PlainNumber* number) {
   if (!value.is_amount) {
-    *number = IntToPlainNumber(value.integer);
+    IntToPlainNumber(value.integer, number);
     return true;
   }
   std::optional<RealDigits>& amount = digits[value.which];

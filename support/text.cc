@@ -504,13 +504,12 @@ PStr RealToText(double x, int w, int d) {
   return AlignRight(out, len, w);
 }
 
-PlainNumber IntToPlainNumber(int32_t v) {
+void IntToPlainNumber(int32_t v, PlainNumber* number) {
   const int64_t m = v;
-  PlainNumber number;
-  number.digits = static_cast<uint64_t>(m < 0 ? -m : m);
-  number.int_digits = static_cast<uint8_t>(DigitCount(number.digits));
-  number.negative = v < 0;
-  return number;
+  number->digits = static_cast<uint64_t>(m < 0 ? -m : m);
+  number->int_digits = static_cast<uint8_t>(DigitCount(number->digits));
+  number->decimals = 0;
+  number->negative = v < 0;
 }
 
 RealDigits::RealDigits(double x) : x_(x) {

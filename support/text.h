@@ -74,7 +74,7 @@ struct PlainNumber {
   friend bool operator==(const PlainNumber&, const PlainNumber&) = default;
 };
 // The parts of IntToText(v, 0).
-PlainNumber IntToPlainNumber(int32_t v);
+void IntToPlainNumber(int32_t v, PlainNumber* number);
 // The parts of RealToText(x, 0, d) where that text is plain: x finite, d
 // from 0 to 17 and |x| below 10^(18 - d). False, leaving *number alone, for
 // every other x and d; the caller then makes the text.
