@@ -1,6 +1,7 @@
 #include "pv120/cell_record.h"
 
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -118,11 +119,7 @@ bool StatementFileSink::AlreadyStored(size_t i, uint64_t source) const {
   const LastValue& last = last_[i];
   if (!last.has_bytes || last.source != source || file_->ErrorCode() != 0) return false;
   const std::span<const uint8_t> bytes = file_->FieldBytes(fields_[i]);
-  if (bytes.size() != last.size) return false;
-  for (size_t k = 0; k < bytes.size(); k++) {
-    if (bytes[k] != last.bytes[k]) return false;
-  }
-  return true;
+  return bytes.size() == last.size && std::memcmp(bytes.data(), last.bytes.data(), last.size) == 0;
 }
 
 void StatementFileSink::RememberBytes(size_t i) {
@@ -132,7 +129,7 @@ void StatementFileSink::RememberBytes(size_t i) {
   LastValue& last = last_[i];
   const std::span<const uint8_t> bytes = file_->FieldBytes(fields_[i]);
   if (bytes.empty() || bytes.size() > last.bytes.size()) return;
-  for (size_t k = 0; k < bytes.size(); k++) last.bytes[k] = bytes[k];
+  std::memcpy(last.bytes.data(), bytes.data(), bytes.size());
   last.size = bytes.size();
   last.has_bytes = true;
 }
