@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "recfile/recfile_testing.h"
+#include "testing/fixture.h"
 
 namespace pv {
 namespace {
@@ -60,6 +68,124 @@ TEST(CellRecordTexts, IntegersAreTrimmedAndNeverCut) {
     line.rad = c.rad;
     line.sloup = c.sloup;
     EXPECT_EQ(Texts(line), c.texts) << c.strana << " " << c.rad;
+  }
+}
+
+// The sink as first written, by texts alone: each text put through its
+// handle, the record appended, nothing more once a record failed.
+class TextSink : public CellSink {
+ public:
+  explicit TextSink(RecordFile* file) : file_(file) {
+    const std::array<CellText, 8> texts = CellRecordTexts(StructureLine());
+    for (size_t i = 0; i < texts.size(); i++) fields_[i] = file->ResolveField(texts[i].ident);
+  }
+  void WriteCell(const StructureLine& line) override {
+    if (failed_) return;
+    const std::array<CellText, 8> texts = CellRecordTexts(line);
+    for (size_t i = 0; i < texts.size(); i++) file_->PutField(fields_[i], texts[i].text);
+    file_->WriteRecord();
+    failed_ = file_->ErrorCode() != 0;
+  }
+
+ private:
+  RecordFile* file_;
+  std::array<RecordFile::FieldHandle, 8> fields_;
+  bool failed_ = false;
+};
+
+// Lines whose values repeat, in runs and scattered, with amounts of every
+// kind: ties, negative zero, values too large for a field, no number.
+std::vector<StructureLine> SampleLines(std::mt19937& rng) {
+  const double amounts[] = {0.0, -0.0, 1300.25, -2.5, 0.125, -0.004, 1e20, -123456789012.345,
+                            99999999999999.99, std::numeric_limits<double>::quiet_NaN()};
+  std::vector<StructureLine> lines;
+  StructureLine line;
+  for (int i = 0; i < 400; i++) {
+    if (rng() % 3 != 0) {  // else the line comes again
+      line.strana = static_cast<int32_t>(rng() % 3);
+      line.rad = rng() % 4 == 0 ? -211001 : static_cast<int32_t>(rng() % 5) * 1000;
+      line.sloup = static_cast<uint8_t>(rng() % 3 == 0 ? 255 : rng() % 4);
+      line.amount = amounts[rng() % std::size(amounts)];
+      line.amount2 = rng() % 4 == 0 ? amounts[rng() % std::size(amounts)] : 0.0;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Writes the lines through `Sink` into a new statement file of the
+// definition; the file's bytes without the creation time, and the messages.
+template <typename Sink>
+std::pair<testing::Bytes, std::vector<std::string>> WriteLines(
+    const std::string& definition, const std::string& data, const std::vector<StructureLine>& lines) {
+  recfile_testing::HookRecorder hook;
+  std::unique_ptr<RecordFile> file = RecordFile::CreateNew(PStr(definition), PStr(data));
+  Sink sink(file.get());
+  for (const StructureLine& line : lines) sink.WriteCell(line);
+  file->Close();
+  testing::Bytes bytes = testing::ReadFile(data);
+  for (size_t i = 54; i < 62 && i < bytes.size(); i++) bytes[i] = 0;
+  // The messages name the file: without its directory.
+  std::vector<std::string> messages = hook.messages();
+  const std::string directory = std::filesystem::path(data).parent_path().string();
+  for (std::string& m : messages) {
+    for (size_t at; (at = m.find(directory)) != std::string::npos;) m.erase(at, directory.size());
+  }
+  return {bytes, messages};
+}
+
+TEST(StatementFileSink, WritesWhatPuttingTheTextsWrites) {
+  using testing::RdfField;
+  struct Case {
+    const char* name;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {"the program's own",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
+        RdfField("KCD", 4, 10, 200, 3, 14), RdfField("KCStis", 4, 13, 0, 4, 16),
+        RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
+      // Fields over each other, over the flag word and over the check word.
+      {"overlapping",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 2, 4, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
+        RdfField("KCD", 4, 6, 200, 4, 17), RdfField("KCStis", 4, 8, 0, 4, 16),
+        RdfField("ODCH", 4, 7, 200, 2, 10), RdfField("POMOC", 4, 20, 0, 3, 8)}},
+      // Sizes and decimals the numbers do not fit, and types that take
+      // texts only; a refused last put fails the record.
+      {"odd types and decimals",
+       {RdfField("STRANA", 4, 1, 0, 1, 8), RdfField("RAD", 4, 3, 200, 2, 8),
+        RdfField("SLOUP", 9, 5, 0, 8, 3), RdfField("KCS", 4, 6, 300, 5, 17),
+        RdfField("KCD", 2, 11, 0, 10, 10), RdfField("KCStis", 5, 16, 0, 6, 6),
+        RdfField("ODCH", 4, 18, -100, 2, 10), RdfField("POMOC", 1, 20, 0, 4, 8)}},
+      // A refused put followed by puts of repeated values: these clear
+      // the error again, skipped or not.
+      {"refused before repeated",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
+        RdfField("KCD", 4, 10, 200, 3, 14), RdfField("KCStis", 5, 13, 0, 6, 6),
+        RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
+      {"fields missing",
+       {RdfField("RAD", 4, 3, 0, 2, 8), RdfField("KCS", 4, 6, 200, 4, 17)}},
+  };
+  std::mt19937 rng(120);
+  const std::vector<StructureLine> lines = SampleLines(rng);
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir.Sub("text"));
+    std::filesystem::create_directories(dir.Sub("sink"));
+    std::vector<std::string> rdf = {"P12A.RDA", "22 44"};
+    rdf.insert(rdf.end(), c.fields.begin(), c.fields.end());
+    rdf.push_back(testing::RdfField("VM", 1, 21, 15, 1, 1));
+    rdf.push_back("$");
+    const std::string definition = dir.Sub("PV120.RDF");
+    testing::WriteFile(definition, testing::RdfText(rdf));
+    // The same data name in two directories: the name is in the header.
+    const auto expected = WriteLines<TextSink>(definition, dir.Sub("text/P12A07.RDA"), lines);
+    const auto written = WriteLines<StatementFileSink>(definition, dir.Sub("sink/P12A07.RDA"), lines);
+    EXPECT_EQ(written.first, expected.first) << c.name;
+    EXPECT_EQ(written.second, expected.second) << c.name;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/text.h"
 
@@ -201,6 +202,80 @@ TEST(FastNumberText, RealToTextGivesTheTextOfTheDigitByDigitExpansion) {
   // Widths up to and past the capacity.
   check(-12.5, 255, 2);
   check(7.0, 300, 0);
+}
+
+// Reals at the edges of the plain form: either side of 10^(18 - d), the
+// ties of the 40-bit narrowing, and values no plain text has.
+std::vector<double> PlainNumberEdges() {
+  std::vector<double> edges = {0.0, -0.0, 0.005, -0.005, 0.125, -2.5, 0.5, 2.675, 1e-300,
+                               std::numeric_limits<double>::denorm_min(), 0x1p-58,
+                               1e20, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+  for (int k = 0; k <= 18; k++) {
+    const double limit = std::pow(10.0, k);
+    for (double x : {limit, std::nextafter(limit, 0.0), std::nextafter(limit, 1e300)}) {
+      edges.push_back(x);
+      edges.push_back(-x);
+    }
+  }
+  // A double whose 13 lowest fraction bits are exactly half of what the
+  // narrowing drops, at several magnitudes.
+  for (int e : {-20, -1, 0, 10, 36, 40, 52, 59}) {
+    uint64_t bits;
+    const double base = std::ldexp(1.0, e) * 1.2345;
+    std::memcpy(&bits, &base, sizeof bits);
+    bits = (bits & ~uint64_t{0x1FFF}) | 0x1000;
+    double tie;
+    std::memcpy(&tie, &bits, sizeof tie);
+    edges.push_back(tie);
+    edges.push_back(-tie);
+  }
+  return edges;
+}
+
+TEST(FastNumberText, PlainNumbersSpellTheRealTextsTheyStandFor) {
+  std::mt19937_64 rng(4120);
+  auto check = [](double x, int d) {
+    const bool plain_text = d >= 0 && d <= 17 && std::fabs(x) < std::pow(10.0, 18 - d);
+    PlainNumber number;
+    ASSERT_EQ(RealToPlainNumber(x, d, &number), plain_text)
+        << std::hexfloat << x << std::defaultfloat << " (" << x << ") decimals " << d;
+    if (!plain_text) return;
+    ASSERT_EQ(PlainNumberText(number), RealToText(x, 0, d))
+        << std::hexfloat << x << std::defaultfloat << " (" << x << ") decimals " << d;
+    ASSERT_LE(number.int_digits + number.decimals, 19) << x << " decimals " << d;
+    // The digits made once serve every number of decimals.
+    PlainNumber again;
+    ASSERT_TRUE(RealDigits(x).ToPlainNumber(d, &again));
+    ASSERT_EQ(again, number) << x << " decimals " << d;
+  };
+  for (double x : PlainNumberEdges()) {
+    for (int d : {-1, 0, 1, 2, 3, 5, 16, 17, 18}) {
+      check(x, d);
+      check(NarrowTo40Bits(x), d);
+    }
+  }
+  for (int i = 0; i < 400000; i++) {
+    double x = SampleAmount(rng);
+    if (i % 2 == 0) x = NarrowTo40Bits(x);
+    const int d = i % 4 == 0 ? static_cast<int>(rng() % 19) : (i % 2 == 0 ? 2 : 0);
+    check(x, d);
+  }
+}
+
+TEST(FastNumberText, PlainNumbersSpellTheIntegerTextsTheyStandFor) {
+  std::mt19937 rng(12);
+  auto check = [](int32_t v) {
+    PlainNumber number;
+    IntToPlainNumber(v, &number);
+    ASSERT_EQ(PlainNumberText(number), IntToText(v, 0)) << v;
+  };
+  for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, 2147483647,
+                    -2147483647 - 1}) {
+    check(v);
+  }
+  for (int i = 0; i < 200000; i++) check(static_cast<int32_t>(rng()) >> (rng() % 31));
 }
 
 TEST(FastNumberText, IntToTextAsPrintf) {
