@@ -151,6 +151,7 @@ struct Tally {
 // One kind of damaged file: the tree, the file that is damaged, the
 // command line, and the bytes whose complement is tried.
 struct Target {
+  explicit Target(const char* t) : title(t) {}
   const char* title;
   std::string work;                 // the working directory of the run
   std::string command;              // the program and its arguments
@@ -215,7 +216,7 @@ std::string Quoted(const char* binary) { return std::string("'") + binary + "'";
 TEST(DamagedInputs, APlainTurnoverFileAndItsDefinition) {
   testing::TempDir root;
   WritePv120Definitions(root);
-  Target t{"PV120, plain turnover file"};
+  Target t("PV120, plain turnover file");
   t.work = root.Sub("work");
   t.command = Quoted(PV120_BINARY) + " 07 ../def/ OBRATY.RDA 0";
   t.damaged = t.work + "/OBRATY.RDA";
@@ -231,7 +232,7 @@ TEST(DamagedInputs, APlainTurnoverFileAndItsDefinition) {
 void Pv150Input(bool directory) {
   testing::TempDir root;
   WritePv150Tree(root);
-  Target t{directory ? "PV150, NEW input with a record directory" : "PV150, NEW input"};
+  Target t(directory ? "PV150, NEW input with a record directory" : "PV150, NEW input");
   t.work = root.Sub("work");
   t.command = Quoted(PV150_BINARY) + " 07 ../ ./";
   t.damaged = t.work + "/P150.RDA";
@@ -263,7 +264,7 @@ TEST(DamagedInputs, AnIndexFile) {
   b.set_new_record_count(3);
   const std::vector<uint8_t> index = b.Build().bytes;
 
-  Target t{"PV120, index file of a NEW turnover file"};
+  Target t("PV120, index file of a NEW turnover file");
   t.work = work;
   t.command = Quoted(PV120_BINARY) + " 07 ../def/ OBRATY.X01 0";
   t.damaged = work + "/OBRATY.X__";

@@ -160,7 +160,9 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
     ASSERT_EQ(a.size(), b.size()) << layout.what;
     // Header bytes 54..61 hold the time of creation.
     for (size_t i = 0; i < a.size(); i++) {
-      if (i < 54 || i >= 62) ASSERT_EQ(a[i], b[i]) << layout.what << ", byte " << i;
+      if (i < 54 || i >= 62) {
+        ASSERT_EQ(a[i], b[i]) << layout.what << ", byte " << i;
+      }
     }
   }
 }

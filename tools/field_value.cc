@@ -36,10 +36,10 @@ bool CanonicalNumber(std::string_view text, std::string* out) {
   }
   while (!whole.empty() && whole.front() == '0') whole.erase(0, 1);
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (whole.empty()) whole = "0";
+  if (whole.empty()) whole.push_back('0');
   *out = whole;
   if (!fraction.empty()) out->append(".").append(fraction);
-  if (negative && *out != "0") out->insert(0, 1, '-');
+  if (negative && *out != "0") out->insert(out->begin(), '-');
   return true;
 }
 
