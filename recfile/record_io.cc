@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kDosFileNotOpen = 103;
 
+// The append count goes round in 32 bits, as the file keeps it; whatever a
+// header said, adding to it never overflows.
+int32_t CounterPlus(int32_t count, int64_t n) {
+  return static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(n));
+}
+
 // Cursor slots: block offsets reached, then the entries taken.
 constexpr int kCursorLevel2 = 0;
 constexpr int kCursorLevel3 = 1;
@@ -113,7 +119,7 @@ void RecordFile::PutBackCounters(size_t kept) {
   }
   check_total_ = check_total;
   record_count_ = held_first_record_ + static_cast<int32_t>(kept);
-  append_count_ = held_append_count_ + static_cast<int32_t>(kept);
+  append_count_ = CounterPlus(held_append_count_, static_cast<int64_t>(kept));
   current_record_ = record_count_ - 1;
   position_ = held_start_ + static_cast<int64_t>(kept * length);
 }
@@ -181,7 +187,7 @@ bool RecordFile::FlushAllWrites() {
   const size_t index = failed_index;
   failed->PutBackCounters(index + 1);
   failed->record_count_--;
-  failed->append_count_--;
+  failed->append_count_ = CounterPlus(failed->append_count_, -1);
   failed->current_record_ = failed->record_count_;
   failed->position_ -= static_cast<int64_t>(length);
   failed->held_records_ = 0;
@@ -500,6 +506,11 @@ void RecordFile::WriteRecord() {
   } else {
     append = true;
     r = record_count_;
+    // A record count at its limit leaves no number for another record.
+    if (r == INT32_MAX) {
+      ReportError(kErrPastEnd);
+      return;
+    }
     // A full block of held-back records goes first; when it fails, this
     // append finds the error standing, as it would after a failed write.
     if (held_records_ > 0 && (held_records_ + 1) * length > held_.size() && !FlushWrites()) {
@@ -548,7 +559,7 @@ void RecordFile::WriteRecord() {
   }
   position_ += static_cast<int64_t>(length);
   if (append) {
-    append_count_++;
+    append_count_ = CounterPlus(append_count_, 1);
     record_count_++;
   }
   current_record_ = r;
