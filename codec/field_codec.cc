@@ -316,6 +316,25 @@ void StoreBitValue(uint8_t* rec, const FieldDef& def, uint64_t value) {
           PutBits(word, def.Place(), def.AbsLength(), static_cast<uint32_t>(value)));
 }
 
+// Stores n base-10000 digits into the words of a decimal, the last word
+// least significant. A negative value is the two's complement of the whole
+// sequence, the carry running from the last word towards the first.
+void StoreDecimalWords(uint8_t* rec, const FieldDef& def, const uint16_t* digits, int n,
+                       bool negative) {
+  bool carry = true;
+  for (int i = n - 1; i >= 0; i--) {
+    uint16_t w = digits[i];
+    if (negative) {
+      w = static_cast<uint16_t>(~w);
+      if (carry) {
+        w = static_cast<uint16_t>(w + 1);
+        carry = w == 0;
+      }
+    }
+    SetWord(rec, def.word_index + i, w);
+  }
+}
+
 // Stores the plain value of a decimal of n words (at most 4): up to 16
 // digits, whose groups of four are the base-10000 digits of one number,
 // the last word least significant. A negative value is the two's
@@ -327,18 +346,7 @@ void StoreDecimalValue(uint8_t* rec, const FieldDef& def, int n, uint64_t value,
   const uint32_t low = static_cast<uint32_t>(value % 100000000);
   const uint16_t digits[4] = {static_cast<uint16_t>(high / 10000), static_cast<uint16_t>(high % 10000),
                               static_cast<uint16_t>(low / 10000), static_cast<uint16_t>(low % 10000)};
-  bool carry = true;
-  for (int i = n - 1; i >= 0; i--) {
-    uint16_t w = digits[4 - n + i];
-    if (negative) {
-      w = static_cast<uint16_t>(~w);
-      if (carry) {
-        w = static_cast<uint16_t>(w + 1);
-        carry = w == 0;
-      }
-    }
-    SetWord(rec, def.word_index + i, w);
-  }
+  StoreDecimalWords(rec, def, digits + 4 - n, n, negative);
 }
 
 int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
@@ -424,22 +432,15 @@ void TextToDecimal(uint8_t* rec, const FieldDef& def, const PStr& text) {
     }
   }
   const PStr t = NormaliseNumber(plain, 4 * n, def.Decimals());
-  bool carry = true;
-  for (int i = n - 1; i >= 0; i--) {
+  uint16_t digits[kMaxDecimalWords];
+  for (int i = 0; i < n; i++) {
     int32_t group;
     if (!ReadInteger(PStr(std::string_view(t.data() + 4 * i, 4)), &group)) {
       group = 0;
     }
-    uint16_t w = static_cast<uint16_t>(group);
-    if (negative) {
-      w = static_cast<uint16_t>(~w);
-      if (carry) {
-        w = static_cast<uint16_t>(w + 1);
-        carry = w == 0;
-      }
-    }
-    SetWord(rec, def.word_index + i, w);
+    digits[i] = static_cast<uint16_t>(group);
   }
+  StoreDecimalWords(rec, def, digits, n, negative);
 }
 
 int TextToPacked(uint8_t* rec, const FieldDef& def, const PStr& text) {
