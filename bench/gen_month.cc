@@ -271,7 +271,7 @@ void WriteTurnovers(Rng& rng, const fs::path& root, const std::vector<int32_t>& 
   file->Close();
 }
 
-void Fail(const PStr& message) {
+void Fail(const PStr& message, MessagePage, const PStr&) {
   std::fprintf(stderr, "pv_bench_gen: %s\n", message.str().c_str());
   std::exit(1);
 }

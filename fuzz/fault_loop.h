@@ -54,7 +54,7 @@ inline std::vector<std::string>& Messages() {
   static std::vector<std::string> messages;
   return messages;
 }
-inline void RecordMessage(const PStr& m) { Messages().emplace_back(m.view()); }
+inline void RecordMessage(const PStr& m, MessagePage, const PStr&) { Messages().emplace_back(m.view()); }
 
 // A NEW output file without its creation time (header bytes 54 to 61),
 // which differs from run to run.

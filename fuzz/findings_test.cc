@@ -21,7 +21,7 @@ namespace pv {
 namespace {
 
 std::vector<std::string> g_messages;
-void Record(const PStr& m) { g_messages.emplace_back(m.view()); }
+void Record(const PStr& m, MessagePage, const PStr&) { g_messages.emplace_back(m.view()); }
 
 // The engine on a MemEnv with a recording error hook.
 class OnMemEnv : public ::testing::Test {

@@ -16,7 +16,7 @@ namespace {
 int g_reports = 0;
 PStr g_last;
 
-void Record(const PStr& message) {
+void Record(const PStr& message, MessagePage, const PStr&) {
   ++g_reports;
   g_last = message;
 }

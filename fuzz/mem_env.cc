@@ -71,6 +71,27 @@ int MemEnv::CreateFile(const PStr& path, int, FileId* file) {
   return kDosOk;
 }
 
+int MemEnv::CreateTempFile(const PStr& path, FileId* file) {
+  *file = kNoFile;
+  if (path.empty()) return kDosFileNotFound;
+  handles_.push_back(Handle{std::make_shared<std::string>(), true, true, true});
+  *file = static_cast<FileId>(handles_.size() - 1);
+  return kDosOk;
+}
+
+int MemEnv::LinkTempFile(FileId file, const PStr& path) {
+  Handle* h = Find(file);
+  if (h == nullptr || !h->unnamed) return kDosInvalidHandle;
+  if (path.empty()) return kDosFileNotFound;
+  Bytes& b = files_[Key(path.view())];
+  if (b != nullptr) return kDosFileExists;
+  b = h->bytes;
+  h->unnamed = false;
+  return kDosOk;
+}
+
+int MemEnv::SyncFile(FileId file) { return Find(file) != nullptr ? kDosOk : kDosInvalidHandle; }
+
 int MemEnv::ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
   Handle* h = Find(file);

@@ -76,12 +76,21 @@ class MemEnv : public Env {
   int ReadStdin(void* buf, size_t n, size_t* got) override;
   bool IsTerminal(Stream) override { return false; }
 
+  // A file without a name is kept only by its handle; the link puts it
+  // among the files. Nothing here is more durable than memory: the syncs
+  // only check their arguments.
+  int CreateTempFile(const PStr& path, FileId* file) override;
+  int LinkTempFile(FileId file, const PStr& path) override;
+  int SyncFile(FileId file) override;
+  int SyncDirectoryOf(const PStr&) override { return kDosOk; }
+
  private:
   using Bytes = std::shared_ptr<std::string>;
   struct Handle {
     Bytes bytes;
     bool can_read = false;
     bool can_write = false;
+    bool unnamed = false;  // from CreateTempFile, not linked yet
   };
 
   static std::string Key(std::string_view path);

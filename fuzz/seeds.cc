@@ -67,7 +67,7 @@ void Fill(RecordFile& f, int i) {
   for (const auto& p : puts) f.PutField(PStr(p.first), PStr(Utf8ToKamenicky(p.second)));
 }
 
-void Ignore(const PStr&) {}
+void Ignore(const PStr&, MessagePage, const PStr&) {}
 
 // Runs `body` on a MemEnv of its own with an error hook that ignores
 // everything (the builders check their results by what they get).

@@ -23,7 +23,7 @@ namespace {
 using namespace index_fixture;
 
 std::vector<std::string> g_reports;
-void RecordReport(const PStr& message) { g_reports.push_back(message.str()); }
+void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.push_back(message.str()); }
 
 // The message of a failed access to the index file.
 std::string Reindex(int code) {

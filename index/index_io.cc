@@ -29,7 +29,7 @@ void IndexIo::ReportOpenFailure(int code) {
   message.Append(":");
   message += '\r';
   message += ErrorText(code);
-  CallErrorHook(message);
+  CallErrorHook(message, MessagePage::kKamenicky, path_);
 }
 
 void IndexIo::Close() {
@@ -47,7 +47,7 @@ void IndexIo::Fail(int code) {
   message += ErrorText(code);
   message += '\r';
   message += kReindex;
-  CallErrorHook(message);
+  CallErrorHook(message, MessagePage::kKamenicky, file_name_);
 }
 
 bool IndexIo::Position(int64_t pos) {

@@ -2,19 +2,24 @@
 // the cells of up to three statements.
 //
 //   PV120 MM Adresar-RDF Vstup-soubor Typ-vykazu [suffix [4]]
+//   PV120 --help | -h | --version
 
 #include "pv120/main_pass.h"
 #include "pv120/run_settings.h"
+#include "support/console.h"
 #include "support/errors.h"
 #include "support/program.h"
 
 int main(int argc, char** argv) {
+  int exit_code = 0;
+  if (pv::AnswerInfoRequest(argc, argv, "PV120", pv::HelpText(), &exit_code)) return exit_code;
+
   pv::SetFlavor(pv::Flavor::kPV120);
   pv::SetErrorHook(pv::FatalExit);
 
   pv::RunSettings settings;
   if (!pv::ParseCommandLine(argc - 1, argv + 1, &settings)) {
-    pv::FatalExit(pv::UsageText());
+    pv::FatalExit(pv::UsageText(), pv::MessagePage::kKamenicky);
   }
   return pv::RunPV120(settings) ? 0 : 1;
 }

@@ -55,24 +55,8 @@ std::vector<PStr> InputDataPaths(const PStr& path) {
   return paths;
 }
 
-// True when both paths name one existing file of the file system (links
-// and letter case included).
-bool SameExistingFile(const PStr& a, const PStr& b) {
-  Env* env = GetEnv();
-  FileId fa = kNoFile, fb = kNoFile;
-  bool same = false;
-  if (env->OpenFile(a, Access::kRead, 0, &fa) == kDosOk) {
-    if (env->OpenFile(b, Access::kRead, 0, &fb) == kDosOk) {
-      same = env->SameFile(fa, fb);
-      env->CloseFile(fb);
-    }
-    env->CloseFile(fa);
-  }
-  return same;
-}
-
-// Creating a statement file truncates it: refuse when it is an input of
-// the run.
+// Creating a statement file empties it: refuse when it is an input of the
+// run or another statement file of it.
 void RefuseOutputOverInput(const PStr& output, const std::vector<PStr>& inputs) {
   for (const PStr& input : inputs) {
     if (SameExistingFile(output, input)) {
@@ -122,6 +106,12 @@ bool RunPV120(const RunSettings& settings) {
   if (!LoadStatementStructure(settings, &structure)) return false;
   const LineIndex line_index(structure);
 
+  // Every input is open before any statement file is emptied: a run that
+  // cannot read its inputs leaves last month's statements as they were.
+  std::unique_ptr<RecordFile> turnover =
+      RecordFile::Open('R', DefinitionPath(settings, "OBRATY"), turnover_path);
+  if (turnover->ErrorCode() != 0) return false;
+
   // The statement files, named after their statement and the month.
   bool selected[3];
   PStr paths[3];
@@ -130,10 +120,19 @@ bool RunPV120(const RunSettings& settings) {
   for (int i = 0; i < 3; i++) {
     selected[i] = type == 0 || type == i + 1;
     paths[i] = input.dir + kStatementNames[i] + settings.month;
-    if (selected[i]) RefuseOutputOverInput(WithDataExtension(paths[i]), inputs);
+    if (!selected[i]) continue;
+    RefuseOutputOverInput(WithDataExtension(paths[i]), inputs);
+    inputs.push_back(WithDataExtension(paths[i]));
   }
 
+  // Their definitions, all found before the first of them is emptied.
   std::unique_ptr<RecordFile> statements[3];
+  for (int i = 0; i < 3; i++) {
+    if (!selected[i]) continue;
+    statements[i] = RecordFile::PrepareNew(DefinitionPath(settings, "PV120"), paths[i]);
+    if (statements[i]->ErrorCode() != 0) return false;
+  }
+
   std::unique_ptr<StatementFileSink> sinks[3];
   Routing routing;
   routing.statement_type = type;
@@ -142,16 +141,12 @@ bool RunPV120(const RunSettings& settings) {
   routing.regrouper = &regrouper;
   for (int i = 0; i < 3; i++) {
     if (!selected[i]) continue;
-    statements[i] = RecordFile::CreateNew(DefinitionPath(settings, "PV120"), paths[i]);
-    if (statements[i]->ErrorCode() != 0) return false;
+    if (!statements[i]->MakeNew()) return false;
     statements[i]->SetBlockIo(true);  // written behind in blocks
     sinks[i] = std::make_unique<StatementFileSink>(statements[i].get());
     routing.statements[i] = sinks[i].get();
   }
 
-  std::unique_ptr<RecordFile> turnover =
-      RecordFile::Open('R', DefinitionPath(settings, "OBRATY"), turnover_path);
-  if (turnover->ErrorCode() != 0) return false;
   turnover->SetBlockIo(true);
   const TurnoverFields fields(turnover.get());
   const int32_t count = turnover->RecordCount();

@@ -15,9 +15,12 @@ namespace pv {
 // reported through the error hook (FatalExit in the program, which does not
 // return); when a hook returns, the run stops and the result is false.
 //
-// A statement file that would be the turnover file or the structure file
-// itself (the same file of the file system, whatever its name) ends the
-// run through FatalExit before any statement file is created.
+// Every input (definitions, structure, turnover file, index) is opened
+// before any statement file is created: a run refused for an input leaves
+// every existing statement file as it was. A statement file that would be
+// the turnover file, the structure file or another statement file of the
+// run (the same file of the file system, whatever its name) ends the run
+// through FatalExit before any statement file is created.
 bool RunPV120(const RunSettings& settings);
 
 }  // namespace pv

@@ -7,14 +7,23 @@
 // with every input built byte by byte, checking the exit code, the console
 // bytes and the records of the statement files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "index/codepage.h"
+#include "pv120/run_settings.h"
+#include "support/console.h"
 #include "support/kamenicky.h"
+#include "support/platform.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -376,10 +385,10 @@ TEST(Pv120Run, ErrorsEndTheRunWithTheirMessage) {
       {"no arguments", structure, turnovers, "", 1,
        "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n",
        {{"P12A07.RDA", kAbsent}}},
-      // The statement files are created before the turnover file is opened.
+      // The turnover file is opened before any statement file is created.
       {"missing turnover file", structure, {}, "07 ../def/ OBRATY.RDA 0", 1,
        "Chyba: OBRATY.RDA: soubor nenalezen 31\n",
-       {{"P12A07.RDA", kEmpty}, {"P12B07.RDA", kEmpty}, {"P12C07.RDA", kEmpty}},
+       {{"P12A07.RDA", kAbsent}, {"P12B07.RDA", kAbsent}, {"P12C07.RDA", kAbsent}},
        "STR21.RDA", ""},
       {"missing structure file", structure, turnovers, "07 ../def/ OBRATY.RDA 0", 1,
        "Chyba: ..\\STR21.RDA: soubor nenalezen 31\n",
@@ -397,6 +406,53 @@ TEST(Pv120Run, ErrorsEndTheRunWithTheirMessage) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
     EXPECT_EQ(r.out, c.console) << c.name;
     for (const Out& o : c.outputs) EXPECT_EQ(tree.Cells(o.file), o.cells) << c.name << ": " << o.file;
+  }
+}
+
+TEST(Pv120Run, ARunRefusedForAnInputLeavesLastMonthsStatements) {
+  // Each input missing or damaged in turn after a good run; the console
+  // line starts as shown. PV120.RDF is needed only for a statement file
+  // that is not a NEW file already, so P12B07.RDA is removed for it.
+  struct Refusal {
+    const char* name;
+    const char* file;       // relative to the root
+    const char* damage;     // "" removes the file, else its new bytes
+    const char* console;    // the start of the console line
+    const char* remove_also;
+  };
+  for (const Refusal& c : std::vector<Refusal>{
+           {"turnover definition", "def/OBRATY.RDF", "", "Chyba: ../def/OBRATY: ", ""},
+           {"structure definition", "def/STRUK21.RDF", "", "Chyba: ../def/STRUK21: ", ""},
+           {"statement definition", "def/PV120.RDF", "", "Chyba: ../def/PV120: ",
+            "work/P12B07.RDA"},
+           {"broken turnover definition", "def/OBRATY.RDF", "OBRATY.RDA\r\nxx\r\n",
+            "Chyba: ../def/OBRATY: ", ""},
+           {"structure file", "STR21.RDA", "", "Chyba: ..\\STR21.RDA: ", ""},
+           {"turnover file", "work/OBRATY.RDA", "", "Chyba: OBRATY.RDA: ", ""},
+           {"turnover file without its end", "work/OBRATY.RDA", "\x01\x02\x03",
+            "Chyba: OBRATY.RDA: ", ""}}) {
+    Tree tree({{1, 999999, 3, 1, 1, 1, 1}, {1, 999999, 3, 2, 1, 1, 1}, {1, 999999, 3, 3, 1, 1, 1}},
+              "STR21.RDA", {T("211001", 100), T("311001", 250)}, "OBRATY.RDA");
+    ASSERT_EQ(tree.Run("07 ../def/ OBRATY.RDA 0 </dev/null").exit_code, 0) << c.name;
+    if (*c.remove_also != '\0') fs::remove(tree.root.Sub(c.remove_also));
+    std::vector<std::pair<std::string, Bytes>> before;
+    for (const char* out : {"P12A07.RDA", "P12B07.RDA", "P12C07.RDA"}) {
+      if (fs::exists(tree.work + "/" + out)) before.emplace_back(out, testing::ReadFile(tree.work + "/" + out));
+    }
+    if (*c.damage == '\0') {
+      fs::remove(tree.root.Sub(c.file));
+    } else {
+      testing::WriteFile(tree.root.Sub(c.file), std::string_view(c.damage));
+    }
+    testing::RunResult r = tree.Run("07 ../def/ OBRATY.RDA 0 </dev/null");
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_EQ(r.out.rfind(c.console, 0), 0u) << c.name << ": " << r.out;
+    for (const auto& [out, bytes] : before) {
+      EXPECT_EQ(testing::ReadFile(tree.work + "/" + out), bytes) << c.name << ": " << out;
+    }
+    if (*c.remove_also != '\0') {
+      EXPECT_FALSE(fs::exists(tree.root.Sub(c.remove_also))) << c.name;
+    }
   }
 }
 
@@ -444,6 +500,126 @@ TEST(Pv120Run, AStatementFileNeverReplacesAnInputOfTheRun) {
     EXPECT_EQ(testing::ReadFile(input), before) << c.name;
     for (const std::string& f : c.absent) EXPECT_FALSE(fs::exists(tree.work + "/" + f)) << c.name << ": " << f;
   }
+}
+
+// --- The console -------------------------------------------------------------
+
+// PV120 run in the tree's working directory with the variables `vars`; the
+// console variables of the environment the tests run in are not passed on.
+testing::RunResult RunWith(const Tree& tree, const std::string& vars, const std::string& args) {
+  return testing::Run(tree.work, "env -u PV_CONSOLE -u PV_WAIT " + vars + " '" + PV120_BINARY +
+                                     "' " + args);
+}
+
+TEST(Pv120Console, HelpAndVersionAnswerWhenAloneAndEndWithCode0) {
+  Tree tree({}, "STR21.RDA", {}, "OBRATY.RDA");
+  const std::string usage = "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n";
+  struct Case { const char* args; int exit_code; std::string out; };
+  for (const Case& c : std::vector<Case>{
+           {"--help", 0, std::string(HelpText())},
+           {"-h", 0, std::string(HelpText())},
+           {"--version", 0, VersionText("PV120")},
+           // Not alone: the command line as it always was.
+           {"--help ../def/ OBRATY.RDA", 1, usage},
+           {"--version -h", 1, usage}}) {
+    testing::RunResult r = RunWith(tree, "", c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+  EXPECT_NE(std::string(HelpText()).find("PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu [přípona [4]]"),
+            std::string::npos);
+}
+
+TEST(Pv120Console, PvConsoleChoosesBetweenTodaysBytesAndUtf8) {
+  Tree tree({{1, 999999, 3, 1, 1, 1, 1}}, "STR21.RDA", {T("211001", 100)}, "OBRATY.RDA");
+  // A definition directory whose name has accents, spelled in UTF-8 as the
+  // file system has it; it holds no definition.
+  fs::create_directories(tree.root.Sub("účty"));
+  fs::copy_file(tree.work + "/OBRATY.RDA", tree.work + "/P12A07.RDA");
+  // Today's bytes: the engine converts its whole message, path included,
+  // from Kamenický to Windows-1250.
+  const std::string engine_bytes =
+      ConvertCodePage(PStr("../účty/STRUK21" + Kam(": chybí .RDF")), kKamenicky, kWindows1250).str();
+  struct Case { const char* vars; const char* args; std::string out; };
+  for (const Case& c : std::vector<Case>{
+           {"PV_CONSOLE=utf-8", "", "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\n"},
+           {"PV_CONSOLE=utf-8", "07 ../účty/ OBRATY.RDA 1", "Chyba: ../účty/STRUK21: chybí .RDF\n"},
+           {"PV_CONSOLE=utf-8", "07 ../def/ P12A07.RDA 0",
+            "Chyba: P12A07.RDA: výstupní soubor je totožný se vstupním souborem\n"},
+           {"PV_CONSOLE=bytes", "07 ../účty/ OBRATY.RDA 1", "Chyba: " + engine_bytes + "\n"},
+           {"", "07 ../účty/ OBRATY.RDA 1", "Chyba: " + engine_bytes + "\n"},  // a file
+           {"", "07 ../def/ P12A07.RDA 0",
+            "Chyba: P12A07.RDA" + Kam(": výstupní soubor je totožný se vstupním souborem") + "\n"}}) {
+    testing::RunResult r = RunWith(tree, c.vars, c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.vars << " " << c.args;
+    EXPECT_EQ(r.out, c.out) << c.vars << " " << c.args;
+  }
+}
+
+TEST(Pv120Console, AnErrorDoesNotWaitForAPipeThatNeverEndsALine) {
+  // Bytes keep coming, but never a line end: a run that waited for one
+  // would sit until `timeout` ended it with 124.
+  Tree tree({}, "STR21.RDA", {}, "OBRATY.RDA");
+  testing::RunResult r = testing::Run(
+      tree.work, "{ while printf x 2>/dev/null; do sleep 0.2; done | env -u PV_CONSOLE timeout 5 '" +
+                     std::string(PV120_BINARY) + "' 07; }");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n");
+}
+
+TEST(Pv120Console, OnAUtf8TerminalTheMessageIsReadableAndTheRunWaitsForEnter) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  std::setlocale(LC_CTYPE, "C");
+  Tree tree({}, "STR21.RDA", {}, "OBRATY.RDA");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  // Held open here as well, so that the terminal stays whole between runs.
+  const int slave_fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave_fd, 0);
+  const std::string command = "cd '" + tree.work + "' && env -u PV_CONSOLE LC_ALL=C.UTF-8 timeout 20 '" +
+                              PV120_BINARY + "' 07 <" + slave + " >" + slave + " 2>&1; echo $?";
+  FILE* run = popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+
+  // What the terminal shows, up to the prompt.
+  const std::string prompt = "Stiskněte Enter.";
+  std::string screen;
+  pollfd screen_poll{master, POLLIN, 0};
+  while (screen.find(prompt) == std::string::npos && poll(&screen_poll, 1, 10000) == 1) {
+    char buf[256];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    screen.append(buf, static_cast<size_t>(n));
+  }
+  // The run waits: no exit code yet.
+  pollfd exit_poll{fileno(run), POLLIN, 0};
+  EXPECT_EQ(poll(&exit_poll, 1, 300), 0);
+  EXPECT_EQ(write(master, "\n", 1), 1);
+  char exit_code[16] = "";
+  EXPECT_NE(fgets(exit_code, sizeof exit_code, run), nullptr);
+  pclose(run);
+  close(slave_fd);
+  close(master);
+
+  EXPECT_EQ(std::string(exit_code), "1\n");
+  // The terminal ends its lines with CR LF.
+  EXPECT_EQ(screen, "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\r\n" + prompt + "\r\n");
+}
+
+TEST(Pv120Console, PvWaitEndsTheWaitForAFileHeldByAnotherProgram) {
+  Tree tree({{1, 999999, 3, 1, 1, 1, 1}}, "STR21.RDA", {T("211001", 100)}, "OBRATY.RDA");
+  // The turnover file held with no sharing, as another program of the
+  // suite would.
+  FileId held = kNoFile;
+  ASSERT_EQ(PosixEnv()->OpenFile(PStr(tree.work + "/OBRATY.RDA"), Access::kRead, 1, &held), kDosOk);
+  testing::RunResult r = RunWith(tree, "PV_WAIT=0", "07 ../def/ OBRATY.RDA 1");
+  PosixEnv()->CloseFile(held);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "Chyba: OBRATY.RDA: chyba p\xF8i sd\xEDlen\xED soubor\xF9 31\n");
+  EXPECT_EQ(tree.Cells("P12A07.RDA"), kAbsent);
 }
 
 }  // namespace

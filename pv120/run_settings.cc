@@ -8,6 +8,33 @@ PStr UsageText() {
   return KamenickyText(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu");
 }
 
+std::string_view HelpText() {
+  return "PV120 – rozpis obratů měsíce do buněk výkazů 1, 2 a 3\n"
+         "\n"
+         "Použití:\n"
+         "  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu [přípona [4]]\n"
+         "  PV120 --help | --version\n"
+         "\n"
+         "  MM            měsíc; jeho první dva znaky pojmenují výkazy (\"7\" dá \"07\")\n"
+         "  Adresar-RDF   předpona jmen definic, jak stojí: ../RDF/ dá ../RDF/OBRATY.RDF\n"
+         "  Vstup-soubor  soubor obratů; výkazy se zapíší do jeho adresáře\n"
+         "  Typ-výkazu    1, 2 nebo 3 jen ten výkaz (3 s řádky nezařazených účtů),\n"
+         "                0 (nebo cokoli jiného) všechny tři\n"
+         "  přípona       nepovinná, přidá se ke jménu struktury: B čte ../STR21B.RDA;\n"
+         "                \"\" žádná\n"
+         "  4             nepovinné: s typem 3 přeskupený výkaz 3\n"
+         "\n"
+         "Čte definice STRUK21, OBRATY a PV120, strukturu ../STR21.RDA (v nadřazeném\n"
+         "adresáři) a soubor obratů; zapíše P12A, P12B a P12C + MM + .RDA.\n"
+         "\n"
+         "Příklad, v adresáři měsíce:\n"
+         "  PV120 03 ../RDF/ OBRATY.RDA 0\n"
+         "\n"
+         "Proměnné: PV_CONSOLE=utf-8 nebo bytes volí podobu zpráv, PV_WAIT=sekundy\n"
+         "omezí čekání na soubor, který používá jiný program.\n"
+         "Návratový kód: 0 hotovo, 1 chyba (\"Chyba: ...\" na standardním výstupu).\n";
+}
+
 bool ParseCommandLine(int count, const char* const* args, RunSettings* settings) {
   if (count < 4) return false;
   RunSettings& s = *settings;

@@ -31,6 +31,10 @@ struct RunSettings {
 // begins with a blank, so the console shows two blanks after "Chyba:").
 PStr UsageText();
 
+// What `PV120 --help` shows (UTF-8): the command line, every argument, the
+// files and an example.
+std::string_view HelpText();
+
 // Fills `settings` from the program arguments (args[0] is the first
 // argument, not the program name). Returns false, touching nothing, when
 // there are fewer than four arguments. An argument of an unexpected form is

@@ -10,9 +10,35 @@ PStr UsageText() {
   return KamenickyText("PV150 MM číslo-uživatele pracovní-adresář");
 }
 
+std::string_view HelpText() {
+  return "PV150 – souhrn částek měsíce po skupinách klíčů do 91 řádků\n"
+         "\n"
+         "Použití:\n"
+         "  PV150 MM číslo-uživatele pracovní-adresář [15]\n"
+         "  PV150 --help | --version\n"
+         "\n"
+         "  MM                měsíc; jeho první dva znaky pojmenují výstup (\"7\" dá \"07\");\n"
+         "                    nesmí být prázdný ani MD\n"
+         "  číslo-uživatele   předpona jmen definic, jak stojí: ../RDF/ dá ../RDF/PV150.RDF\n"
+         "  pracovní-adresář  předpona jmen datových souborů, jak stojí: ./ nebo \"\"\n"
+         "  15                nepovinné: struktura STR0816 místo STRUK08\n"
+         "\n"
+         "Čte definice PV150 a STRUK08 (STR0816), strukturu ../STRUK08.RDA\n"
+         "(../STR0816.RDA, v nadřazeném adresáři) a pracovní-adresář + P150.RDA;\n"
+         "zapíše pracovní-adresář + P150 + MM + .RDA (součty řádků) a P150MD.RDA\n"
+         "(věty, jejichž účet nepatří do žádného rozsahu).\n"
+         "\n"
+         "Příklad, v adresáři měsíce:\n"
+         "  PV150 03 ../RDF/ ./\n"
+         "\n"
+         "Proměnné: PV_CONSOLE=utf-8 nebo bytes volí podobu zpráv, PV_WAIT=sekundy\n"
+         "omezí čekání na soubor, který používá jiný program.\n"
+         "Návratový kód: 0 hotovo, 1 chyba (\"Chyba: ...\" na standardním výstupu).\n";
+}
+
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
   if (argc - 1 < 3) {
-    CallErrorHook(UsageText());
+    CallErrorHook(UsageText(), MessagePage::kKamenicky);
     return false;
   }
   // An argument of the process may be longer than any text of the system:
@@ -27,11 +53,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
   // input and from the unmatched output; a month that makes it name one of
   // them would overwrite that file.
   if (out->month.empty()) {
-    CallErrorHook(UsageText());
+    CallErrorHook(UsageText(), MessagePage::kKamenicky);
     return false;
   }
   if (UpperAscii(out->month) == "MD") {
-    CallErrorHook(KamenickyText("PV150: neplatný měsíc ") + out->month);
+    CallErrorHook(KamenickyText("PV150: neplatný měsíc ") + out->month, MessagePage::kKamenicky);
     return false;
   }
   return true;

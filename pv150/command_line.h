@@ -24,6 +24,10 @@ struct CommandLine {
 // "PV150 MM číslo-uživatele pracovní-adresář" in Kamenický bytes.
 PStr UsageText();
 
+// What `PV150 --help` shows (UTF-8): the command line, every argument, the
+// files and an example.
+std::string_view HelpText();
+
 // Takes the run settings from the arguments (argv[0] is the program).
 // With fewer than three arguments the usage text goes to the error hook.
 // A month that would make the line output name another file of the run is

@@ -136,7 +136,8 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
     if (out->km.index >= 0 && !amount.HeldBy(file, out->km)) {
       RecordFile::FlushAllWrites();  // the records so far, as if written one by one
       CallErrorHook(KamenickyText("PV150: součet řádku ") + IntToText(line, 0) +
-                    KamenickyText(" se nevejde do položky KM: ") + amount.Text());
+                        KamenickyText(" se nevejde do položky KM: ") + amount.Text(),
+                    MessagePage::kKamenicky);
       return false;
     }
     if (!keys_stored) file->PutField(out->kd, "0.00");

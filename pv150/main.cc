@@ -2,11 +2,17 @@
 // into 91 summary lines.
 //
 //   PV150 month definition-prefix data-prefix [variant]
+//   PV150 --help | -h | --version
+#include "pv150/command_line.h"
 #include "pv150/main_pass.h"
+#include "support/console.h"
 #include "support/errors.h"
 #include "support/program.h"
 
 int main(int argc, char** argv) {
+  int exit_code = 0;
+  if (pv::AnswerInfoRequest(argc, argv, "PV150", pv::HelpText(), &exit_code)) return exit_code;
+
   pv::SetFlavor(pv::Flavor::kPV150);
   pv::SetErrorHook(pv::FatalExit);
   return pv::RunPv150(argc, argv);

@@ -12,11 +12,19 @@
 #include "pv150/range_index.h"
 #include "pv150/range_list.h"
 #include "recfile/record_file.h"
+#include "support/errors.h"
+#include "support/kamenicky.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace pv {
 
 namespace {
+
+// A data path with the default extension, as the engine completes it.
+PStr WithDataExtension(const PStr& path) {
+  return ExtensionOf(path).empty() ? path + ".RDA" : path;
+}
 
 // The fields read from each input record, looked up once.
 struct InputFields {
@@ -125,11 +133,28 @@ int RunPv150(int argc, const char* const* argv) {
   const PStr definition = DefinitionPath(cl, "PV150");
   std::unique_ptr<RecordFile> input = RecordFile::Open('R', definition, InputPath(cl));
   if (input->ErrorCode() != 0) return 1;
-  std::unique_ptr<RecordFile> lines = RecordFile::CreateNew(definition, LineOutputPath(cl));
+  // Both outputs are emptied only when every input is open and both
+  // definitions are found: a refused run leaves last month's outputs as
+  // they were. An output that is the input or the other output would be
+  // emptied under the run.
+  const PStr outputs[2] = {WithDataExtension(LineOutputPath(cl)),
+                           WithDataExtension(UnmatchedPath(cl))};
+  const PStr inputs[3] = {WithDataExtension(InputPath(cl)), StructureDataPath(structure),
+                          outputs[0]};
+  for (int i = 0; i < 2; i++) {
+    for (int k = 0; k < 2 + i; k++) {
+      if (SameExistingFile(outputs[i], inputs[k])) {
+        CallErrorHook(outputs[i] +
+                      KamenickyText(": výstupní soubor je totožný se vstupním souborem"));
+        return 1;
+      }
+    }
+  }
+  std::unique_ptr<RecordFile> lines = RecordFile::PrepareNew(definition, LineOutputPath(cl));
   if (lines->ErrorCode() != 0) return 1;
-  std::unique_ptr<RecordFile> unmatched =
-      RecordFile::CreateNew(definition, UnmatchedPath(cl));
+  std::unique_ptr<RecordFile> unmatched = RecordFile::PrepareNew(definition, UnmatchedPath(cl));
   if (unmatched->ErrorCode() != 0) return 1;
+  if (!lines->MakeNew() || !unmatched->MakeNew()) return 1;
   // The input is read ahead and the outputs written behind in blocks.
   input->SetBlockIo(true);
   lines->SetBlockIo(true);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pv150/command_line.h"
+#include "support/console.h"
 #include "support/kamenicky.h"
 #include "testing/fixture.h"
 
@@ -263,6 +265,206 @@ TEST(Pv150Program, RunsFromCommandLineToOutputs) {
       EXPECT_EQ(testing::ReadFile(work + "/P150.RDA"), input);
     }
   }
+}
+
+}  // namespace
+}  // namespace pv
+
+namespace pv {
+namespace {
+
+// A tree with a good month already run; each refusal below then finds its
+// outputs from that run, which must stay byte for byte as they were.
+struct GoodMonth {
+  TempDir root;
+  std::string work = root.Sub("work");
+  GoodMonth() {
+    testing::WriteFile(root.Sub("PV150.RDF"), DataDefinition());
+    testing::WriteFile(root.Sub("STRUK08.RDF"), StructureDefinition("STRUK08"));
+    testing::WriteFile(root.Sub("STRUK08.RDA"), StructureFile(kRanges));
+    fs::create_directory(work);
+    testing::WriteFile(work + "/P150.RDA", InputFile({{"A", "H", "V", "311000", 10000, 3000},
+                                                       {"A", "H", "V", "100000", 100, 0}}));
+  }
+  testing::RunResult Run(const std::string& args = "07 ../ ./") {
+    return testing::Run(work, std::string("'") + PV150_BINARY + "' " + args + " </dev/null");
+  }
+};
+
+TEST(Pv150Program, ARunRefusedForAnInputLeavesLastMonthsOutputs) {
+  struct Refusal {
+    const char* name;
+    const char* file;     // relative to the root
+    const char* damage;   // "" removes the file, else its new bytes
+    const char* console;  // what the console line names
+    const char* remove_also;
+  };
+  for (const Refusal& c : std::vector<Refusal>{
+           {"structure definition", "STRUK08.RDF", "", "Chyba: ../STRUK08: ", ""},
+           {"structure file", "STRUK08.RDA", "", "\\..\\STRUK08.RDA: ", ""},
+           {"structure file without its end", "STRUK08.RDA", "\x05", "\\..\\STRUK08.RDA: ", ""},
+           {"input", "work/P150.RDA", "", "Chyba: ./P150.RDA: ", ""},
+           // The input is a NEW file here, so only the outputs need the
+           // definition; one of them is a NEW file that does not.
+           {"data definition", "PV150.RDF", "", "Chyba: ../PV150: ", "work/P150MD.RDA"}}) {
+    SCOPED_TRACE(c.name);
+    GoodMonth month;
+    ASSERT_EQ(month.Run().exit_code, 0);
+    if (std::string(c.file) == "PV150.RDF") {
+      fs::copy_file(month.work + "/P15007.RDA", month.work + "/P150.RDA",
+                    fs::copy_options::overwrite_existing);
+    }
+    if (*c.remove_also != '\0') fs::remove(month.root.Sub(c.remove_also));
+    std::vector<std::pair<std::string, testing::Bytes>> before;
+    for (const char* out : {"P15007.RDA", "P150MD.RDA"}) {
+      if (fs::exists(month.work + "/" + out)) {
+        before.emplace_back(out, testing::ReadFile(month.work + "/" + out));
+      }
+    }
+    if (*c.damage == '\0') {
+      fs::remove(month.root.Sub(c.file));
+    } else {
+      testing::WriteFile(month.root.Sub(c.file), std::string_view(c.damage));
+    }
+    testing::RunResult r = month.Run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out.rfind("Chyba: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.console), std::string::npos) << r.out;
+    for (const auto& [out, bytes] : before) {
+      EXPECT_EQ(testing::ReadFile(month.work + "/" + out), bytes) << out;
+    }
+    if (*c.remove_also != '\0') {
+      EXPECT_FALSE(fs::exists(month.root.Sub(c.remove_also)));
+    }
+  }
+}
+
+TEST(Pv150Program, AnOutputThatIsTheInputIsRefused) {
+  GoodMonth month;
+  const testing::Bytes input = testing::ReadFile(month.work + "/P150.RDA");
+  fs::create_symlink("P150.RDA", month.work + "/P150MD.RDA");
+  testing::RunResult r = month.Run();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "Chyba: ./P150MD.RDA" + K(": výstupní soubor je totožný se vstupním souborem") +
+                       "\n");
+  EXPECT_EQ(testing::ReadFile(month.work + "/P150.RDA"), input);
+  EXPECT_FALSE(fs::exists(month.work + "/P15007.RDA"));
+}
+
+}  // namespace
+}  // namespace pv
+
+namespace pv {
+namespace {
+
+TEST(Pv150Program, AnOutputCutAnywhereIsReplacedByTheNextRun) {
+  // A run killed while writing leaves its outputs cut at any byte; the next
+  // run must replace them, whatever is left, with the right records.
+  GoodMonth month;
+  ASSERT_EQ(month.Run().exit_code, 0);
+  const std::vector<std::string> lines = Rows(month.work + "/P15007.RDA");
+  const std::vector<std::string> unmatched = Rows(month.work + "/P150MD.RDA");
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(unmatched.size(), 1u);
+  for (const char* name : {"P15007.RDA", "P150MD.RDA"}) {
+    const std::string path = month.work + "/" + name;
+    const testing::Bytes whole = testing::ReadFile(path);
+    for (size_t cut = 0; cut <= whole.size(); cut++) {
+      testing::WriteFile(path, testing::Bytes(whole.begin(), whole.begin() + cut));
+      testing::RunResult r = month.Run();
+      ASSERT_EQ(r.exit_code, 0) << name << " cut at " << cut << ": " << r.out;
+      ASSERT_EQ(Rows(month.work + "/P15007.RDA"), lines) << name << " cut at " << cut;
+      ASSERT_EQ(Rows(month.work + "/P150MD.RDA"), unmatched) << name << " cut at " << cut;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pv
+
+namespace pv {
+namespace {
+
+// True when a NEW output holds exactly the records its header counts, and
+// their check words add up to its check total.
+bool Whole(const std::string& path) {
+  const testing::Bytes b = testing::ReadFile(path);
+  const NewFile f = testing::ReadNewFile(path);
+  if (!f.ok) return false;
+  const size_t start = (b[4] | b[5] << 8);
+  if (b.size() != start + f.records.size() * f.record_length) return false;
+  uint16_t total = 0;
+  for (size_t r = 0; r < f.records.size(); r++) {
+    total = static_cast<uint16_t>(total + f.Word(r, f.record_length / 2));
+  }
+  return total == f.check_total;
+}
+
+TEST(Pv150Program, TwoRunsAtOnceNeverMixTheirOutputs) {
+  // Both structures write the same two outputs, with different lines. The
+  // second run starts while the first is at different points of its work;
+  // whichever comes second must leave its own outputs, whole.
+  GoodMonth month;
+  testing::WriteFile(month.root.Sub("STR0816.RDF"), StructureDefinition("STR0816"));
+  testing::WriteFile(month.root.Sub("STR0816.RDA"),
+                     StructureFile({{"311", "311999", "061"}, {"5", "599999", "023"}}));
+  std::vector<Input> input;
+  for (int i = 0; i < 60000; i++) {
+    static const char* const kKeys[] = {"A", "B", "C", "D"};
+    input.push_back({kKeys[i / 15000], "H", "V", i % 3 == 0 ? "311100" : i % 3 == 1 ? "500000" : "100000",
+                     100 + i % 7, i % 5});
+  }
+  testing::WriteFile(month.work + "/P150.RDA", InputFile(input));
+  std::vector<std::string> lines[2], unmatched[2];
+  for (int v = 0; v < 2; v++) {
+    ASSERT_EQ(month.Run(v == 0 ? "07 ../ ./" : "07 ../ ./ 15").exit_code, 0);
+    lines[v] = Rows(month.work + "/P15007.RDA");
+    unmatched[v] = Rows(month.work + "/P150MD.RDA");
+  }
+  ASSERT_NE(lines[0], lines[1]);
+  const std::string prog = std::string("'") + PV150_BINARY + "'";
+  for (int first = 0; first < 2; first++) {
+    for (const char* delay : {"0", "0.005", "0.01", "0.02", "0.04"}) {
+      SCOPED_TRACE(std::string("first ") + (first == 0 ? "STRUK08" : "STR0816") + ", delay " + delay);
+      const std::string a = prog + (first == 0 ? " 07 ../ ./" : " 07 ../ ./ 15");
+      const std::string b = prog + (first == 0 ? " 07 ../ ./ 15" : " 07 ../ ./");
+      testing::RunResult r = testing::Run(
+          month.work, "{ " + a + " </dev/null & p=$!; sleep " + delay + "; " + b +
+                          " </dev/null; rb=$?; wait $p; echo \"$? $rb\"; }");
+      EXPECT_EQ(r.out, "0 0\n");
+      EXPECT_TRUE(Whole(month.work + "/P15007.RDA"));
+      EXPECT_TRUE(Whole(month.work + "/P150MD.RDA"));
+      // Both outputs of one run: the second run waited for the first.
+      const std::vector<std::string> got = Rows(month.work + "/P15007.RDA");
+      const int winner = got == lines[0] ? 0 : got == lines[1] ? 1 : -1;
+      ASSERT_NE(winner, -1);
+      EXPECT_EQ(Rows(month.work + "/P150MD.RDA"), unmatched[winner]);
+      // With a head start the first run is the first to hold the outputs.
+      if (std::string(delay) >= "0.02") {
+        EXPECT_EQ(winner, 1 - first);
+      }
+    }
+  }
+}
+
+TEST(Pv150Program, AnswersHelpAndVersionAndSpeaksUtf8WhenAsked) {
+  GoodMonth month;
+  const std::string usage = "PV150 MM číslo-uživatele pracovní-adresář";
+  struct Case { const char* vars; const char* args; int exit_code; std::string out; };
+  for (const Case& c : std::vector<Case>{
+           {"", "--help", 0, std::string(HelpText())},
+           {"", "-h", 0, std::string(HelpText())},
+           {"", "--version", 0, VersionText("PV150")},
+           {"", "--version ./", 1, K(("Chyba: " + usage + "\n").c_str())},  // not alone
+           {"PV_CONSOLE=utf-8", "07 ../", 1, "Chyba: " + usage + "\n"},
+           {"PV_CONSOLE=utf-8", "md ../ ./", 1, "Chyba: PV150: neplatný měsíc md\n"},
+           {"PV_CONSOLE=bytes", "md ../ ./", 1, K("Chyba: PV150: neplatný měsíc md\n")}}) {
+    testing::RunResult r = testing::Run(month.work, std::string("env -u PV_CONSOLE ") + c.vars +
+                                                        " '" + PV150_BINARY + "' " + c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.vars << " " << c.args;
+    EXPECT_EQ(r.out, c.out) << c.vars << " " << c.args;
+  }
+  EXPECT_NE(std::string(HelpText()).find(usage + " [15]"), std::string::npos);
 }
 
 }  // namespace

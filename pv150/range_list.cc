@@ -20,13 +20,14 @@ bool ReadPostings(const PStr& text15, RangeEntry* entry) {
     PStr digits = PStr::WithCapacity(2, t.view().substr(3 * k, 2));
     uint8_t line = static_cast<uint8_t>(TextToInt(digits).value);
     if (sign < '0' || sign > '4') {
-      CallErrorHook(PStr(" STRUK08: znak napoctu = ") + std::string_view(&sign, 1));
+      CallErrorHook(PStr(" STRUK08: znak napoctu = ") + std::string_view(&sign, 1),
+                    MessagePage::kKamenicky);
       return false;
     }
     // Lines are 1..91. Line 0 with a sign would post into no line: the
     // structure is refused like any other line outside that range.
     if (line >= 92 || (line == 0 && sign != '0')) {
-      CallErrorHook(PStr(" STRUK08: radek = ") + IntToText(line, 3));
+      CallErrorHook(PStr(" STRUK08: radek = ") + IntToText(line, 3), MessagePage::kKamenicky);
       return false;
     }
     entry->postings[k].line = line;

@@ -11,7 +11,7 @@ namespace pv {
 namespace {
 
 std::vector<std::string> g_reports;
-void RecordReport(const PStr& message) { g_reports.push_back(message.str()); }
+void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.push_back(message.str()); }
 
 std::string Show(const RangeEntry& e) {
   std::string s;

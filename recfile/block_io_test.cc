@@ -101,7 +101,7 @@ TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
 // The size of the file named here, taken by the hook when it is called.
 std::string g_watched;
 uintmax_t g_size_at_hook = 0;
-void MeasureAtHook(const PStr&) { g_size_at_hook = std::filesystem::file_size(g_watched); }
+void MeasureAtHook(const PStr&, MessagePage, const PStr&) { g_size_at_hook = std::filesystem::file_size(g_watched); }
 
 TEST(BlockIo, HeldBackRecordsAreOnDiskWhenAnErrorIsReported) {
   TempDir dir;
@@ -195,7 +195,7 @@ std::vector<std::string> g_paths;
 std::vector<RecordFile*> g_files;
 Interleaved* g_seen = nullptr;
 
-void SnapshotAtHook(const PStr& message) {
+void SnapshotAtHook(const PStr& message, MessagePage, const PStr&) {
   if (!g_seen->messages.empty()) return;
   g_seen->messages.push_back(message.str());
   for (int i = 0; i < kInterleavedFiles; i++) {

@@ -19,15 +19,37 @@ constexpr int64_t kMaxDataStart = 0xFFFF;  // the header keeps 16 bits of it
 
 std::unique_ptr<RecordFile> RecordFile::CreateNew(const PStr& definition_path,
                                                   const PStr& data_path) {
+  std::unique_ptr<RecordFile> f = PrepareNew(definition_path, data_path);
+  if (f->error_code_ == 0) f->MakeNew();
+  return f;
+}
+
+std::unique_ptr<RecordFile> RecordFile::PrepareNew(const PStr& definition_path,
+                                                   const PStr& data_path) {
   std::unique_ptr<RecordFile> f(new RecordFile());
   f->operation_ = kOpCreateNew;
-  f->OpenSteps('W', definition_path, data_path);
-  if (f->error_code_ == 0) f->WriteNewLayout();
-  if (f->error_code_ == 0) f->SeekRecord(0);
+  f->OpenSteps('W', definition_path, data_path, /*create=*/false);
+  if (f->error_code_ != 0) {
+    f->Abandon();
+  } else {
+    f->prepared_ = true;
+  }
+  return f;
+}
+
+bool RecordFile::MakeNew() {
+  if (!prepared_) return false;
+  prepared_ = false;
+  CreateDataFile();
+  if (error_code_ == 0) WriteNewLayout();
+  if (error_code_ == 0) SeekRecord(0);
   // A file that could not be made whole is left as it is on disk, and the
   // RecordFile is not used for it any more.
-  if (f->error_code_ != 0) f->Abandon();
-  return f;
+  if (error_code_ != 0) {
+    Abandon();
+    return false;
+  }
+  return true;
 }
 
 void RecordFile::WriteNewLayout() {

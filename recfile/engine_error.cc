@@ -53,12 +53,15 @@ const PStr& EngineErrorText(int32_t code) {
 
 PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
                    int32_t record_count, uint16_t operation) {
+  // Before Open knows the data path (a definition read for a file still to
+  // be made) the subject, the definition path, names the file instead.
+  const PStr& file = data_path.empty() ? subject : data_path;
   PStr m;
   if (code < 0) {
     // A code of minus an OS code; the most negative value has no positive
     // counterpart and keeps its digits.
     int32_t os = code == INT32_MIN ? code : -code;
-    m = data_path + ": ";
+    m = file + ": ";
     m += ErrorText(os);
     m += IntToText(operation, 3);
     return m;
@@ -71,18 +74,18 @@ PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
       m += EngineErrorText(code);
       break;
     case 6:
-      m = data_path + ": ";
+      m = file + ": ";
       m += RejectedInput();
       m += '\r';
       m += EngineErrorText(code);
       break;
     case kErrNoEndRecord:
-      m = data_path + ": ";
+      m = file + ": ";
       m += EngineErrorText(code);
       m += IntToText(record_count, 5);
       break;
     default:
-      m = data_path + ": ";
+      m = file + ": ";
       if (code > 18) {
         m += EngineErrorText(kGenericCode);
         m += IntToText(code, 2);
@@ -94,17 +97,57 @@ PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
   return m;
 }
 
+namespace {
+
+// The file path that a report's message begins with, in the path's own
+// bytes: the data path, or the path a report about a definition names (the
+// subject). The console shows it as the file system spells it, where the
+// message's copy went through the conversion. A field identifier is a text
+// of the system, not a path, and is shown converted with the rest.
+PStr LeadingPath(int32_t code, const PStr& message, const PStr& subject, const PStr& data_path) {
+  PStr best;
+  if (code == kErrUnknownField) return best;
+  for (const PStr* path : {&subject, &data_path}) {
+    const int n = path->size();
+    if (n == 0 || n <= best.size() || n > message.size()) continue;
+    if (message.view().substr(0, static_cast<size_t>(n)) != path->view()) continue;
+    if (n == message.size() || message[n] == ':') best = *path;
+  }
+  return best;
+}
+
+// The path of the report on its way to the hook.
+PStr& ReportedPath() {
+  static PStr path;
+  return path;
+}
+
+static_assert(kOutputCodePage == kWindows1250,
+              "the engine's messages reach the hook in Windows-1250");
+
+}  // namespace
+
 void RecordFile::ReportError(int32_t code) {
   error_code_ = code;
   if (code == 0) return;
+  if (probing_replaced_ && code == kErrFileStructure) {
+    // A file about to be replaced that is no data file: not an error.
+    unreadable_ = true;
+    return;
+  }
+  const PStr subject = message_;
   message_ = EngineMessage(code, message_, data_path_, record_count_, operation_);
+  const PStr path = LeadingPath(code, message_, subject, data_path_);
   message_ = ConvertCodePage(message_, kKamenicky, kOutputCodePage);
   // The hook may end the run: every file first gets the records it was
   // given, as record-by-record writing would have left them.
   FlushAllWrites();
+  ReportedPath() = path;  // after the reports the flush may have made
   HandleError();
 }
 
-void RecordFile::HandleError() { CallErrorHook(message_); }
+void RecordFile::HandleError() {
+  CallErrorHook(message_, MessagePage::kWindows1250, ReportedPath());
+}
 
 }  // namespace pv

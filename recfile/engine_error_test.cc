@@ -1,15 +1,19 @@
+#include <filesystem>
 #include <string>
 
 #include "codec/field_codec.h"
 #include "gtest/gtest.h"
 #include "recfile/engine_error.h"
 #include "recfile/recfile_testing.h"
+#include "support/fault_env.h"
 #include "support/kamenicky.h"
 
 namespace pv {
 namespace {
 
+using recfile_testing::EnvScope;
 using recfile_testing::HookRecorder;
+using testing::TempDir;
 
 const char kSubject[] = "C:\\DEF\\OBRATY";
 const char kData[] = "C:\\DATA\\OBRATY.RDA";
@@ -87,6 +91,44 @@ TEST(ReportError, ShortPlacesAreNotCut) {
   RecordFileInternals::SetState(*f, PStr(), PStr("F"), 0, 1234);
   RecordFileInternals::Report(*f, -2);
   EXPECT_EQ(hook.last(), "F: soubor nenalezen1234");
+}
+
+// Before Open knows the data path, the definition path as given names the
+// file in the forms that name the data file.
+TEST(ReportError, WithoutADataPathTheDefinitionNamesTheFile) {
+  struct Case {
+    int32_t code;
+    std::string text;
+  };
+  HookRecorder hook;
+  auto f = RecordFileInternals::Fresh();
+  for (const Case& c : std::initializer_list<Case>{
+           {-31, "chyba hardware 31"},
+           {15, "chybn\xE1 struktura (typ) souboru"},
+           {19, "k\xF3" "d chyby: 19"}}) {
+    RecordFileInternals::SetState(*f, PStr(kSubject), PStr(), 0, 31);
+    RecordFileInternals::Report(*f, c.code);
+    EXPECT_EQ(hook.last(), std::string(kSubject) + ": " + c.text) << c.code;
+  }
+}
+
+// A definition that cannot be read for a reason other than its absence,
+// while a file is still to be made: the message names the definition.
+TEST(ReportError, ADefinitionThatCannotBeReadForANewFileIsNamed) {
+  TempDir dir;
+  const std::string definition = dir.Sub("D");
+  const std::string data = dir.Sub("OUT.RDA");
+  for (bool create_new : {true, false}) {
+    HookRecorder hook;
+    FaultEnv env;
+    env.FailNth(FaultEnv::kOpen, 1, kDosGeneralFailure);
+    EnvScope scope(&env);
+    auto f = create_new ? RecordFile::CreateNew(PStr(definition), PStr(data))
+                        : RecordFile::Open('W', PStr(definition), PStr(data));
+    EXPECT_EQ(f->ErrorCode(), -kDosGeneralFailure) << create_new;
+    EXPECT_EQ(hook.last(), definition + ": chyba hardware  1") << create_new;
+    EXPECT_FALSE(std::filesystem::exists(data)) << create_new;
+  }
 }
 
 TEST(ReportError, ZeroOnlyClearsTheErrorCode) {

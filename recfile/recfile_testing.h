@@ -68,7 +68,7 @@ class HookRecorder {
     static std::vector<std::string> m;
     return m;
   }
-  static void Record(const PStr& message) { Messages().push_back(message.str()); }
+  static void Record(const PStr& message, MessagePage, const PStr&) { Messages().push_back(message.str()); }
   ErrorHookFn old_;
 };
 

@@ -22,6 +22,7 @@ namespace {
 constexpr int kDosFileNotOpen = 103;  // runtime: file not open
 constexpr uint8_t kShareBits = 0x70;
 constexpr int kProbeShare = 4;        // others may read and write
+constexpr int kNoSharing = 1;         // others may neither read nor write
 constexpr int kMinFieldDescriptorSize = 16;
 
 int ShareOf(uint8_t setting) { return (setting & kShareBits) >> 4; }
@@ -155,7 +156,8 @@ void RecordFile::Abandon() {
   index_.reset();
 }
 
-void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& data_path) {
+void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& data_path,
+                           bool create) {
   operation_ = kOpOpen;
   has_directory_ = false;
   check_total_ = 0;
@@ -188,7 +190,14 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
     PStr existing = data_path;
     if (ExtensionOf(existing).empty()) existing.Append(".RDA");
     if (!data_path.empty() && FileExists(existing)) {
+      // The file is about to be replaced: one that cannot be read as a data
+      // file (a run killed while making it, a file cut short) must not
+      // stand in the way, and is replaced from the definition file.
+      probing_replaced_ = true;
+      unreadable_ = false;
       ProbeDataFile(data_path, false);
+      probing_replaced_ = false;
+      if (unreadable_) ForgetProbedDefinition();
     } else if (UpperAscii(ExtensionOf(definition_path)) == "RDA") {
       if (data_path.empty()) {
         // The definition file itself would be emptied as the data file.
@@ -224,30 +233,59 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
       OpenExisting();
       if (error_code_ == 0) SeekRecord(mode_ == 'A' ? record_count_ : 0);
       break;
-    case 'W': {
-      operation_ = kOpOpen;
-      FileId file = kNoFile;
-      FlushAllWrites();  // the records of other files come before this one
-      int rc = GetEnv()->CreateFile(data_path_, ShareOf(GetOpenSetting()), &file);
-      if (rc != kDosOk) {
-        ReportError(-rc);
-        return;
-      }
-      known_end_ = 0;
-      file_ = file;
-      is_open_ = true;
-      record_count_ = 0;
-      // A new file counts nothing, whatever the file it replaces held.
-      check_total_ = 0;
-      append_count_ = 0;
-      shared_ = false;
-      break;
-    }
+    case 'W':
+      if (!create) return;
+      CreateDataFile();
+      return;
   }
   if (error_code_ == 0) {
     ClearBuffer();
     current_record_ = -1;
   }
+}
+
+void RecordFile::CreateDataFile() {
+  operation_ = kOpOpen;
+  FileId file = kNoFile;
+  FlushAllWrites();  // the records of other files come before this one
+  // The file is this run's alone until it is closed: a second run that
+  // creates, writes or reads it waits, so that two runs never mix their
+  // records in one file.
+  Env* env = GetEnv();
+  int rc;
+  do {
+    rc = env->CreateFile(data_path_, kNoSharing, &file);
+  } while (!RetryOnShare(data_path_, &rc));
+  if (rc != kDosOk) {
+    ReportError(-rc);
+    return;
+  }
+  known_end_ = 0;
+  file_ = file;
+  is_open_ = true;
+  record_count_ = 0;
+  // A new file counts nothing, whatever the file it replaces held.
+  check_total_ = 0;
+  append_count_ = 0;
+  shared_ = false;
+  ClearBuffer();
+  current_record_ = -1;
+}
+
+void RecordFile::ForgetProbedDefinition() {
+  error_code_ = 0;
+  format_kind_ = kPlainFormat;
+  fields_.clear();
+  header_.clear();
+  index_.reset();
+  has_directory_ = false;
+  record_length_ = 0;
+  record_count_ = 0;
+  append_count_ = 0;
+  check_total_ = 0;
+  data_start_ = 0;
+  dir_value1_ = 4;
+  dir_value2_ = 2;
 }
 
 // ---------------------------------------------------------------------------

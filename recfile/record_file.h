@@ -67,8 +67,23 @@ class RecordFile {
   // Creates a new NEW-format data file from a definition and leaves it
   // open in mode 'W' for appending, positioned at record 0, with its record
   // count, check total and append count at 0.
+  //
+  // The new file is held for this file alone from its creation until it is
+  // closed: another open of it, in any process, waits until then (see
+  // RetryOnShare). An existing file of the name that cannot be read as a
+  // data file is replaced as if it were not there, from the definition
+  // file; an existing sound NEW file keeps its own definition.
   static std::unique_ptr<RecordFile> CreateNew(const PStr& definition_path,
                                                const PStr& data_path);
+  // CreateNew in two steps, so that a run can find every definition of its
+  // outputs before it empties any of them. PrepareNew does everything up
+  // to the creation: the definition is read (from the existing file or the
+  // definition file) and every error of that is reported, but the data
+  // file is not changed. MakeNew then creates the file as CreateNew does;
+  // false after an error, which has been reported.
+  static std::unique_ptr<RecordFile> PrepareNew(const PStr& definition_path,
+                                                const PStr& data_path);
+  bool MakeNew();
 
   virtual ~RecordFile();
   RecordFile(const RecordFile&) = delete;
@@ -198,7 +213,13 @@ class RecordFile {
   friend class RecordFileInternals;  // tests
 
   // Lifecycle (record_file.cc).
-  void OpenSteps(char mode, const PStr& definition_path, const PStr& data_path);
+  // Mode 'W' stops before the file is created when `create` is false;
+  // CreateDataFile() is the rest.
+  void OpenSteps(char mode, const PStr& definition_path, const PStr& data_path,
+                 bool create = true);
+  void CreateDataFile();
+  // Forgets what the probe of an unreadable existing file took from it.
+  void ForgetProbedDefinition();
   void ProbeDataFile(const PStr& path, bool read_only);
   bool ApplyNewHeader();
   void ReadDescriptors();
@@ -295,6 +316,11 @@ class RecordFile {
   uint16_t operation_ = 0;
   int64_t position_ = 0;  // byte offset of the next record read or write
   uint16_t field_count_ = 0;  // of a NEW header, while it is being read
+  // While an existing file that mode 'W' replaces is probed: a structure
+  // error is noted in `unreadable_` instead of being reported.
+  bool probing_replaced_ = false;
+  bool unreadable_ = false;
+  bool prepared_ = false;  // PrepareNew done, MakeNew not yet
   FieldHandle vm_;  // "VM", looked up at the first IsActiveRecord
   bool vm_resolved_ = false;
 

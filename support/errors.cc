@@ -1,7 +1,7 @@
 #include "support/errors.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "support/kamenicky.h"
 #include "support/platform.h"
@@ -142,20 +142,22 @@ PStr ErrorText(int32_t code) {
   return text;
 }
 
-void FatalExit(const PStr& message) {
+void FatalExit(const PStr& message, MessagePage page, const PStr& subject) {
   Env* env = GetEnv();
-  // The line goes out in one write so that it cannot be split.
-  static constexpr char kPrefix[] = "Chyba: ";
-  char line[sizeof(kPrefix) + PStr::kMaxCapacity + 1];
-  size_t len = sizeof(kPrefix) - 1;
-  std::memcpy(line, kPrefix, len);
-  std::memcpy(line + len, message.data(), static_cast<size_t>(message.size()));
-  len += static_cast<size_t>(message.size());
-  line[len++] = '\n';
-  // The wait for Enter lets the user read the message; when the message
-  // could not be shown there is nothing to wait for. A failed or ended read
-  // ends the wait as well. The exit code is 1 either way.
-  if (env->WriteStdout(std::string_view(line, len))) env->ReadStdinLine();
+  const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStdout);
+  const bool wait = env->IsTerminal(Env::Stream::kStdin);
+  std::string text = "Chyba: ";
+  text += ConsoleText(message, page, subject, form);
+  text += '\n';
+  if (wait) {
+    static const PStr kPressEnter = KamenickyText("Stiskněte Enter.");
+    text += ConsoleText(kPressEnter, MessagePage::kKamenicky, PStr(), form);
+    text += '\n';
+  }
+  // The lines go out in one write so that they cannot be split. A message
+  // that could not be shown is not waited for; a failed or ended read ends
+  // the wait as Enter does. The exit code is 1 either way.
+  if (env->WriteStdout(text) && wait) env->ReadStdinLine();
   env->Exit(1);
   std::_Exit(1);  // an Env whose Exit came back still ends the run
 }
@@ -164,6 +166,8 @@ void SetErrorHook(ErrorHookFn hook) { g_error_hook = hook; }
 
 ErrorHookFn GetErrorHook() { return g_error_hook != nullptr ? g_error_hook : &FatalExit; }
 
-void CallErrorHook(const PStr& message) { GetErrorHook()(message); }
+void CallErrorHook(const PStr& message, MessagePage page, const PStr& subject) {
+  GetErrorHook()(message, page, subject);
+}
 
 }  // namespace pv

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "support/console.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -15,21 +16,32 @@ namespace pv {
 // "chyba číslo NNNN". Kamenický bytes.
 PStr ErrorText(int32_t code);
 
-// Prints "Chyba: " + message + "\n" to standard output, reads one line from
-// standard input (not waiting at end of input) and ends the process with
-// exit code 1. Does not return. When the line cannot be written there is
-// nothing to wait for and no line is read; a failed read ends the wait as
-// the end of input does. The exit code is 1 in every case.
-[[noreturn]] void FatalExit(const PStr& message);
+// Prints "Chyba: " + message + "\n" to standard output in the console form
+// of standard output (see ConsoleText; `page` and `subject` tell how the
+// message was built, and a program's own message is Kamenický) and ends
+// the process with exit code 1. Does not return.
+//
+// When standard input is a terminal, someone there may need the time to
+// read the message: the line "Stiskněte Enter." follows it, in the same
+// form, and the run ends when a line is read (or the input ends or fails).
+// Otherwise nothing is waited for and no such line is shown. When the
+// message cannot be written there is nothing to wait for either. The exit
+// code is 1 in every case.
+[[noreturn]] void FatalExit(const PStr& message, MessagePage page = MessagePage::kKamenicky,
+                            const PStr& subject = PStr());
 
-// The one process-wide procedure through which the record-file engine and
-// the index report every failure. Programs install FatalExit; tests install
-// a hook that records and returns.
-using ErrorHookFn = void (*)(const PStr& message);
+// The one process-wide procedure through which the record-file engine, the
+// index and the programs report every failure. A report carries the code
+// page its message was built in and, when the message begins with a file
+// path, that path's own bytes (see ConsoleText). Programs install
+// FatalExit; tests install a hook that records and returns.
+using ErrorHookFn = void (*)(const PStr& message, MessagePage page, const PStr& subject);
 void SetErrorHook(ErrorHookFn hook);
 ErrorHookFn GetErrorHook();
-// Calls the installed hook (FatalExit when none was installed).
-void CallErrorHook(const PStr& message);
+// Calls the installed hook (FatalExit when none was installed). The
+// programs' own messages are Kamenický; the engine names its code page.
+void CallErrorHook(const PStr& message, MessagePage page = MessagePage::kKamenicky,
+                   const PStr& subject = PStr());
 
 }  // namespace pv
 

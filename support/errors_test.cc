@@ -59,15 +59,33 @@ TEST(ErrorText, UnknownCodesGiveTheNumberCutToFourCharacters) {
   }
 }
 
-// Records the console instead of using it and ends the child of a death test
-// with a report of what FatalExit did on stderr.
+// A console the test sets up: which streams are terminals, the locale,
+// the variables. Standard output is kept, and Exit throws instead of
+// ending the process, so that FatalExit can be watched to its end.
 class ConsoleEnv : public FaultEnv {
  public:
+  struct Exited {
+    int code;
+  };
+
+  bool stdin_terminal = false;
+  bool stdout_terminal = false;
+  bool utf8_locale = false;
+  const char* pv_console = nullptr;
   bool write_works = true;
   bool input_has_line = true;
   std::string out;
   int reads = 0;
 
+  bool IsTerminal(Stream s) override {
+    return s == Stream::kStdin ? stdin_terminal : s == Stream::kStdout && stdout_terminal;
+  }
+  bool ConsoleIsUtf8() override { return utf8_locale; }
+  bool GetVariable(std::string_view name, std::string* value) override {
+    if (name != "PV_CONSOLE" || pv_console == nullptr) return false;
+    *value = pv_console;
+    return true;
+  }
   bool WriteStdout(std::string_view bytes) override {
     if (!write_works) return false;
     out.append(bytes);
@@ -77,33 +95,78 @@ class ConsoleEnv : public FaultEnv {
     ++reads;
     return input_has_line;
   }
-  [[noreturn]] void Exit(int code) override {
-    std::fprintf(stderr, "out=[%s] reads=%d", out.c_str(), reads);
-    std::fflush(stderr);
-    std::_Exit(code);
-  }
+  [[noreturn]] void Exit(int code) override { throw Exited{code}; }
 };
 
-void FatalWith(const char* message, bool write_works, bool input_has_line) {
-  static ConsoleEnv env;
-  env.write_works = write_works;
-  env.input_has_line = input_has_line;
-  SetEnv(&env);
-  FatalExit(message);
+// Runs FatalExit to its end in `env`; returns the exit code.
+int FatalIn(ConsoleEnv& env, const PStr& message, MessagePage page, const PStr& subject) {
+  Env* old = SetEnv(&env);
+  int code = -1;
+  try {
+    FatalExit(message, page, subject);
+  } catch (const ConsoleEnv::Exited& e) {
+    code = e.code;
+  }
+  SetEnv(old);
+  return code;
 }
 
-TEST(FatalExitDeathTest, PrintsTheLineWaitsForOneLineAndEndsWithCode1) {
-  EXPECT_EXIT(FatalWith("soubor nenalezen", true, true), testing::ExitedWithCode(1),
-              "^out=\\[Chyba: soubor nenalezen\n\\] reads=1$");
-  EXPECT_EXIT(FatalWith("", true, true), testing::ExitedWithCode(1),
-              "^out=\\[Chyba: \n\\] reads=1$");
+TEST(FatalExit, WaitsForEnterOnlyWhenStandardInputIsATerminal) {
+  const std::string enter = Utf8ToKamenicky("Stiskněte Enter.\n");
+  struct Case { bool stdin_terminal, write_works, input_has_line; std::string out; int reads; };
+  for (const Case& c : std::initializer_list<Case>{
+           {false, true, true, "Chyba: soubor nenalezen\n", 0},  // a pipe, a file
+           {true, true, true, "Chyba: soubor nenalezen\n" + enter, 1},
+           {true, true, false, "Chyba: soubor nenalezen\n" + enter, 1},  // the input ended
+           {true, false, true, "", 0}}) {  // a message nobody could see
+    ConsoleEnv env;
+    env.stdin_terminal = c.stdin_terminal;
+    env.write_works = c.write_works;
+    env.input_has_line = c.input_has_line;
+    EXPECT_EQ(FatalIn(env, "soubor nenalezen", MessagePage::kKamenicky, PStr()), 1)
+        << c.stdin_terminal << c.write_works << c.input_has_line;
+    EXPECT_EQ(env.out, c.out) << c.stdin_terminal << c.write_works << c.input_has_line;
+    EXPECT_EQ(env.reads, c.reads) << c.stdin_terminal << c.write_works << c.input_has_line;
+  }
+  ConsoleEnv env;
+  EXPECT_EQ(FatalIn(env, "", MessagePage::kKamenicky, PStr()), 1);
+  EXPECT_EQ(env.out, "Chyba: \n");
 }
 
-TEST(FatalExitDeathTest, EndOfInputOrAFailedWriteStillEndsWithCode1) {
-  EXPECT_EXIT(FatalWith("x", true, false), testing::ExitedWithCode(1),
-              "^out=\\[Chyba: x\n\\] reads=1$");
-  // A message nobody could see is not waited for.
-  EXPECT_EXIT(FatalWith("x", false, true), testing::ExitedWithCode(1), "^out=\\[\\] reads=0$");
+TEST(FatalExit, ShowsTheMessageInTheConsoleFormOfStandardOutput) {
+  // "D/ř.RDA: chybí .RDF" as the engine hands it over: the path converted
+  // with the rest (ř, 0xC5 0x99 in UTF-8, took 0x99 to 0xB9), and its own
+  // bytes beside it.
+  const PStr path("D/\xC5\x99.RDA");
+  const PStr engine("D/\xC5\xB9.RDA: chyb\xED .RDF\r\xE8");
+  const PStr own = KamenickyText("PV150: neplatný měsíc md");
+  struct Case {
+    const char* name;
+    const char* pv_console;
+    bool stdout_terminal, utf8_locale, stdin_terminal;
+    const PStr& message;
+    MessagePage page;
+    std::string out;
+  };
+  constexpr MessagePage kKam = MessagePage::kKamenicky, k1250 = MessagePage::kWindows1250;
+  for (const Case& c : std::initializer_list<Case>{
+           {"a file", nullptr, false, true, false, engine, k1250, "Chyba: " + engine.str() + "\n"},
+           {"a terminal of another character set", nullptr, true, false, false, own, kKam,
+            "Chyba: " + own.str() + "\n"},
+           {"PV_CONSOLE=bytes", "bytes", true, true, true, own, kKam,
+            "Chyba: " + own.str() + "\n" + Utf8ToKamenicky("Stiskněte Enter.\n")},
+           {"a UTF-8 terminal", nullptr, true, true, true, engine, k1250,
+            "Chyba: D/ř.RDA: chybí .RDF\nč\nStiskněte Enter.\n"},
+           {"PV_CONSOLE=utf-8", "utf-8", false, false, false, own, kKam,
+            "Chyba: PV150: neplatný měsíc md\n"}}) {
+    ConsoleEnv env;
+    env.pv_console = c.pv_console;
+    env.stdout_terminal = c.stdout_terminal;
+    env.utf8_locale = c.utf8_locale;
+    env.stdin_terminal = c.stdin_terminal;
+    EXPECT_EQ(FatalIn(env, c.message, c.page, c.page == k1250 ? path : PStr()), 1) << c.name;
+    EXPECT_EQ(env.out, c.out) << c.name;
+  }
 }
 
 // Run in a child process by the test below, with the real console.
@@ -112,13 +175,13 @@ TEST(FatalExitHelper, DISABLED_EndsTheRun) {
   FatalExit(KamenickyText("zpráva"));
 }
 
-TEST(FatalExit, RealConsoleDoesNotWaitAtEndOfInput) {
+TEST(FatalExit, TheRealConsoleGivesAFileTheMessageBytesAndDoesNotWait) {
   namespace fs = std::filesystem;
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const fs::path out =
       fs::temp_directory_path() /
       ("pv_fatal_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const std::string cmd = "PV_FATAL_HELPER=1 timeout 20 '" + self.string() +
+  const std::string cmd = "env -u PV_CONSOLE PV_FATAL_HELPER=1 timeout 20 '" + self.string() +
                           "' --gtest_also_run_disabled_tests"
                           " --gtest_filter=FatalExitHelper.DISABLED_EndsTheRun"
                           " </dev/null >'" + out.string() + "' 2>/dev/null";
@@ -133,11 +196,21 @@ TEST(FatalExit, RealConsoleDoesNotWaitAtEndOfInput) {
 }
 
 TEST(ErrorHook, DefaultsToFatalExitAndCallsTheInstalledHook) {
-  static PStr last;
+  static PStr last, last_subject;
+  static MessagePage last_page;
   EXPECT_EQ(GetErrorHook(), &FatalExit);
-  SetErrorHook([](const PStr& m) { last = m; });
-  CallErrorHook("chyba 7");
-  EXPECT_EQ(last, "chyba 7");
+  SetErrorHook([](const PStr& m, MessagePage page, const PStr& subject) {
+    last = m;
+    last_page = page;
+    last_subject = subject;
+  });
+  CallErrorHook("A.RDA: chyba 7", MessagePage::kWindows1250, "A.RDA");
+  EXPECT_EQ(last, "A.RDA: chyba 7");
+  EXPECT_EQ(last_page, MessagePage::kWindows1250);
+  EXPECT_EQ(last_subject, "A.RDA");
+  CallErrorHook("chyba 8", MessagePage::kKamenicky);
+  EXPECT_EQ(last_page, MessagePage::kKamenicky);
+  EXPECT_EQ(last_subject, "");
   SetErrorHook(nullptr);
   EXPECT_EQ(GetErrorHook(), &FatalExit);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace pv {
 
@@ -15,11 +16,16 @@ void FaultEnv::FailFrom(Op op, int n, int code, size_t keep) {
   plans_[op] = Plan{n, 0, code, keep};
 }
 
+void FaultEnv::BeforeNth(Op op, int n, std::function<void()> action) {
+  actions_[op] = Action{n, std::move(action)};
+}
+
 void FaultEnv::Heal(Op op) { plans_[op] = Plan{}; }
 
 void FaultEnv::Reset() {
   for (int op = 0; op < kOpCount; ++op) {
     plans_[op] = Plan{};
+    actions_[op] = Action{};
     calls_[op] = 0;
     injected_[op] = 0;
   }
@@ -27,6 +33,7 @@ void FaultEnv::Reset() {
 
 int FaultEnv::Count(Op op, size_t* keep) {
   const int n = ++calls_[op];
+  if (actions_[op].at == n && actions_[op].run) actions_[op].run();
   const Plan& p = plans_[op];
   if (p.from <= 0 || n < p.from || (p.to != 0 && n > p.to)) return 0;
   ++injected_[op];
@@ -112,6 +119,41 @@ int FaultEnv::LockRange(FileId file, uint32_t offset, uint32_t length) {
 int FaultEnv::UnlockRange(FileId file, uint32_t offset, uint32_t length) {
   if (int code = Count(kUnlock, nullptr)) return code;
   return base_->UnlockRange(file, offset, length);
+}
+
+int FaultEnv::RenameFile(const PStr& from, const PStr& to) {
+  if (int code = Count(kRename, nullptr)) return code;
+  return base_->RenameFile(from, to);
+}
+
+int FaultEnv::RemoveFile(const PStr& path) {
+  if (int code = Count(kRemove, nullptr)) return code;
+  return base_->RemoveFile(path);
+}
+
+int FaultEnv::CreateTempFile(const PStr& path, FileId* file) {
+  if (int code = Count(kCreateTemp, nullptr)) {
+    *file = kNoFile;
+    return code;
+  }
+  const int code = base_->CreateTempFile(path, file);
+  if (code == kDosOk) ++open_files_;
+  return code;
+}
+
+int FaultEnv::LinkTempFile(FileId file, const PStr& path) {
+  if (int code = Count(kLinkTemp, nullptr)) return code;
+  return base_->LinkTempFile(file, path);
+}
+
+int FaultEnv::SyncFile(FileId file) {
+  if (int code = Count(kSyncFile, nullptr)) return code;
+  return base_->SyncFile(file);
+}
+
+int FaultEnv::SyncDirectoryOf(const PStr& path) {
+  if (int code = Count(kSyncDir, nullptr)) return code;
+  return base_->SyncDirectoryOf(path);
 }
 
 void FaultEnv::Exit(int code) {

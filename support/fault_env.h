@@ -16,9 +16,14 @@
 // nothing, a failed read delivers no byte, a failed write places none
 // unless `keep` bytes were asked to go through first (a disk that fills up
 // in the middle of a write).
+//
+// An action can also run just before a chosen call goes on, e.g. to stop
+// the process there for a test that kills it at that point.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "support/platform.h"
@@ -38,6 +43,12 @@ class FaultEnv : public Env {
     kLock,    // LockRange
     kUnlock,  // UnlockRange
     kTruncate,  // TruncateFile
+    kCreateTemp,  // CreateTempFile
+    kLinkTemp,  // LinkTempFile
+    kSyncFile,  // SyncFile
+    kSyncDir,   // SyncDirectoryOf
+    kRename,    // RenameFile
+    kRemove,    // RemoveFile
     kOpCount
   };
 
@@ -47,6 +58,9 @@ class FaultEnv : public Env {
   void FailNth(Op op, int n, int code, size_t keep = 0);
   // Every call of op from the n-th on fails with code.
   void FailFrom(Op op, int n, int code, size_t keep = 0);
+  // Runs action at the n-th call of op, before the call is counted as
+  // failing or goes on; one action per op.
+  void BeforeNth(Op op, int n, std::function<void()> action);
   // Forgets the planned failures of op.
   void Heal(Op op);
   // Forgets every planned failure and sets every count to 0.
@@ -81,6 +95,23 @@ class FaultEnv : public Env {
   bool ReadStdinLine() override { return base_->ReadStdinLine(); }
   [[noreturn]] void Exit(int code) override;
 
+  int RenameFile(const PStr& from, const PStr& to) override;
+  int RemoveFile(const PStr& path) override;
+  bool WriteStderr(std::string_view bytes) override { return base_->WriteStderr(bytes); }
+  int ReadStdin(void* buf, size_t n, size_t* got) override {
+    return base_->ReadStdin(buf, n, got);
+  }
+  bool IsTerminal(Stream stream) override { return base_->IsTerminal(stream); }
+  bool ConsoleIsUtf8() override { return base_->ConsoleIsUtf8(); }
+  bool GetVariable(std::string_view name, std::string* value) override {
+    return base_->GetVariable(name, value);
+  }
+
+  int CreateTempFile(const PStr& path, FileId* file) override;
+  int LinkTempFile(FileId file, const PStr& path) override;
+  int SyncFile(FileId file) override;
+  int SyncDirectoryOf(const PStr& path) override;
+
  private:
   struct Plan {
     int from = 0;  // first failing call; 0: none
@@ -88,12 +119,17 @@ class FaultEnv : public Env {
     int code = 0;
     size_t keep = 0;
   };
+  struct Action {
+    int at = 0;  // the call it runs before; 0: none
+    std::function<void()> run;
+  };
 
   // Counts a call of op; returns the code it must fail with, or 0.
   int Count(Op op, size_t* keep);
 
   Env* base_;
   Plan plans_[kOpCount];
+  Action actions_[kOpCount];
   int calls_[kOpCount] = {};
   int injected_[kOpCount] = {};
   int open_files_ = 0;

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace pv {
@@ -32,8 +33,30 @@ TEST(Kamenicky, CzechAndSlovakLettersTakeTheirCodePageBytes) {
   }
 }
 
-TEST(Kamenicky, BytesWithoutALetterBecomeTheReplacementCharacter) {
-  EXPECT_EQ(KamenickyToUtf8("\xB0x\xFF"), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+TEST(Kamenicky, BytesWithoutALetterAreTheIbmPcCharacters) {
+  EXPECT_EQ(KamenickyToUtf8("\xB0x\xFF\xE1\xC9"), "░x\u00A0ß╔");
+  // Every byte has a character of its own, so no text loses a byte.
+  std::set<uint32_t> seen;
+  for (int b = 0; b < 256; b++) seen.insert(KamenickyCodePoint(static_cast<uint8_t>(b)));
+  EXPECT_EQ(seen.size(), 256u);
+  EXPECT_EQ(KamenickyCodePoint(173), 0x00A7u);  // the suite's "§", not the PC's "¡"
+}
+
+TEST(Windows1250, TheLettersOfTheSuiteHaveTheirCharacters) {
+  const std::string letters = "áäÁÄčČďĎěéĚÉíÍĺľĹĽňŇöóôÖÓÔŕřŔŘšŠťŤüůúÜŮÚýÝžŽ§";
+  const std::string cp1250 =
+      "\xE1\xE4\xC1\xC4\xE8\xC8\xEF\xCF\xEC\xE9\xCC\xC9\xED\xCD\xE5\xBE\xC5\xBC\xF2\xD2\xF6"
+      "\xF3\xF4\xD6\xD3\xD4\xE0\xF8\xC0\xD8\x9A\x8A\x9D\x8D\xFC\xF9\xFA\xDC\xD9\xDA\xFD\xDD"
+      "\x9E\x8E\xA7";
+  std::string utf8;
+  for (char c : cp1250) AppendUtf8(Windows1250CodePoint(static_cast<uint8_t>(c)), &utf8);
+  EXPECT_EQ(utf8, letters);
+  struct Case { uint8_t byte; uint32_t code_point; };
+  for (const Case& c : std::initializer_list<Case>{
+           {'A', 'A'}, {0x80, 0x20AC}, {0x81, 0xFFFD}, {0x83, 0xFFFD}, {0x88, 0xFFFD},
+           {0x90, 0xFFFD}, {0x98, 0xFFFD}, {0x96, 0x2013}, {0xBB, 0x00BB}, {0xFF, 0x02D9}}) {
+    EXPECT_EQ(Windows1250CodePoint(c.byte), c.code_point) << int(c.byte);
+  }
 }
 
 TEST(Kamenicky, KamenickyTextCutsAtTheCapacity) {

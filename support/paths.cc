@@ -79,6 +79,20 @@ PStr ExtensionOf(const PStr& path) {
 
 bool FileExists(const PStr& path) { return GetEnv()->FileExists(path); }
 
+bool SameExistingFile(const PStr& a, const PStr& b) {
+  Env* env = GetEnv();
+  FileId fa = kNoFile, fb = kNoFile;
+  bool same = false;
+  if (env->OpenFile(a, Access::kRead, 0, &fa) == kDosOk) {
+    if (env->OpenFile(b, Access::kRead, 0, &fb) == kDosOk) {
+      same = env->SameFile(fa, fb);
+      env->CloseFile(fb);
+    }
+    env->CloseFile(fa);
+  }
+  return same;
+}
+
 PStr InCurrentDir(const PStr& name) {
   PStr r = GetEnv()->CurrentDir();
   r.Append('\\');

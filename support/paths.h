@@ -27,6 +27,9 @@ PathParts SplitPath(const PStr& path);
 PStr ExtensionOf(const PStr& path);
 // True when a file, not a directory, exists under the path.
 bool FileExists(const PStr& path);
+// True when both paths name one existing file of the file system (links
+// and letter case included).
+bool SameExistingFile(const PStr& a, const PStr& b);
 // The current directory, "\" and name.
 PStr InCurrentDir(const PStr& name);
 // The directory part of path without a leading drive letter and colon.

@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -27,9 +28,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace pv {
@@ -86,6 +91,26 @@ int DosCode(int err, IoKind kind) {
   return kDosGeneralFailure;
 }
 
+// Makes a system call again when a signal interrupted it (EINTR) before it
+// did anything, which is always safe for the calls made here; close() is
+// the exception and is never repeated. `call` fails with -1, or a null
+// pointer, and errno set; errno is cleared first, so that readdir()'s null
+// at the end of a directory is not taken for an interruption.
+template <typename Call>
+auto RetryOnEintr(Call call) {
+  for (;;) {
+    errno = 0;
+    const auto r = call();
+    bool failed;
+    if constexpr (std::is_pointer_v<decltype(r)>) {
+      failed = r == nullptr;
+    } else {
+      failed = r == -1;
+    }
+    if (!failed || errno != EINTR) return r;
+  }
+}
+
 bool SameLetters(const char* a, std::string_view b) {
   size_t i = 0;
   for (; a[i] != '\0'; ++i) {
@@ -100,16 +125,23 @@ bool SameLetters(const char* a, std::string_view b) {
 
 bool Exists(const std::string& p) {
   struct stat st;
-  return lstat(p.c_str(), &st) == 0;
+  return RetryOnEintr([&] { return lstat(p.c_str(), &st); }) == 0;
+}
+
+// The directory part of a file-system path ("." when there is none).
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // The entry of directory `dir` ("" for the working directory) whose name
 // equals `name` ignoring ASCII case, when exactly one does.
 bool UniqueCaseVariant(const std::string& dir, std::string_view name, std::string* found) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = RetryOnEintr([&] { return opendir(dir.empty() ? "." : dir.c_str()); });
   if (d == nullptr) return false;
   int matches = 0;
-  while (struct dirent* e = readdir(d)) {
+  while (struct dirent* e = RetryOnEintr([&] { return readdir(d); })) {
     if (SameLetters(e->d_name, name)) {
       if (++matches > 1) break;
       *found = e->d_name;
@@ -164,7 +196,9 @@ int OpenError(int err, const std::string& path) {
   if (slash == std::string::npos) return kDosFileNotFound;
   const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
+  if (RetryOnEintr([&] { return stat(dir.c_str(), &st); }) != 0 || !S_ISDIR(st.st_mode)) {
+    return kDosPathNotFound;
+  }
   return kDosFileNotFound;
 }
 
@@ -176,10 +210,7 @@ class PosixEnvImpl : public Env {
     int flags = access == Access::kRead    ? O_RDONLY
                 : access == Access::kWrite ? O_WRONLY
                                            : O_RDWR;
-    int fd;
-    do {
-      fd = open(p.c_str(), flags | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = RetryOnEintr([&] { return open(p.c_str(), flags | O_CLOEXEC); });
     if (fd < 0) return OpenError(errno, p);
     return Adopt(fd, share, /*truncate=*/false, file);
   }
@@ -187,10 +218,8 @@ class PosixEnvImpl : public Env {
   int CreateFile(const PStr& path, int share, FileId* file) override {
     *file = kNoFile;
     const std::string p = ResolvePath(path.view());
-    int fd;
-    do {
-      fd = open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        RetryOnEintr([&] { return open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
     if (fd < 0) return OpenError(errno, p);
     return Adopt(fd, share, /*truncate=*/true, file);
   }
@@ -201,11 +230,9 @@ class PosixEnvImpl : public Env {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return kDosSeekError;
     char* p = static_cast<char*>(buf);
     while (*got < n) {
-      const ssize_t r = pread(file, p + *got, n - *got, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return DosCode(errno, IoKind::kRead);
-      }
+      const ssize_t r = RetryOnEintr(
+          [&] { return pread(file, p + *got, n - *got, static_cast<off_t>(offset + *got)); });
+      if (r < 0) return DosCode(errno, IoKind::kRead);
       if (r == 0) break;  // end of file
       *got += static_cast<size_t>(r);
     }
@@ -218,12 +245,10 @@ class PosixEnvImpl : public Env {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return kDosSeekError;
     const char* p = static_cast<const char*>(buf);
     while (*written < n) {
-      const ssize_t r =
-          pwrite(file, p + *written, n - *written, static_cast<off_t>(offset + *written));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return DosCode(errno, IoKind::kWrite);
-      }
+      const ssize_t r = RetryOnEintr([&] {
+        return pwrite(file, p + *written, n - *written, static_cast<off_t>(offset + *written));
+      });
+      if (r < 0) return DosCode(errno, IoKind::kWrite);
       if (r == 0) return kDosDiskFull;  // no room for another byte
       *written += static_cast<size_t>(r);
     }
@@ -239,7 +264,7 @@ class PosixEnvImpl : public Env {
     *size = 0;
     if (!IsOpen(file)) return kDosInvalidHandle;
     struct stat st;
-    if (fstat(file, &st) != 0) return DosCode(errno, IoKind::kOther);
+    if (RetryOnEintr([&] { return fstat(file, &st); }) != 0) return DosCode(errno, IoKind::kOther);
     *size = static_cast<uint64_t>(st.st_size);
     return kDosOk;
   }
@@ -247,12 +272,20 @@ class PosixEnvImpl : public Env {
   int TruncateFile(FileId file, uint64_t size) override {
     if (!IsOpen(file)) return kDosInvalidHandle;
     if (size > static_cast<uint64_t>(INT64_MAX)) return kDosSeekError;
-    if (ftruncate(file, static_cast<off_t>(size)) != 0) return DosCode(errno, IoKind::kWrite);
+    if (RetryOnEintr([&] { return ftruncate(file, static_cast<off_t>(size)); }) != 0) {
+      return DosCode(errno, IoKind::kWrite);
+    }
     return kDosOk;
   }
 
   int CloseFile(FileId file) override {
     if (!IsOpen(file)) return kDosInvalidHandle;
+    if (open_[static_cast<size_t>(file)] == kNamedTempFile) {
+      // Never given its name: the stand-in name goes with it.
+      const std::string name = temp_names_[file];
+      RetryOnEintr([&] { return unlink(name.c_str()); });
+      temp_names_.erase(file);
+    }
     open_[static_cast<size_t>(file)] = 0;
     // The descriptor is gone after close() even when it reports EINTR.
     if (close(file) != 0 && errno != EINTR) return DosCode(errno, IoKind::kOther);
@@ -270,7 +303,10 @@ class PosixEnvImpl : public Env {
   bool SameFile(FileId a, FileId b) override {
     if (!IsOpen(a) || !IsOpen(b)) return false;
     struct stat sa, sb;
-    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+    if (RetryOnEintr([&] { return fstat(a, &sa); }) != 0 ||
+        RetryOnEintr([&] { return fstat(b, &sb); }) != 0) {
+      return false;
+    }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
 
@@ -278,7 +314,7 @@ class PosixEnvImpl : public Env {
     if (path.empty()) return false;
     const std::string p = ResolvePath(path.view());
     struct stat st;
-    return stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return RetryOnEintr([&] { return stat(p.c_str(), &st); }) == 0 && !S_ISDIR(st.st_mode);
   }
 
   PStr CurrentDir() override {
@@ -317,11 +353,8 @@ class PosixEnvImpl : public Env {
     bool any = false;
     for (;;) {
       char c;
-      const ssize_t r = read(STDIN_FILENO, &c, 1);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
+      const ssize_t r = RetryOnEintr([&] { return read(STDIN_FILENO, &c, 1); });
+      if (r < 0) return false;
       if (r == 0) return any;  // end of input: a last line without its end counts
       any = true;
       if (c == '\n') return true;  // the text of the line is not used
@@ -336,14 +369,89 @@ class PosixEnvImpl : public Env {
   int RenameFile(const PStr& from, const PStr& to) override {
     const std::string f = ResolvePath(from.view());
     const std::string t = ResolvePath(to.view());
-    if (rename(f.c_str(), t.c_str()) == 0) return kDosOk;
+    if (RetryOnEintr([&] { return rename(f.c_str(), t.c_str()); }) == 0) return kDosOk;
     return OpenError(errno, f);
   }
 
   int RemoveFile(const PStr& path) override {
     const std::string p = ResolvePath(path.view());
-    if (unlink(p.c_str()) == 0) return kDosOk;
+    if (RetryOnEintr([&] { return unlink(p.c_str()); }) == 0) return kDosOk;
     return OpenError(errno, p);
+  }
+
+  // A file without a name is an O_TMPFILE file; the link gives it its name
+  // through its /proc/self/fd entry. A file system without such files
+  // (or a system without /proc) gets a named file with O_EXCL instead,
+  // which a killed process leaves behind.
+  int CreateTempFile(const PStr& path, FileId* file) override {
+    *file = kNoFile;
+    const std::string p = ResolvePath(path.view());
+    if (Exists(kProcSelfFd)) {
+      const std::string dir = DirectoryOf(p);
+      const int fd = RetryOnEintr(
+          [&] { return open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
+      if (fd >= 0) return AdoptTemp(fd, kUnnamedFile, std::string(), file);
+      // EISDIR: a kernel that does not know O_TMPFILE.
+      if (errno != EOPNOTSUPP && errno != EISDIR) return OpenError(errno, p);
+    }
+    const uint32_t seed = TickMs();
+    for (uint32_t i = 0; i < kTempNameTries; i++) {
+      char suffix[8];
+      std::snprintf(suffix, sizeof suffix, ".~%04x", (seed + i) & 0xFFFF);
+      const std::string name = p + suffix;
+      const int fd = RetryOnEintr([&] {
+        return open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      });
+      if (fd >= 0) return AdoptTemp(fd, kNamedTempFile, name, file);
+      if (errno != EEXIST) return OpenError(errno, name);
+    }
+    return kDosFileExists;
+  }
+
+  int LinkTempFile(FileId file, const PStr& path) override {
+    if (!IsOpen(file)) return kDosInvalidHandle;
+    const uint8_t kind = open_[static_cast<size_t>(file)];
+    if (kind != kUnnamedFile && kind != kNamedTempFile) return kDosInvalidHandle;
+    const std::string p = ResolvePath(path.view());
+    int r;
+    if (kind == kUnnamedFile) {
+      const std::string self = std::string(kProcSelfFd) + "/" + std::to_string(file);
+      r = RetryOnEintr([&] {
+        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW);
+      });
+    } else {
+      const std::string name = temp_names_[file];
+      r = RetryOnEintr([&] { return link(name.c_str(), p.c_str()); });
+      // The file has its name; a stand-in name that cannot be removed is
+      // a second name of the same whole file.
+      if (r == 0) {
+        RetryOnEintr([&] { return unlink(name.c_str()); });
+        temp_names_.erase(file);
+      }
+    }
+    if (r != 0) return OpenError(errno, p);
+    open_[static_cast<size_t>(file)] = kOpenFile;
+    return kDosOk;
+  }
+
+  int SyncFile(FileId file) override {
+    if (!IsOpen(file)) return kDosInvalidHandle;
+    if (RetryOnEintr([&] { return fsync(file); }) != 0) return DosCode(errno, IoKind::kWrite);
+    return kDosOk;
+  }
+
+  int SyncDirectoryOf(const PStr& path) override {
+    const std::string dir = DirectoryOf(ResolvePath(path.view()));
+    const int fd =
+        RetryOnEintr([&] { return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return OpenError(errno, dir);
+    int code = kDosOk;
+    // A file system that cannot sync a directory says EINVAL: nothing to do.
+    if (RetryOnEintr([&] { return fsync(fd); }) != 0 && errno != EINVAL) {
+      code = DosCode(errno, IoKind::kWrite);
+    }
+    close(fd);
+    return code;
   }
 
   bool WriteStderr(std::string_view bytes) override {
@@ -352,14 +460,10 @@ class PosixEnvImpl : public Env {
 
   int ReadStdin(void* buf, size_t n, size_t* got) override {
     *got = 0;
-    for (;;) {
-      const ssize_t r = read(STDIN_FILENO, buf, n);
-      if (r >= 0) {
-        *got = static_cast<size_t>(r);
-        return kDosOk;
-      }
-      if (errno != EINTR) return DosCode(errno, IoKind::kRead);
-    }
+    const ssize_t r = RetryOnEintr([&] { return read(STDIN_FILENO, buf, n); });
+    if (r < 0) return DosCode(errno, IoKind::kRead);
+    *got = static_cast<size_t>(r);
+    return kDosOk;
   }
 
   bool IsTerminal(Stream stream) override {
@@ -369,16 +473,35 @@ class PosixEnvImpl : public Env {
     return isatty(fd) == 1;
   }
 
+  bool ConsoleIsUtf8() override {
+    // The user's locale is put in force only to ask for its character set
+    // and then taken back: number texts and everything else of the process
+    // keep the "C" locale a program starts in.
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_ALL, "") != nullptr) {
+      const char* codeset = nl_langinfo(CODESET);
+      utf8 = codeset != nullptr && (SameLetters(codeset, "UTF-8") || SameLetters(codeset, "UTF8"));
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    return utf8;
+  }
+
+  bool GetVariable(std::string_view name, std::string* value) override {
+    const char* v = std::getenv(std::string(name).c_str());
+    if (v == nullptr) return false;
+    *value = v;
+    return true;
+  }
+
  private:
   static bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t r = write(fd, bytes.data() + done, bytes.size() - done);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (r == 0) return false;
+      const ssize_t r =
+          RetryOnEintr([&] { return write(fd, bytes.data() + done, bytes.size() - done); });
+      if (r <= 0) return false;
       done += static_cast<size_t>(r);
     }
     return true;
@@ -393,7 +516,7 @@ class PosixEnvImpl : public Env {
   // truncates when asked, and registers the file.
   int Adopt(int fd, int share, bool truncate, FileId* file) {
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    if (RetryOnEintr([&] { return fstat(fd, &st); }) != 0) {
       const int code = DosCode(errno, IoKind::kOther);
       close(fd);
       return code;
@@ -406,24 +529,35 @@ class PosixEnvImpl : public Env {
     // are accepted as well.
     const int deny = share > 7 ? (share >> 4) & 7 : share;
     const bool exclusive = deny == 1 || deny == 2 || deny == 3;
-    int r;
-    do {
-      r = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
+    const int r =
+        RetryOnEintr([&] { return flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); });
     if (r != 0 && errno == EWOULDBLOCK) {
       close(fd);
       return kDosSharingViolation;
     }
     // A file system without flock() gives no sharing protection, but the
     // open itself stands.
-    if (truncate && ftruncate(fd, 0) != 0) {
+    if (truncate && RetryOnEintr([&] { return ftruncate(fd, 0); }) != 0) {
       const int code = DosCode(errno, IoKind::kWrite);
       close(fd);
       return code;
     }
     if (static_cast<size_t>(fd) >= open_.size()) open_.resize(static_cast<size_t>(fd) + 1, 0);
-    open_[static_cast<size_t>(fd)] = 1;
+    open_[static_cast<size_t>(fd)] = kOpenFile;
     *file = fd;
+    return kDosOk;
+  }
+
+  // Adopt for a file of CreateTempFile, held without sharing; a named
+  // stand-in that cannot be adopted is removed again.
+  int AdoptTemp(int fd, uint8_t kind, const std::string& name, FileId* file) {
+    const int code = Adopt(fd, /*share=*/1, /*truncate=*/false, file);
+    if (code != kDosOk) {
+      if (!name.empty()) RetryOnEintr([&] { return unlink(name.c_str()); });
+      return code;
+    }
+    open_[static_cast<size_t>(fd)] = kind;
+    if (!name.empty()) temp_names_[fd] = name;
     return kDosOk;
   }
 
@@ -435,7 +569,7 @@ class PosixEnvImpl : public Env {
     if (lock) {
       // A file open for reading only cannot hold a write lock; its lock
       // keeps out the exclusive locks of every other open file.
-      const int mode = fcntl(file, F_GETFL);
+      const int mode = RetryOnEintr([&] { return fcntl(file, F_GETFL); });
       fl.l_type = (mode >= 0 && (mode & O_ACCMODE) == O_RDONLY) ? F_RDLCK : F_WRLCK;
     } else {
       fl.l_type = F_UNLCK;
@@ -443,16 +577,21 @@ class PosixEnvImpl : public Env {
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
-    int r;
-    do {
-      r = fcntl(file, F_OFD_SETLK, &fl);
-    } while (r != 0 && errno == EINTR);
+    const int r = RetryOnEintr([&] { return fcntl(file, F_OFD_SETLK, &fl); });
     if (r == 0) return kDosOk;
     if (errno == EAGAIN || errno == EACCES) return kDosLockViolation;
     return DosCode(errno, IoKind::kOther);
   }
 
-  std::vector<uint8_t> open_;  // indexed by descriptor: 1 when opened here
+  // What open_ holds per descriptor.
+  static constexpr uint8_t kOpenFile = 1;       // opened here
+  static constexpr uint8_t kUnnamedFile = 2;    // CreateTempFile, no name yet
+  static constexpr uint8_t kNamedTempFile = 3;  // the same under a stand-in name
+  static constexpr const char* kProcSelfFd = "/proc/self/fd";
+  static constexpr uint32_t kTempNameTries = 1000;
+
+  std::vector<uint8_t> open_;  // indexed by descriptor; 0 when not opened here
+  std::map<int, std::string> temp_names_;  // of the kNamedTempFile files
 };
 
 Env* g_env = nullptr;
@@ -470,11 +609,22 @@ int Env::RenameFile(const PStr& from, const PStr& to) {
   return PosixEnv()->RenameFile(from, to);
 }
 int Env::RemoveFile(const PStr& path) { return PosixEnv()->RemoveFile(path); }
+int Env::CreateTempFile(const PStr&, FileId* file) {
+  *file = kNoFile;
+  return kDosInvalidFunction;
+}
+int Env::LinkTempFile(FileId, const PStr&) { return kDosInvalidFunction; }
+int Env::SyncFile(FileId) { return kDosInvalidFunction; }
+int Env::SyncDirectoryOf(const PStr&) { return kDosInvalidFunction; }
 bool Env::WriteStderr(std::string_view bytes) { return PosixEnv()->WriteStderr(bytes); }
 int Env::ReadStdin(void* buf, size_t n, size_t* got) {
   return PosixEnv()->ReadStdin(buf, n, got);
 }
 bool Env::IsTerminal(Stream stream) { return PosixEnv()->IsTerminal(stream); }
+bool Env::ConsoleIsUtf8() { return PosixEnv()->ConsoleIsUtf8(); }
+bool Env::GetVariable(std::string_view name, std::string* value) {
+  return PosixEnv()->GetVariable(name, value);
+}
 
 Env* GetEnv() { return g_env != nullptr ? g_env : PosixEnv(); }
 

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "support/pstr.h"
@@ -26,6 +27,7 @@ namespace pv {
 
 // DOS error codes that the system itself produces or tests for.
 constexpr int kDosOk = 0;
+constexpr int kDosInvalidFunction = 1;
 constexpr int kDosFileNotFound = 2;
 constexpr int kDosPathNotFound = 3;
 constexpr int kDosTooManyOpenFiles = 4;
@@ -128,6 +130,36 @@ class Env {
   virtual int ReadStdin(void* buf, size_t n, size_t* got);
   // True when the stream is a terminal.
   virtual bool IsTerminal(Stream stream);
+
+  // --- Files that take their name only when whole --------------------------
+  // A file is written without a name and named when it is complete, so
+  // that a process ended at any moment leaves either nothing or the whole
+  // file. An Env that does not override these refuses them
+  // (kDosInvalidFunction).
+  //
+  // Creates an empty file for reading and writing that has no name yet, in
+  // the directory of the file `path` (the name it is meant to take). Where
+  // the file system cannot hold a file without a name, the file is made
+  // under a free name of `path` + ".~" and four hex digits, which goes away
+  // with the link below or when the file is closed without one.
+  virtual int CreateTempFile(const PStr& path, FileId* file);
+  // Gives a file of CreateTempFile the name `path` in its directory;
+  // kDosFileExists when a file of that name (or its only case variant) is
+  // there, which is never replaced. A file is linked once.
+  virtual int LinkTempFile(FileId file, const PStr& path);
+  // Puts the file's data on the disk before returning.
+  virtual int SyncFile(FileId file);
+  // Puts the names of the directory that holds the file `path` on the
+  // disk, after a file was given or took a name there.
+  virtual int SyncDirectoryOf(const PStr& path);
+
+  // --- The console's character set and the process environment ------------
+  // An Env that does not override these passes them to the POSIX Env.
+  // True when the character set of the user's locale (LC_ALL, LC_CTYPE,
+  // LANG) is UTF-8. The process itself keeps its "C" locale.
+  virtual bool ConsoleIsUtf8();
+  // The value of the environment variable `name`; false when it is unset.
+  virtual bool GetVariable(std::string_view name, std::string* value);
 };
 
 // The Env in force (the POSIX one unless a test installed another).

@@ -1,8 +1,18 @@
 #include "support/platform.h"
 
+// The platform unit's own test is the one other place that calls the
+// operating system: it makes system calls block and interrupts them.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fault_env.h"
 
@@ -45,6 +56,13 @@ class PosixEnvTest : public testing::Test {
 
   // The path of a name inside the test directory, as the system writes it.
   PStr Path(const std::string& name) const { return PStr(dir_.string() + "\\" + name); }
+  // The names in the test directory, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path dir_;
   Env* env_;
@@ -282,6 +300,120 @@ TEST_F(PosixEnvTest, SameFileComparesTheFileNotTheName) {
   for (FileId f : {a, b, c}) env_->CloseFile(f);
 }
 
+void IgnoreSignal(int) {}
+
+// While it lives, SIGALRM comes every 2 ms to a handler installed without
+// SA_RESTART: a system call that blocks meanwhile ends with EINTR unless
+// it is made again.
+class SignalRain {
+ public:
+  SignalRain() {
+    struct sigaction sa {};
+    sa.sa_handler = IgnoreSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGALRM, &sa, &old_);
+    const itimerval every{{0, 2000}, {0, 2000}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+  }
+  ~SignalRain() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &old_, nullptr);
+  }
+
+ private:
+  struct sigaction old_ {};
+};
+
+// The writing end of a FIFO, from a thread that the signals leave alone:
+// opened after 100 ms (`opened` then becomes true) and, when there are
+// bytes to write, written 100 ms later.
+std::thread FifoWriter(const fs::path& fifo, const std::string& bytes,
+                       std::atomic<bool>* opened) {
+  return std::thread([fifo, bytes, opened] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGALRM);
+    sigaddset(&blocked, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ofstream out(fifo, std::ios::binary);
+    *opened = true;
+    if (bytes.empty()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    out << bytes << std::flush;
+  });
+}
+
+TEST_F(PosixEnvTest, SystemCallsInterruptedBySignalsAreMadeAgain) {
+  // An open of a FIFO waits for its writer, a read of it for the bytes.
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::atomic<bool> opened{false};
+    std::thread writer = FifoWriter(fifo, "", &opened);
+    SignalRain rain;
+    FileId f;
+    EXPECT_EQ(env_->OpenFile(PStr(fifo.string()), Access::kRead, 0, &f), kDosOk);
+    // A failed open leaves the writer waiting for a reader.
+    const int reader = f == kNoFile ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    writer.join();
+    if (f != kNoFile) env_->CloseFile(f);
+    if (reader >= 0) close(reader);
+  }
+  {
+    // Standard input becomes the FIFO for a while.
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int saved = dup(STDIN_FILENO);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    std::atomic<bool> opened{false};
+    std::thread writer = FifoWriter(fifo, "abc", &opened);
+    while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    char buf[8];
+    size_t got = 0;
+    int code;
+    {
+      SignalRain rain;
+      code = env_->ReadStdin(buf, 3, &got);
+    }
+    writer.join();
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    EXPECT_EQ(code, kDosOk);
+    EXPECT_EQ(std::string(buf, got), "abc");
+  }
+}
+
+TEST_F(PosixEnvTest, AFileWithoutANameAppearsOnlyWhenLinked) {
+  WriteAll(dir_ / "OLD.RDA", "old");
+  FileId f;
+  ASSERT_EQ(env_->CreateTempFile(Path("NEW.RDA"), &f), kDosOk);
+  size_t n;
+  EXPECT_EQ(env_->WriteAt(f, 0, "new", 3, &n), kDosOk);
+  EXPECT_EQ(Names(), std::vector<std::string>{"OLD.RDA"});
+  EXPECT_EQ(env_->SyncFile(f), kDosOk);
+  // A name that is taken, also as a case variant, is never replaced.
+  EXPECT_EQ(env_->LinkTempFile(f, Path("old.rda")), kDosFileExists);
+  EXPECT_EQ(env_->LinkTempFile(f, Path("NEW.RDA")), kDosOk);
+  EXPECT_EQ(env_->SyncDirectoryOf(Path("NEW.RDA")), kDosOk);
+  EXPECT_EQ(env_->LinkTempFile(f, Path("AGAIN.RDA")), kDosInvalidHandle);  // named once
+  EXPECT_EQ(env_->CloseFile(f), kDosOk);
+  EXPECT_EQ(ReadAll(dir_ / "NEW.RDA"), "new");
+  EXPECT_EQ(ReadAll(dir_ / "OLD.RDA"), "old");
+
+  // Closed without a name, it leaves nothing.
+  ASSERT_EQ(env_->CreateTempFile(Path("GONE.RDA"), &f), kDosOk);
+  EXPECT_EQ(env_->WriteAt(f, 0, "x", 1, &n), kDosOk);
+  EXPECT_EQ(env_->CloseFile(f), kDosOk);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NEW.RDA", "OLD.RDA"}));
+  EXPECT_EQ(env_->CreateTempFile(Path("Nodir\\X.RDA"), &f), kDosPathNotFound);
+  EXPECT_EQ(f, kNoFile);
+}
+
 TEST(PosixEnvClock, TickAdvancesAcrossASleep) {
   Env* env = PosixEnv();
   const uint32_t start = env->TickMs();
@@ -338,6 +470,22 @@ TEST_F(PosixEnvTest, FaultEnvFailsEveryCallFromTheNthOnUntilHealed) {
   EXPECT_EQ(env.Calls(FaultEnv::kOpen), 0);
   ASSERT_EQ(env.OpenFile(Path("r.rda"), Access::kRead, 0, &f), kDosOk);
   env.CloseFile(f);
+}
+
+TEST_F(PosixEnvTest, FaultEnvRunsAnActionBeforeTheNthCall) {
+  FaultEnv env;
+  std::vector<int> seen;
+  env.BeforeNth(FaultEnv::kSyncFile, 2, [&] { seen.push_back(env.Calls(FaultEnv::kSyncFile)); });
+  env.FailNth(FaultEnv::kSyncFile, 2, kDosWriteFault);
+  FileId f;
+  ASSERT_EQ(env.CreateTempFile(Path("t"), &f), kDosOk);
+  EXPECT_EQ(env.SyncFile(f), kDosOk);
+  EXPECT_EQ(env.SyncFile(f), kDosWriteFault);
+  EXPECT_EQ(env.SyncFile(f), kDosOk);
+  EXPECT_EQ(seen, std::vector<int>{2});
+  EXPECT_EQ(env.OpenFiles(), 1);
+  EXPECT_EQ(env.CloseFile(f), kDosOk);
+  EXPECT_EQ(env.OpenFiles(), 0);
 }
 
 TEST(SetEnv, InstallsAndRestoresTheEnv) {

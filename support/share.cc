@@ -1,5 +1,9 @@
 #include "support/share.h"
 
+#include <string>
+
+#include "support/console.h"
+#include "support/kamenicky.h"
 #include "support/platform.h"
 
 namespace pv {
@@ -7,15 +11,79 @@ namespace pv {
 namespace {
 // Read and write access, compatibility sharing.
 uint8_t g_open_setting = 2;
+
+// The wait under way for a file that another process holds.
+struct Wait {
+  bool active = false;
+  PStr name;
+  uint32_t last_tick = 0;  // at the start of the last call
+  uint32_t resumed = 0;    // when the last call handed back to its caller
+  uint64_t waited_ms = 0;  // summed tick by tick, so a wrap costs nothing
+  bool limited = false;
+  uint64_t limit_ms = 0;
+  bool told = false;       // the line on standard error has been shown
+};
+Wait g_wait;
+
+// PV_WAIT as milliseconds: a number of seconds, digits only.
+bool WaitLimit(Env* env, uint64_t* ms) {
+  std::string value;
+  if (!env->GetVariable("PV_WAIT", &value) || value.empty() || value.size() > 9) return false;
+  uint64_t seconds = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    seconds = seconds * 10 + static_cast<uint64_t>(c - '0');
+  }
+  *ms = seconds * 1000;
+  return true;
+}
+
+// "NAME: soubor používá jiný program, čekám na jeho uvolnění." on
+// standard error.
+void TellWaiting(Env* env, const PStr& name) {
+  static const PStr kWaiting =
+      KamenickyText(": soubor používá jiný program, čekám na jeho uvolnění.");
+  const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStderr);
+  std::string line = ConsoleText(name, MessagePage::kKamenicky, name, form);
+  line += ConsoleText(kWaiting, MessagePage::kKamenicky, PStr(), form);
+  line += '\n';
+  env->WriteStderr(line);
+}
+
 }  // namespace
 
 uint8_t GetOpenSetting() { return g_open_setting; }
 void SetOpenSetting(uint8_t setting) { g_open_setting = setting; }
 
-bool RetryOnShare(const PStr& /*name*/, int* code) {
-  if (*code != kDosSharingViolation) return true;
+bool RetryOnShare(const PStr& name, int* code) {
+  if (*code != kDosSharingViolation) {
+    g_wait.active = false;
+    return true;
+  }
+  Env* env = GetEnv();
+  const uint32_t now = env->TickMs();
+  if (!g_wait.active || g_wait.name != name ||
+      static_cast<uint32_t>(now - g_wait.resumed) > kWaitGapMs) {
+    g_wait = Wait();
+    g_wait.active = true;
+    g_wait.name = name;
+    g_wait.last_tick = now;
+    g_wait.limited = WaitLimit(env, &g_wait.limit_ms);
+  }
+  g_wait.waited_ms += static_cast<uint32_t>(now - g_wait.last_tick);
+  g_wait.last_tick = now;
+  if (g_wait.limited && g_wait.waited_ms >= g_wait.limit_ms) {
+    // Given up: the caller reports the sharing violation.
+    g_wait.active = false;
+    return true;
+  }
+  if (!g_wait.told && g_wait.waited_ms >= kWaitNoticeMs) {
+    TellWaiting(env, name);
+    g_wait.told = true;
+  }
   *code = 0;
   Delay(kRetryDelayMs);
+  g_wait.resumed = env->TickMs();
   return false;
 }
 

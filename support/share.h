@@ -2,8 +2,8 @@
 #define PV_SUPPORT_SHARE_H_
 
 // Waiting on shared files. An open that fails with a sharing violation is
-// retried every 100 ms without limit; byte-range locks are requested and
-// repeated at once until granted.
+// retried every 100 ms, without limit unless the variable PV_WAIT sets
+// one; byte-range locks are requested and repeated at once until granted.
 
 #include <cstdint>
 
@@ -19,9 +19,29 @@ void SetOpenSetting(uint8_t setting);
 constexpr int kRetryDelayMs = 100;
 
 // Decides whether an open that ended with OS code *code must be tried
-// again: on a sharing violation *code becomes 0, the caller waits 100 ms
-// here, and false is returned; otherwise true (code unchanged).
+// again. The caller repeats `do { *code = open } while (!RetryOnShare(...))`
+// and then has 0 for success or the code to report.
+//
+// On a sharing violation (32) the caller waits here 100 ms, *code becomes 0
+// and false is returned: the wait for `name` goes on. Once it has gone on
+// for 2 seconds, one line on standard error names the file and says that
+// the run waits for it (in the console form of standard error, see
+// ConsoleText). PV_WAIT=SECONDS (read through the Env when a wait begins)
+// limits a wait: when it has run that long, true is returned with the
+// sharing violation in *code, for the caller to report; PV_WAIT=0 does not
+// wait at all. A value that is not a number of seconds counts as unset.
+//
+// Any other code returns true (code unchanged) and ends the wait under
+// way; a sharing violation on another name ends it too and begins a wait
+// of its own, and so does one that comes more than kWaitGapMs after the
+// last retry (a caller whose attempt then succeeded may have left its loop
+// without a word).
 bool RetryOnShare(const PStr& name, int* code);
+
+// How long a wait goes on before its line is shown.
+constexpr uint32_t kWaitNoticeMs = 2000;
+// The longest attempt between two retries of one wait.
+constexpr uint32_t kWaitGapMs = 1000;
 
 // Waits until at least ms milliseconds have passed (tick wrap-safe).
 void Delay(uint16_t ms);

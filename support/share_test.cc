@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
+#include <string>
 
 #include "support/fault_env.h"
+#include "support/kamenicky.h"
 
 namespace pv {
 namespace {
 
-// A clock that moves only when the system sleeps.
+// A clock that moves only when the system sleeps, standard error kept, and
+// the variables the test sets.
 class FakeClockEnv : public FaultEnv {
  public:
   explicit FakeClockEnv(uint32_t start) : tick_(start) {}
@@ -20,10 +24,36 @@ class FakeClockEnv : public FaultEnv {
   }
   int slept() const { return slept_; }
 
+  std::map<std::string, std::string> variables;
+  std::string err;
+  bool GetVariable(std::string_view name, std::string* value) override {
+    auto it = variables.find(std::string(name));
+    if (it == variables.end()) return false;
+    *value = it->second;
+    return true;
+  }
+  bool IsTerminal(Stream) override { return false; }
+  bool ConsoleIsUtf8() override { return false; }
+  bool WriteStderr(std::string_view bytes) override {
+    err.append(bytes);
+    return true;
+  }
+
  private:
   uint32_t tick_;
   int slept_ = 0;
 };
+
+// Retries an open of `name` refused `refusals` times at most, as the
+// engine's loops do; returns the final code and sets *tries.
+int OpenRefused(const PStr& name, int refusals, int* tries) {
+  int code;
+  *tries = 0;
+  do {
+    code = ++*tries <= refusals ? kDosSharingViolation : kDosOk;
+  } while (!RetryOnShare(name, &code));
+  return code;
+}
 
 TEST(OpenSetting, StartsAtReadWriteWithCompatibilitySharing) {
   EXPECT_EQ(GetOpenSetting(), 2);
@@ -54,10 +84,84 @@ TEST(RetryOnShare, OnlyASharingViolationIsTriedAgainAfter100Ms) {
     Env* old = SetEnv(&env);
     int code = c.code;
     const bool stop = RetryOnShare("DATA.RDA", &code);
+    int done = kDosOk;
+    RetryOnShare("DATA.RDA", &done);  // ends the wait
     SetEnv(old);
     EXPECT_EQ(stop, c.stop) << c.code;
     EXPECT_EQ(code, c.code_after) << c.code;
     EXPECT_EQ(env.slept(), c.slept) << c.code;
+  }
+}
+
+TEST(RetryOnShare, SaysOnceAfterTwoSecondsWhichFileItWaitsFor) {
+  const std::string line =
+      "..\\STR21.RDA" + Utf8ToKamenicky(": soubor používá jiný program, čekám na jeho uvolnění.\n");
+  struct Case { int refusals; std::string err; };
+  for (const Case& c : std::initializer_list<Case>{
+           {20, ""},      // free again when 2 seconds are over
+           {21, line},    // the 21st refusal comes 2 seconds after the first
+           {300, line}}) {
+    FakeClockEnv env(0xFFFFF000u);  // the clock wraps during the wait
+    Env* old = SetEnv(&env);
+    int tries = 0;
+    EXPECT_EQ(OpenRefused("..\\STR21.RDA", c.refusals, &tries), kDosOk) << c.refusals;
+    SetEnv(old);
+    EXPECT_EQ(tries, c.refusals + 1);
+    EXPECT_EQ(env.slept(), 100 * c.refusals);
+    EXPECT_EQ(env.err, c.err) << c.refusals;
+  }
+}
+
+TEST(RetryOnShare, EveryWaitIsOwnAndEndsWithAnyOtherCode) {
+  FakeClockEnv env(0);
+  env.variables["PV_CONSOLE"] = "utf-8";
+  Env* old = SetEnv(&env);
+  int tries = 0;
+  // A name of the file system, shown as it is spelled.
+  EXPECT_EQ(OpenRefused("\xC3\xBA\xC4\x8Dty/A.RDA", 25, &tries), kDosOk);
+  EXPECT_EQ(OpenRefused("B.RDA", 15, &tries), kDosOk);   // too short to be told
+  EXPECT_EQ(OpenRefused("B.RDA", 15, &tries), kDosOk);   // another wait: not summed
+  // A refusal on another name begins a wait of its own.
+  int code = kDosSharingViolation;
+  for (int i = 0; i < 15; i++) {
+    code = kDosSharingViolation;
+    EXPECT_FALSE(RetryOnShare("C.RDA", &code));
+  }
+  EXPECT_EQ(OpenRefused("D.RDA", 15, &tries), kDosOk);
+  // A caller that left its loop when its attempt succeeded, refused again
+  // later.
+  for (int i = 0; i < 30; i++) {
+    if (i == 15) env.SleepMs(kWaitGapMs + 1);
+    code = kDosSharingViolation;
+    EXPECT_FALSE(RetryOnShare("E.RDA", &code));
+  }
+  SetEnv(old);
+  EXPECT_EQ(env.err, "účty/A.RDA: soubor používá jiný program, čekám na jeho uvolnění.\n");
+}
+
+TEST(RetryOnShare, PvWaitEndsTheWaitWithTheSharingViolation) {
+  struct Case { const char* pv_wait; int refused_tries; bool told; };
+  for (const Case& c : std::initializer_list<Case>{
+           {"0", 1, false},     // not waited for at all
+           {"1", 11, false},    // the 11th try comes after a second
+           {"3", 31, true},
+           {"", -1, true},      // no number of seconds: no limit
+           {"2s", -1, true},
+           {"-1", -1, true}}) {
+    FakeClockEnv env(123);
+    env.variables["PV_WAIT"] = c.pv_wait;
+    Env* old = SetEnv(&env);
+    int tries = 0;
+    const int code = OpenRefused("A.RDA", 200, &tries);
+    SetEnv(old);
+    if (c.refused_tries < 0) {
+      EXPECT_EQ(code, kDosOk) << c.pv_wait;
+      EXPECT_EQ(tries, 201) << c.pv_wait;
+    } else {
+      EXPECT_EQ(code, kDosSharingViolation) << c.pv_wait;
+      EXPECT_EQ(tries, c.refused_tries) << c.pv_wait;
+    }
+    EXPECT_EQ(!env.err.empty(), c.told) << c.pv_wait;
   }
 }
 

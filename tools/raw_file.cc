@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/share.h"
+
 namespace pv {
 
 namespace {
@@ -15,7 +17,12 @@ RawFile::~RawFile() {
 
 int RawFile::Open(const std::string& path) {
   Env* env = GetEnv();
-  int rc = env->OpenFile(PStr(path), Access::kRead, kShareAll, &file_);
+  const PStr name(path);
+  int rc;
+  // A file another process holds is waited for, as the engine does.
+  do {
+    rc = env->OpenFile(name, Access::kRead, kShareAll, &file_);
+  } while (!RetryOnShare(name, &rc));
   if (rc != kDosOk) {
     file_ = kNoFile;
     return rc;

@@ -21,7 +21,8 @@ class RawFile {
   RawFile(const RawFile&) = delete;
   RawFile& operator=(const RawFile&) = delete;
 
-  // Opens the file for reading; 0 or the DOS code of the failure.
+  // Opens the file for reading, waiting while another process holds it
+  // (RetryOnShare); 0 or the DOS code of the failure.
   int Open(const std::string& path);
   uint64_t size() const { return size_; }
   // Reads n bytes at offset; false when the file does not hold them all or

@@ -46,7 +46,7 @@ class Checker {
   void Directory(const uint8_t* header, int32_t count);
   void CheckTotal(uint16_t stored, const char* where);
   std::string ReadFailure() const {
-    return raw_->error() != 0 ? "nelze číst (chyba " + std::to_string(raw_->error()) + ")"
+    return raw_->error() != 0 ? "nelze číst: " + OsErrorText(raw_->error())
                               : std::string("soubor je kratší");
   }
 
@@ -350,7 +350,7 @@ int RunCheck(const CheckOptions& options) {
   Checker checker(&raw, &out);
   if (!opened) checker.Problem(-1, "modul souborů soubor neotevře: " + error);
   if (rc != kDosOk) {
-    if (opened) checker.Problem(-1, raw_path + ": soubor nelze číst (chyba " + std::to_string(rc) + ")");
+    if (opened) checker.Problem(-1, raw_path + ": soubor nelze číst: " + OsErrorText(rc));
   } else if (opened && !data.file->IsNewFormat()) {
     const RecordFile& f = *data.file;
     checker.Plain(f.RecordLength(), f.RecordCount(), f.CheckTotal(), f.AppendCount());

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "support/console.h"
 #include "support/platform.h"
 #include "tools/rda_check.h"
 #include "tools/rda_console.h"
@@ -23,6 +24,7 @@ constexpr const char* kHelp =
     "  rda dump SOUBOR [--def DEFINICE.RDF] [--format table|csv|json] [--all]\n"
     "  rda load DEFINICE.RDF VÝSTUP.RDA [--plain] < data.csv\n"
     "  rda check SOUBOR [--def DEFINICE.RDF]\n"
+    "  rda --version\n"
     "\n"
     "Podpříkazy:\n"
     "  info   formát, délka věty, počty, kontrolní součet, index a tabulka položek\n"
@@ -186,6 +188,10 @@ int RunRda(const std::vector<std::string>& args) {
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     Print(kHelp);
+    return 0;
+  }
+  if (command == "--version") {
+    Print(VersionText("rda"));
     return 0;
   }
   Parsed p;

@@ -17,7 +17,7 @@ constexpr uint32_t kProgressStepMs = 200;
 bool g_has_message = false;
 PStr g_message;
 
-void KeepMessage(const PStr& message) {
+void KeepMessage(const PStr& message, MessagePage, const PStr&) {
   if (g_has_message) return;
   g_has_message = true;
   g_message = message;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "codec/field_codec.h"
+#include "support/errors.h"
+#include "tools/rda_text.h"
 
 namespace pv {
 
@@ -77,6 +79,8 @@ std::vector<const FieldDef*> TextFields(const RecordFile& file) {
   }
   return out;
 }
+
+std::string OsErrorText(int code) { return KamToUtf8(ErrorText(code).view()); }
 
 std::string StampText(uint32_t stamp) {
   // Seconds from 1 January 1970 counted with plain calendar values (every

@@ -45,6 +45,10 @@ std::string TypeName(uint8_t type);
 // identifier. Hidden fields are left out.
 std::vector<const FieldDef*> TextFields(const RecordFile& file);
 
+// The Czech text of an OS or runtime error code, as the engine's messages
+// give it (support/errors.h), in UTF-8.
+std::string OsErrorText(int code);
+
 // A creation time as stored in a NEW header ("15.12.2026 12:05:00"), or
 // the empty text when the value cannot be one.
 std::string StampText(uint32_t stamp);

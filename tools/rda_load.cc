@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recfile/record_file.h"
@@ -40,28 +42,118 @@ std::string Place(int line, int column) {
   return "řádek " + std::to_string(line) + ", sloupec " + std::to_string(column);
 }
 
-// A name beside the target that no file has: the target's name with one
-// more extension, so that the name part the NEW header records is the
-// target's own.
-std::string TemporaryName(const std::string& target) {
-  Env* env = GetEnv();
-  uint32_t seed = env->TickMs();
-  for (int i = 0; i < 1000; i++) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".~%04x", (seed + static_cast<uint32_t>(i)) & 0xFFFF);
-    std::string name = target + suffix;
-    if (!env->FileExists(PStr(name))) return name;
-  }
-  return std::string();
-}
+constexpr int kNameTries = 1000;
 
-// One load: the file under its temporary name and what it needs for its
-// messages. Whatever is left when it goes away is removed.
+// The Env in force while the engine makes the file of a load. Every call
+// goes on to the Env it wraps, except that the data file the engine
+// creates under the target's name is made without a name
+// (Env::CreateTempFile), and the engine's close of it leaves it open for
+// the load to name when it is whole. The engine is told that no file of
+// the target's name exists, so that it takes the definition it is given,
+// never that of the file the load replaces.
+class UnnamedOutputEnv : public Env {
+ public:
+  UnnamedOutputEnv(Env* base, std::string target) : base_(base), target_(std::move(target)) {}
+
+  // The file the engine made; kNoFile before.
+  FileId output() const { return output_; }
+  // Closes the file; without a name it is gone with it.
+  int CloseOutput() {
+    if (output_ == kNoFile) return kDosOk;
+    const int rc = base_->CloseFile(output_);
+    output_ = kNoFile;
+    return rc;
+  }
+
+  int CreateFile(const PStr& path, int share, FileId* file) override {
+    if (path.view() != target_) return base_->CreateFile(path, share, file);
+    *file = kNoFile;
+    if (output_ != kNoFile) return kDosAccessDenied;  // made once
+    const int rc = base_->CreateTempFile(path, &output_);
+    *file = output_;
+    return rc;
+  }
+  int CloseFile(FileId file) override {
+    if (file != kNoFile && file == output_) return kDosOk;
+    return base_->CloseFile(file);
+  }
+  bool FileExists(const PStr& path) override {
+    return path.view() != target_ && base_->FileExists(path);
+  }
+
+  int OpenFile(const PStr& path, Access access, int share, FileId* file) override {
+    return base_->OpenFile(path, access, share, file);
+  }
+  int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) override {
+    return base_->ReadAt(file, offset, buf, n, got);
+  }
+  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
+              size_t* written) override {
+    return base_->WriteAt(file, offset, buf, n, written);
+  }
+  int Seek(FileId file, int64_t offset) override { return base_->Seek(file, offset); }
+  int FileSize(FileId file, uint64_t* size) override { return base_->FileSize(file, size); }
+  int TruncateFile(FileId file, uint64_t size) override {
+    return base_->TruncateFile(file, size);
+  }
+  int LockRange(FileId file, uint32_t offset, uint32_t length) override {
+    return base_->LockRange(file, offset, length);
+  }
+  int UnlockRange(FileId file, uint32_t offset, uint32_t length) override {
+    return base_->UnlockRange(file, offset, length);
+  }
+  bool SameFile(FileId a, FileId b) override { return base_->SameFile(a, b); }
+  PStr CurrentDir() override { return base_->CurrentDir(); }
+  LocalTime Now() override { return base_->Now(); }
+  uint32_t TickMs() override { return base_->TickMs(); }
+  void SleepMs(int ms) override { base_->SleepMs(ms); }
+  bool WriteStdout(std::string_view bytes) override { return base_->WriteStdout(bytes); }
+  bool ReadStdinLine() override { return base_->ReadStdinLine(); }
+  [[noreturn]] void Exit(int code) override {
+    base_->Exit(code);
+    std::_Exit(code);  // never reached: Exit does not return
+  }
+  int RenameFile(const PStr& from, const PStr& to) override {
+    return base_->RenameFile(from, to);
+  }
+  int RemoveFile(const PStr& path) override { return base_->RemoveFile(path); }
+  bool WriteStderr(std::string_view bytes) override { return base_->WriteStderr(bytes); }
+  int ReadStdin(void* buf, size_t n, size_t* got) override {
+    return base_->ReadStdin(buf, n, got);
+  }
+  bool IsTerminal(Stream stream) override { return base_->IsTerminal(stream); }
+  int CreateTempFile(const PStr& path, FileId* file) override {
+    return base_->CreateTempFile(path, file);
+  }
+  int LinkTempFile(FileId file, const PStr& path) override {
+    return base_->LinkTempFile(file, path);
+  }
+  int SyncFile(FileId file) override { return base_->SyncFile(file); }
+  int SyncDirectoryOf(const PStr& path) override { return base_->SyncDirectoryOf(path); }
+  bool ConsoleIsUtf8() override { return base_->ConsoleIsUtf8(); }
+  bool GetVariable(std::string_view name, std::string* value) override {
+    return base_->GetVariable(name, value);
+  }
+
+ private:
+  Env* base_;
+  std::string target_;
+  FileId output_ = kNoFile;
+};
+
+// One load: the file without a name and what it needs for its messages.
+// A file not yet named when the load goes away goes with it.
 class Loader {
  public:
   Loader(const LoadOptions& options, ErrorCapture* capture)
       : options_(options), capture_(capture) {}
-  ~Loader() { Discard(); }
+  ~Loader() {
+    file_.reset();  // closes without writing anything more
+    if (output_ != nullptr) {
+      output_->CloseOutput();
+      SetEnv(env_);
+    }
+  }
 
   bool Run(std::string_view csv, int32_t* records, std::string* error);
 
@@ -70,29 +162,14 @@ class Loader {
   bool MapColumns(const std::vector<std::string>& head, std::string* error);
   bool StoreRow(const std::vector<std::string>& row, int line, std::string* error);
   bool Finish(std::string* error);
-  // The engine's message, naming the target where it names the file under
-  // its temporary name.
-  std::string EngineText() {
-    std::string text = capture_->Take({options_.definition, target_, temporary_});
-    if (!temporary_.empty()) {
-      for (size_t at = text.find(temporary_); at != std::string::npos;
-           at = text.find(temporary_, at + target_.size())) {
-        text.replace(at, temporary_.size(), target_);
-      }
-    }
-    return text;
-  }
-  void Discard() {
-    if (temporary_.empty()) return;
-    file_.reset();  // closes without writing anything more
-    GetEnv()->RemoveFile(PStr(temporary_));
-    temporary_.clear();
-  }
+  int Name();
+  std::string EngineText() { return capture_->Take({options_.definition, target_}); }
 
   const LoadOptions& options_;
   ErrorCapture* capture_;
   std::string target_;
-  std::string temporary_;
+  Env* env_ = nullptr;  // the Env in force before the load
+  std::unique_ptr<UnnamedOutputEnv> output_;
   std::unique_ptr<RecordFile> file_;
   // Per column the field it fills; null for the column that only says
   // whether a record was deleted.
@@ -105,13 +182,11 @@ bool Loader::Create(std::string* error) {
   target_ = options_.path;
   if (ExtensionOf(PStr(target_)).empty()) target_ += ".RDA";
   if (!PathFits(options_.definition, error) || !PathFits(target_ + ".~0000", error)) return false;
-  temporary_ = TemporaryName(target_);
-  if (temporary_.empty()) {
-    *error = "nelze najít volné dočasné jméno pro " + target_;
-    return false;
-  }
-  file_ = options_.plain ? RecordFile::Open('W', PStr(options_.definition), PStr(temporary_))
-                         : RecordFile::CreateNew(PStr(options_.definition), PStr(temporary_));
+  env_ = GetEnv();
+  output_ = std::make_unique<UnnamedOutputEnv>(env_, target_);
+  SetEnv(output_.get());
+  file_ = options_.plain ? RecordFile::Open('W', PStr(options_.definition), PStr(target_))
+                         : RecordFile::CreateNew(PStr(options_.definition), PStr(target_));
   if (file_->ErrorCode() != 0 || capture_->Has()) {
     *error = EngineText();
     return false;
@@ -212,14 +287,43 @@ bool Loader::Finish(std::string* error) {
     return false;
   }
   file_.reset();
-  const int rc = GetEnv()->RenameFile(PStr(temporary_), PStr(target_));
+  const int rc = Name();
   if (rc != kDosOk) {
-    *error = target_ + ": soubor nelze přejmenovat z " + temporary_ + " (chyba " +
-             std::to_string(rc) + ")";
+    *error = target_ + ": soubor nelze uložit: " + OsErrorText(rc);
     return false;
   }
-  temporary_.clear();
   return true;
+}
+
+// Gives the whole file the target's name: its data go to the disk first,
+// then it takes the name, then the directory goes to the disk. A target
+// that exists is replaced by a rename from a free name beside it; a
+// process killed between that link and the rename leaves the new file,
+// whole, under that name (the target's name + ".~" and four hex digits)
+// beside the old target.
+int Loader::Name() {
+  Env* env = env_;
+  const FileId file = output_->output();
+  int rc = env->SyncFile(file);
+  if (rc != kDosOk) return rc;
+  rc = env->LinkTempFile(file, PStr(target_));
+  if (rc == kDosFileExists) {
+    const uint32_t seed = env->TickMs();
+    std::string beside;
+    for (int i = 0; i < kNameTries && rc == kDosFileExists; i++) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, ".~%04x", (seed + static_cast<uint32_t>(i)) & 0xFFFF);
+      beside = target_ + suffix;
+      rc = env->LinkTempFile(file, PStr(beside));
+    }
+    if (rc == kDosOk) {
+      rc = env->RenameFile(PStr(beside), PStr(target_));
+      if (rc != kDosOk) env->RemoveFile(PStr(beside));
+    }
+  }
+  if (rc == kDosOk) rc = env->SyncDirectoryOf(PStr(target_));
+  const int closed = output_->CloseOutput();
+  return rc != kDosOk ? rc : closed;
 }
 
 bool Loader::Run(std::string_view csv, int32_t* records, std::string* error) {

@@ -6,12 +6,13 @@
 // each value stored with PutField. A NEW file is made with CreateNew, a
 // plain one (--plain) by opening it in mode 'W'.
 //
-// Nothing is half done: the file is written under a temporary name in the
-// target's directory and takes the target's name only when every record is
-// in and the file is closed. A value that a field refuses or cannot hold
-// whole, an unknown or repeated column, a character that Kamenický has no
-// byte for, or a malformed CSV line stops the load with its line and
-// column named, and the temporary file is removed.
+// Nothing is half done: the file is written without a name in the
+// target's directory (Env::CreateTempFile) and takes the target's name only
+// when every record is in and its data are on the disk, so that a load
+// stopped at any point, even killed, leaves the target as it was. A value
+// that a field refuses or cannot hold whole, an unknown or repeated column,
+// a character that Kamenický has no byte for, or a malformed CSV line stops
+// the load with its line and column named, and the file goes away unnamed.
 
 #include <string>
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -536,6 +537,29 @@ TEST_F(RdaFiles, ErrorsGoToStandardErrorInCzechWithExitCode1) {
     RdaResult r = Rda(dir_, c.args);
     EXPECT_EQ(r.exit_code, 1) << c.args;
     EXPECT_TRUE(Contains(r.err + r.out, c.message)) << c.args << "\n" << r.err << r.out;
+  }
+}
+
+TEST_F(RdaFiles, AFileHeldByAnotherProcessIsWaitedFor) {
+  struct Case {
+    const char* file;
+    const char* args;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"PLAIN.RDA", "check PLAIN.RDA --def UCTY.RDF"},
+           {"NEW.RDA", "dump NEW.RDA --format csv"}}) {
+    // The holder keeps the file locked for a second after it says so.
+    const std::string command =
+        std::string("{ flock -x ") + c.file + " -c 'touch .held; sleep 1' &"
+        " while [ ! -e .held ]; do sleep 0.01; done; '" + RDA_BINARY + "' " + c.args +
+        " >/dev/null 2>.stderr; rc=$?; wait; rm -f .held; exit $rc; }";
+    const auto start = std::chrono::steady_clock::now();
+    const testing::RunResult r = testing::Run(dir_.path().string(), command);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const Bytes err = testing::ReadFile(dir_.Sub(".stderr"));
+    fs::remove(dir_.Sub(".stderr"));
+    EXPECT_EQ(r.exit_code, 0) << c.args << "\n" << std::string(err.begin(), err.end());
+    EXPECT_GE(took, std::chrono::milliseconds(900)) << c.args;
   }
 }
 

@@ -1,0 +1,121 @@
+#include "support/console.h"
+
+#include <algorithm>
+
+#include "support/kamenicky.h"
+
+#ifndef PV_VERSION
+#error "PV_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace pv {
+
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The length of the valid UTF-8 character at text[i], or 0 when the byte
+// there begins none (a stray continuation byte, a cut or overlong
+// sequence, a surrogate, a value beyond U+10FFFF).
+size_t Utf8CharLength(std::string_view text, size_t i) {
+  const uint8_t b = static_cast<uint8_t>(text[i]);
+  if (b < 0x80) return 1;
+  const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || i + len > text.size()) return 0;
+  uint32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (size_t k = 1; k < len; ++k) {
+    const uint8_t c = static_cast<uint8_t>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+  return len;
+}
+
+// A name of the file system as it spells it, in valid UTF-8.
+void AppendName(std::string_view name, std::string* out) {
+  size_t i = 0;
+  while (i < name.size()) {
+    const size_t len = Utf8CharLength(name, i);
+    if (len == 0) {
+      AppendUtf8(kReplacement, out);
+      ++i;
+    } else {
+      out->append(name.substr(i, len));
+      i += len;
+    }
+  }
+}
+
+}  // namespace
+
+ConsoleForm ChooseConsoleForm(Env* env, Env::Stream stream) {
+  std::string choice;
+  if (env->GetVariable("PV_CONSOLE", &choice)) {
+    if (SameLetters(choice, "utf-8") || SameLetters(choice, "utf8")) return ConsoleForm::kUtf8;
+    if (SameLetters(choice, "bytes")) return ConsoleForm::kBytes;
+  }
+  return env->IsTerminal(stream) && env->ConsoleIsUtf8() ? ConsoleForm::kUtf8
+                                                         : ConsoleForm::kBytes;
+}
+
+std::string ConsoleText(const PStr& message, MessagePage page, const PStr& subject,
+                        ConsoleForm form) {
+  const std::string_view bytes = message.view();
+  if (form == ConsoleForm::kBytes) return std::string(bytes);
+
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  const size_t named = std::min(static_cast<size_t>(subject.size()), bytes.size());
+  AppendName(subject.view().substr(0, named), &out);
+  for (const char c : bytes.substr(named)) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    AppendUtf8(page == MessagePage::kKamenicky ? KamenickyCodePoint(b) : Windows1250CodePoint(b),
+               &out);
+  }
+  // No byte of a longer UTF-8 character is a CR.
+  for (char& c : out) {
+    if (c == '\r') c = '\n';
+  }
+  return out;
+}
+
+std::string_view SuiteVersion() { return PV_VERSION; }
+
+std::string VersionText(std::string_view program) {
+  std::string text(program);
+  text += ' ';
+  text += SuiteVersion();
+  text += '\n';
+  return text;
+}
+
+bool AnswerInfoRequest(int argc, const char* const* argv, std::string_view program,
+                       std::string_view help, int* exit_code) {
+  if (argc != 2) return false;
+  const std::string_view arg = argv[1];
+  std::string text;
+  if (arg == "--help" || arg == "-h") {
+    text = help;
+  } else if (arg == "--version") {
+    text = VersionText(program);
+  } else {
+    return false;
+  }
+  *exit_code = GetEnv()->WriteStdout(text) ? 0 : 1;
+  return true;
+}
+
+}  // namespace pv

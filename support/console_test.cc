@@ -1,0 +1,156 @@
+#include "support/console.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/fault_env.h"
+#include "support/kamenicky.h"
+
+namespace pv {
+namespace {
+
+// A console whose streams, locale and variables the test sets; standard
+// output is kept.
+class ConsoleEnv : public FaultEnv {
+ public:
+  bool terminal = false;
+  bool utf8_locale = false;
+  std::map<std::string, std::string> variables;
+  std::string out;
+  bool write_works = true;
+
+  bool IsTerminal(Stream) override { return terminal; }
+  bool ConsoleIsUtf8() override { return utf8_locale; }
+  bool GetVariable(std::string_view name, std::string* value) override {
+    auto it = variables.find(std::string(name));
+    if (it == variables.end()) return false;
+    *value = it->second;
+    return true;
+  }
+  bool WriteStdout(std::string_view bytes) override {
+    out.append(bytes);
+    return write_works;
+  }
+};
+
+TEST(ChooseConsoleForm, Utf8OnATerminalWithAUtf8LocaleUnlessPvConsoleSaysOtherwise) {
+  struct Case { const char* pv_console; bool terminal, utf8_locale; ConsoleForm form; };
+  constexpr ConsoleForm kB = ConsoleForm::kBytes, kU = ConsoleForm::kUtf8;
+  for (const Case& c : std::initializer_list<Case>{
+           {nullptr, true, true, kU},
+           {nullptr, false, true, kB},   // a file or a pipe
+           {nullptr, true, false, kB},   // a terminal of another character set
+           {"utf-8", false, false, kU},
+           {"UTF8", false, false, kU},
+           {"bytes", true, true, kB},
+           {"BYTES", true, true, kB},
+           {"latin2", true, true, kU},   // not a choice: as if unset
+           {"", false, true, kB}}) {
+    ConsoleEnv env;
+    env.terminal = c.terminal;
+    env.utf8_locale = c.utf8_locale;
+    if (c.pv_console != nullptr) env.variables["PV_CONSOLE"] = c.pv_console;
+    EXPECT_EQ(ChooseConsoleForm(&env, Env::Stream::kStdout), c.form)
+        << (c.pv_console ? c.pv_console : "(unset)") << " " << c.terminal << c.utf8_locale;
+  }
+}
+
+TEST(ConsoleText, TheByteFormIsTheMessageItself) {
+  const PStr kam = KamenickyText("Proveďte indexaci.\rdál");
+  for (MessagePage page : {MessagePage::kKamenicky, MessagePage::kWindows1250}) {
+    EXPECT_EQ(ConsoleText(kam, page, PStr(), ConsoleForm::kBytes), kam.str());
+    EXPECT_EQ(ConsoleText(PStr("\x81\xB0\xFF"), page, PStr("\x81"), ConsoleForm::kBytes),
+              "\x81\xB0\xFF");
+  }
+}
+
+TEST(ConsoleText, Utf8ConvertsFromTheCodePageTheMessageWasBuiltIn) {
+  struct Case { const char* message; MessagePage page; const char* utf8; };
+  constexpr MessagePage kKam = MessagePage::kKamenicky, k1250 = MessagePage::kWindows1250;
+  for (const Case& c : std::initializer_list<Case>{
+           // The program's own message and the engine's, the same letters
+           // in their two code pages.
+           {"PV150: neplatn\x98 m\x88s\xA1""c md", kKam, "PV150: neplatný měsíc md"},
+           {"X.RDA: chyb\xED koncov\xE1 v\xECta", k1250, "X.RDA: chybí koncová věta"},
+           {"\xA9\xE8", kKam, "řΦ"},     // 232: no letter, the PC character
+           {"\xB3\xC4\xFF", kKam, "│─\u00A0"},
+           {"\x81\xE8", k1250, "\uFFFDč"},  // 129 is empty in Windows-1250
+           // A CR starts a new line instead of overwriting this one.
+           {"A.X__: chyba\rProve\x83te indexaci.", kKam, "A.X__: chyba\nProveďte indexaci."},
+           {"D.RDA: 12\r\xE8", k1250, "D.RDA: 12\nč"}}) {
+    EXPECT_EQ(ConsoleText(PStr(c.message), c.page, PStr(), ConsoleForm::kUtf8), c.utf8)
+        << c.message;
+  }
+}
+
+TEST(ConsoleText, TheSubjectShowsAsTheFileSystemSpellsIt) {
+  // The engine's copy of "účty/A.RDA" went through its conversion and is
+  // no longer the path; the subject carries the path's own bytes.
+  const std::string path = "\xC3\xBA\xC4\x8Dty/A.RDA";
+  std::string copy = path;
+  copy[1] = '\xE5';  // what the conversion made of one byte
+  const PStr message(copy + ": chyba p\xF8i sd\xEDlen\xED");
+  EXPECT_EQ(ConsoleText(message, MessagePage::kWindows1250, PStr(path), ConsoleForm::kUtf8),
+            "účty/A.RDA: chyba při sdílení");
+  EXPECT_EQ(ConsoleText(message, MessagePage::kWindows1250, PStr(path), ConsoleForm::kBytes),
+            message.str());
+
+  struct Case { const char* subject; const char* message; const char* utf8; };
+  for (const Case& c : std::initializer_list<Case>{
+           // Bytes that are no UTF-8 (a Kamenický name) show as U+FFFD.
+           {"\x9E\x41.RDA", "\x9E\x41.RDA: x", "\uFFFD\x41.RDA: x"},
+           {"\xC3", "\xC3: x", "\uFFFD: x"},               // cut short
+           {"\xC0\xAF", "\xC0\xAF: x", "\uFFFD\uFFFD: x"},  // overlong "/"
+           {"\xED\xA0\x80", "abc: x", "\uFFFD\uFFFD\uFFFD: x"},  // a surrogate
+           {"\xF0\x9F\x93\x81", "abcd", "\U0001F4C1"},      // the whole message
+           {"a\rb", "a\rb: x", "a\nb: x"},
+           {"LONGER THAN THE MESSAGE", "LONG", "LONG"}}) {
+    EXPECT_EQ(ConsoleText(PStr(c.message), MessagePage::kKamenicky, PStr(c.subject),
+                          ConsoleForm::kUtf8),
+              c.utf8)
+        << c.subject;
+  }
+}
+
+TEST(AnswerInfoRequest, HelpAndVersionAloneAreAnsweredAndNothingElse) {
+  struct Case { std::vector<const char*> args; bool answered; std::string out; };
+  const std::string version = "PROG " + std::string(SuiteVersion()) + "\n";
+  for (const Case& c : std::initializer_list<Case>{
+           {{"PROG", "--help"}, true, "nápověda\n"},
+           {{"PROG", "-h"}, true, "nápověda\n"},
+           {{"PROG", "--version"}, true, version},
+           {{"PROG"}, false, ""},
+           {{"PROG", "--help", "x"}, false, ""},
+           {{"PROG", "07", "--version"}, false, ""},
+           {{"PROG", "--HELP"}, false, ""},
+           {{"PROG", "-v"}, false, ""}}) {
+    ConsoleEnv env;
+    Env* old = SetEnv(&env);
+    int exit_code = -1;
+    const bool answered = AnswerInfoRequest(static_cast<int>(c.args.size()), c.args.data(),
+                                            "PROG", "nápověda\n", &exit_code);
+    SetEnv(old);
+    EXPECT_EQ(answered, c.answered) << c.args.back();
+    EXPECT_EQ(env.out, c.out) << c.args.back();
+    EXPECT_EQ(exit_code, answered ? 0 : -1) << c.args.back();
+  }
+  EXPECT_EQ(VersionText("rda"), "rda " + std::string(SuiteVersion()) + "\n");
+  EXPECT_FALSE(SuiteVersion().empty());
+
+  // A closed standard output makes the answer fail.
+  ConsoleEnv env;
+  env.write_works = false;
+  Env* old = SetEnv(&env);
+  const char* args[] = {"PROG", "--version"};
+  int exit_code = -1;
+  EXPECT_TRUE(AnswerInfoRequest(2, args, "PROG", "", &exit_code));
+  SetEnv(old);
+  EXPECT_EQ(exit_code, 1);
+}
+
+}  // namespace
+}  // namespace pv
