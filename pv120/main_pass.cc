@@ -60,7 +60,8 @@ std::vector<PStr> InputDataPaths(const PStr& path) {
 void RefuseOutputOverInput(const PStr& output, const std::vector<PStr>& inputs) {
   for (const PStr& input : inputs) {
     if (SameExistingFile(output, input)) {
-      FatalExit(output + KamenickyText(": výstupní soubor je totožný se vstupním souborem"));
+      FatalExit(output + KamenickyText(": výstupní soubor je totožný se vstupním souborem"),
+                MessagePage::kKamenicky, output);
     }
   }
 }

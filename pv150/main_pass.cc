@@ -145,7 +145,8 @@ int RunPv150(int argc, const char* const* argv) {
     for (int k = 0; k < 2 + i; k++) {
       if (SameExistingFile(outputs[i], inputs[k])) {
         CallErrorHook(outputs[i] +
-                      KamenickyText(": výstupní soubor je totožný se vstupním souborem"));
+                          KamenickyText(": výstupní soubor je totožný se vstupním souborem"),
+                      MessagePage::kKamenicky, outputs[i]);
         return 1;
       }
     }
