@@ -15,6 +15,7 @@
 #include "pv120/line_index.h"
 #include "pv150/range_index.h"
 #include "recfile/record_file.h"
+#include "recfile/write_behind.h"
 #include "support/errors.h"
 #include "support/program.h"
 #include "support/text.h"
@@ -201,13 +202,14 @@ BENCHMARK(BM_StructureWalk);
 
 // Appends records in blocks; the file starts anew every 1,000,000 records.
 void BM_WriteRecord(benchmark::State& state) {
+  WriteBehindGroup group;
   std::unique_ptr<RecordFile> f;
   int64_t written = 0;
   for (auto _ : state) {
     if (written % 1000000 == 0) {
       if (f) f->Close();
       f = NewFile("W");
-      f->SetBlockIo(true);
+      f->SetBlockIo(true, &group);
     }
     f->WriteRecord();
     written++;
@@ -220,8 +222,9 @@ BENCHMARK(BM_WriteRecord);
 // Reads a file of 100,000 records in record order, over and over.
 void BM_ReadRecord(benchmark::State& state) {
   {
+    WriteBehindGroup group;
     auto w = NewFile("R");
-    w->SetBlockIo(true);
+    w->SetBlockIo(true, &group);
     for (int n = 0; n < 100000; n++) w->WriteRecord();
     w->Close();
   }

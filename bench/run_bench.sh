@@ -56,3 +56,38 @@ for ranges in ${BENCH_RANGES:-500 5000}; do
     done
   done
 done
+
+# rda statement on the statements PV120 wrote for the largest months above
+# (statement 1: every live turnover record is one cell record): the records
+# summed into cells and laid out as text and as HTML, median wall time of
+# RUNS runs, process start included. rda is built here when missing or out
+# of date.
+cmake --build "$build" --target rda >/dev/null
+records=$(printf '%s\n' ${BENCH_SIZES:-10000 100000 1000000} | sort -n | tail -1)
+echo
+printf '%-18s %10s %7s %12s %14s %10s\n' subcommand records cells "median ms" "records/s" "peak MB"
+for ranges in ${BENCH_RANGES:-500 5000}; do
+  work="$data/${records}_${ranges}/work"
+  for file in P12A07.RDA P12C07.RDA; do
+    [ -f "$work/$file" ] || continue
+    count=$("$build/rda" info "$work/$file" | sed -n 's/^Počet vět: *//p')
+    lines=$("$build/rda" statement "$work/$file" --format csv | wc -l)
+    cells=$((lines - 1))
+    for format in text html; do
+      args=(statement "$work/$file" --format "$format")
+      "$build/rda" "${args[@]}" >/dev/null
+      walls=()
+      for _ in $(seq "$runs"); do
+        start=$EPOCHREALTIME
+        "$build/rda" "${args[@]}" >/dev/null
+        end=$EPOCHREALTIME
+        walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
+      done
+      "$timer" -f %M -o "$work/rss.txt" "$build/rda" "${args[@]}" >/dev/null
+      peak=$(tail -1 "$work/rss.txt")
+      wall=$(printf '%s\n' "${walls[@]}" | median)
+      awk -v p="statement $format" -v n="$count" -v c="$cells" -v w="$wall" -v k="$peak" \
+        'BEGIN { printf "%-18s %10d %7d %12.1f %14.0f %10.1f\n", p, n, c, w, n / (w / 1000), k / 1024 }'
+    done
+  done
+done

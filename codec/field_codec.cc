@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace pv {
@@ -19,61 +20,12 @@ constexpr int kWorkBytes = kMaxTextForm + 8;
 
 int Abs(int v) { return v < 0 ? -v : v; }
 
-constexpr uint64_t kPow10[19] = {1ull,
-                                 10ull,
-                                 100ull,
-                                 1000ull,
-                                 10000ull,
-                                 100000ull,
-                                 1000000ull,
-                                 10000000ull,
-                                 100000000ull,
-                                 1000000000ull,
-                                 10000000000ull,
-                                 100000000000ull,
-                                 1000000000000ull,
-                                 10000000000000ull,
-                                 100000000000000ull,
-                                 1000000000000000ull,
-                                 10000000000000000ull,
-                                 100000000000000000ull,
-                                 1000000000000000000ull};
-
-// "00" to "99", two characters each.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // The first byte of word `index` (from 1) in a record image.
 int WordOffset(int index) { return 2 * (index - 1); }
 
 PStr& RejectedSlot() {
   static PStr slot = PStr::WithCapacity(kRejectedCapacity);
   return slot;
-}
-
-// An integer text: leading blanks, an optional sign, at least one digit and
-// nothing after the digits. Texts here are at most 255 bytes and callers
-// pass at most 5 characters that matter, so the value cannot overflow for
-// the widths in use; longer digit runs wrap harmlessly.
-bool ReadInteger(const PStr& t, int32_t* value) {
-  int i = 0;
-  const int n = t.size();
-  while (i < n && t[i] == ' ') i++;
-  bool negative = false;
-  if (i < n && (t[i] == '+' || t[i] == '-')) {
-    negative = t[i] == '-';
-    i++;
-  }
-  if (i == n) return false;
-  uint32_t v = 0;
-  for (; i < n; i++) {
-    if (t[i] < '0' || t[i] > '9') return false;
-    v = v * 10 + (t[i] - '0');
-  }
-  *value = static_cast<int32_t>(negative ? 0u - v : v);
-  return true;
 }
 
 // Puts a "." before the last d characters of the zero-terminated text
@@ -147,13 +99,40 @@ PStr DateToText(const uint8_t* rec, const FieldDef& def, int base) {
   return out;
 }
 
+// Takes the sign off the n words of a decimal as read from a record: true
+// when the number is negative (the top bit of the first word set), the
+// words then being replaced by the two's complement of the whole sequence,
+// the carry running from the last word towards the first.
+bool TakeDecimalSign(uint16_t* words, int n) {
+  const bool negative = n > 0 && (words[0] & 0x8000) != 0;
+  if (negative) {
+    bool carry = true;
+    for (int i = n - 1; i >= 0; i--) {
+      words[i] = static_cast<uint16_t>(~words[i]);
+      if (carry) {
+        words[i] = static_cast<uint16_t>(words[i] + 1);
+        carry = words[i] == 0;
+      }
+    }
+  }
+  return negative;
+}
+
+// The number whose base-10000 digits are the words, the first most
+// significant; a word above 9999 counts modulo 10000, as its text shows
+// it. At most four words, which fit 64 bits.
+uint64_t DecimalWordsValue(const uint16_t* words, int n) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; i++) v = v * 10000 + (words[i] < 10000 ? words[i] : words[i] % 10000);
+  return v;
+}
+
 // The text of a decimal of one to four words (at most 16 digits, so one
 // 64-bit number): its integer part without leading zeros ("0" when it is
 // 0), then "." and the last d digits; with more decimals than digits all
 // of them follow "0.".
 PStr DecimalNumberText(const uint16_t* words, int n, int d, bool negative) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; i++) v = v * 10000 + words[i] % 10000;
+  uint64_t v = DecimalWordsValue(words, n);
   const int count = 4 * n;
   char buf[kWorkBytes];
   int start = static_cast<int>(sizeof buf);
@@ -175,21 +154,8 @@ PStr DecimalToText(const uint8_t* rec, const FieldDef& def) {
   int n = def.AbsLength();
   if (n > kMaxDecimalWords) n = kMaxDecimalWords;
   uint16_t words[kMaxDecimalWords];
-  words[0] = 0;  // a field of no words reads as 0
   for (int i = 0; i < n; i++) words[i] = GetWord(rec, def.word_index + i);
-  const bool negative = (words[0] & 0x8000) != 0;
-  if (negative) {
-    // Two's complement of the whole sequence, the carry running from the
-    // last word towards the first.
-    bool carry = true;
-    for (int i = n - 1; i >= 0; i--) {
-      words[i] = static_cast<uint16_t>(~words[i]);
-      if (carry) {
-        words[i] = static_cast<uint16_t>(words[i] + 1);
-        carry = words[i] == 0;
-      }
-    }
-  }
+  const bool negative = TakeDecimalSign(words, n);
   const int d = def.Decimals();
   if (n >= 1 && n <= 4) return DecimalNumberText(words, n, d, negative);
   // Four digits a word, written where they stand in the text: the point
@@ -358,7 +324,7 @@ int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
   }
   const PStr t = NormaliseNumber(text, 5, def.Decimals());
   int32_t value;
-  if (!ReadInteger(t, &value)) {
+  if (!DecimalTextToInt(t.view(), &value)) {
     RejectText(t);
     return kCodecRefused;
   }
@@ -435,7 +401,7 @@ void TextToDecimal(uint8_t* rec, const FieldDef& def, const PStr& text) {
   uint16_t digits[kMaxDecimalWords];
   for (int i = 0; i < n; i++) {
     int32_t group;
-    if (!ReadInteger(PStr(std::string_view(t.data() + 4 * i, 4)), &group)) {
+    if (!DecimalTextToInt(std::string_view(t.data() + 4 * i, 4), &group)) {
       group = 0;
     }
     digits[i] = static_cast<uint16_t>(group);
@@ -626,6 +592,22 @@ bool PackedDigitsValue(const uint8_t* rec, const FieldDef& def, int32_t* value) 
   return true;
 }
 
+bool DecimalValue(const uint8_t* rec, const FieldDef& def, double* value) {
+  const int n = def.AbsLength();
+  if (def.type != ftDecimal || n > 4) return false;
+  // The text is the base-10000 digits of the words with a point before the
+  // last d of them (before all of them when there are fewer), negated when
+  // the number is negative.
+  uint16_t words[4] = {};
+  for (int i = 0; i < n; i++) words[i] = GetWord(rec, def.word_index + i);
+  const bool negative = TakeDecimalSign(words, n);
+  const int d = def.Decimals() < 4 * n ? def.Decimals() : 4 * n;
+  double v;
+  if (!ScaledToReal(DecimalWordsValue(words, n), d, &v)) return false;
+  *value = negative ? -v : v;
+  return true;
+}
+
 bool PlainNumberToField(uint8_t* rec, const FieldDef& def, const PlainNumber& number) {
   const bool bit_number = def.type == ftBitNumber || def.type == ftListedNumber;
   const int n = def.AbsLength();
@@ -683,18 +665,8 @@ DateParts SplitDateParts(const PStr& text) {
     while (end < n && text[end] != '.') end++;
     // The value is read from the part's start as far as it forms an
     // integer; it keeps its low 16 bits.
-    int j = i;
-    while (j < end && text[j] == ' ') j++;
-    bool negative = false;
-    if (j < end && (text[j] == '+' || text[j] == '-')) {
-      negative = text[j] == '-';
-      j++;
-    }
-    uint16_t v = 0;
-    for (; j < end && text[j] >= '0' && text[j] <= '9'; j++) {
-      v = static_cast<uint16_t>(v * 10 + (text[j] - '0'));
-    }
-    parts.part[k] = static_cast<uint16_t>(negative ? -v : v);
+    const DecimalPrefix v = ReadDecimalPrefix(text.view().substr(i, end - i), true);
+    parts.part[k] = static_cast<uint16_t>(v.negative ? 0u - v.magnitude : v.magnitude);
     i = end + 1;
   }
   return parts;

@@ -10,21 +10,15 @@
 #include <cstdint>
 
 #include "codec/field_def.h"
+#include "support/coding.h"
+#include "support/number_text.h"
 #include "support/pstr.h"
-#include "support/text.h"
 
 namespace pv {
 
 // Reads / writes word `index` (counted from 1) of a record image.
-inline uint16_t GetWord(const uint8_t* rec, int index) {
-  const uint8_t* p = rec + 2 * (index - 1);
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline void SetWord(uint8_t* rec, int index, uint16_t v) {
-  uint8_t* p = rec + 2 * (index - 1);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+inline uint16_t GetWord(const uint8_t* rec, int index) { return DecodeWord(rec + 2 * (index - 1)); }
+inline void SetWord(uint8_t* rec, int index, uint16_t v) { EncodeWord(rec + 2 * (index - 1), v); }
 
 // Bits (p, n) of a word, bit offset 0 being the most significant bit.
 uint16_t GetBits(uint16_t word, int p, int n);
@@ -51,6 +45,13 @@ PStr FieldToText(const uint8_t* rec, const FieldDef& def);
 // them holding a digit. False, having read nothing, for every other field.
 // The field must fit the record (FieldFits).
 bool PackedDigitsValue(const uint8_t* rec, const FieldDef& def, int32_t* value);
+
+// TextToReal(FieldToText(rec, def)).value taken straight from the words of
+// an ftDecimal of at most four words, where one division gives it exactly
+// (ScaledToReal; always so for up to 15 digits). False, leaving *value
+// alone, for every other field and value. The field must fit the record
+// (FieldFits).
+bool DecimalValue(const uint8_t* rec, const FieldDef& def, double* value);
 
 // Codec status values.
 constexpr int kCodecOk = 0;

@@ -1,7 +1,8 @@
 // The codec's number paths against its text paths: storing a plain number
 // straight from its parts must leave exactly the bytes that storing its
-// text leaves, and reading packed digits as a number must give what reading
-// their text gives, on a large random sample of fields and numbers.
+// text leaves, and reading packed digits or decimal words as a number must
+// give what reading their text gives, on a large random sample of fields
+// and numbers.
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,45 @@ TEST(PackedDigitsValue, ReadsWhatTheTextReads) {
     ASSERT_EQ(value, TextToInt(text).value) << "'" << text.str() << "'";
   }
   EXPECT_GT(taken, 50000);  // the sample reaches the number path
+}
+
+TEST(DecimalValue, ReadsWhatTheTextReads) {
+  std::mt19937_64 rng(78);
+  std::array<uint8_t, 16> rec;
+  int taken = 0;
+  for (int i = 0; i < 300000; i++) {
+    // One to five words; decimals from none to more than the digits.
+    const int words = 1 + static_cast<int>(rng() % 5);
+    const int decimals = static_cast<int>(rng() % 22);
+    const FieldDef f = Field(ftDecimal, rng() % 2 ? words : -words, 100 * decimals);
+    // Words of digits and words past 9999, negative numbers, and leading
+    // zero words that keep four-word numbers below 2^53.
+    for (size_t k = 0; k < rec.size(); k += 2) {
+      const uint64_t r = rng();
+      const uint16_t w = static_cast<uint16_t>(r % 4 == 0 ? r >> 8 : r % 10000);
+      rec[k] = static_cast<uint8_t>(w);
+      rec[k + 1] = static_cast<uint8_t>(w >> 8);
+    }
+    if (rng() % 3 == 0) rec[2] = rec[3] = 0;
+    double value = -1;
+    if (!DecimalValue(rec.data(), f, &value)) {
+      ASSERT_TRUE(words == 5 || value == -1) << words;  // refused untouched
+      continue;
+    }
+    ASSERT_LE(words, 4);
+    taken++;
+    const PStr text = FieldToText(rec.data(), f);
+    const double read = TextToReal(text).value;
+    ASSERT_EQ(value, read) << "'" << text.str() << "'";
+    ASSERT_EQ(std::signbit(value), std::signbit(read)) << "'" << text.str() << "'";
+  }
+  EXPECT_GT(taken, 100000);  // the sample reaches the number path
+  // Only decimals have the number path.
+  rec.fill(0);
+  double value = -1;
+  EXPECT_FALSE(DecimalValue(rec.data(), Field(ftPackedDigits, 4, 0), &value));
+  EXPECT_FALSE(DecimalValue(rec.data(), Field(ftBitNumber, 8, 0), &value));
+  EXPECT_EQ(value, -1);
 }
 
 }  // namespace

@@ -87,9 +87,10 @@ function money(c,    neg, s, i, out) {
 '
 kc() { awk "$awk_lib"'BEGIN { print money('"$1"') }'; }
 
-# The cells of statement $1 from the CSV dump $2, summed over the accounts:
-# one line "page row column haléře side name" per cell, in page, row and
-# column order. Side and name come from the first structure line of the
+# The cells of statement $1 as `rda statement --format csv` sums them ($2,
+# its CSV: file, statement, page, row, column, account, caption, amount,
+# ...): one line "page row column haléře side name" per cell, in page, row
+# and column order. Side and name come from the first structure line of the
 # cell: side 1 for the amount codes that take the credit side (2, 6, 10,
 # 12), -1 for the others.
 cells() {
@@ -104,26 +105,15 @@ cells() {
       side[k] = (t == 2 || t == 6 || t == 10 || t == 12) ? 1 : -1
       next
     }
-    { csv($0, f); k = (f[1] + 0) " " (f[2] + 0) " " (trim(f[3]) + 0); sum[k] += cents(f[4]) }
-    END { for (k in sum) printf "%s %d %d %s\n", k, sum[k], (k in side) ? side[k] : 0, name[k] }
-  ' "$here/data/STR21.csv" "$2" | sort -n -k1,1 -k2,2 -k3,3
+    { csv($0, f); k = f[3] " " f[4] " " f[5]
+      printf "%s %d %d %s\n", k, cents(f[8]), (k in side) ? side[k] : 0, name[k] }
+  ' "$here/data/STR21.csv" "$2"
 }
 
 # Sum of the haléře of the cells (on standard input) that pass an awk test.
 total() { awk "$1"' { s += $4 } END { printf "%d", s }'; }
 # The result of a column: credit-side cells less debit-side cells.
 result() { awk '$3 == '"$1"' { s += $5 * $4 } END { printf "%d", s }'; }
-
-# Cells as a table of pages and rows with the two columns side by side.
-statement_table() {  # title of column 1, title of column 2
-  awk -v c1="$1" -v c2="$2" "$awk_lib"'
-    { k = $1 " " $2; if (!(k in v1)) order[++n] = k
-      if ($3 == 1) v1[k] = $4; else v2[k] = $4
-      if (!(k in name)) { name[k] = $6; for (i = 7; i <= NF; i++) name[k] = name[k] " " $i } }
-    END { printf "   %-5s %-4s %16s %16s  %s\n", "page", "row", c1, c2, "line"
-          for (i = 1; i <= n; i++) { k = order[i]; split(k, p, " ")
-            printf "   %-5s %-4s %16s %16s  %s\n", p[1], p[2], money(v1[k]), money(v2[k]), name[k] } }'
-}
 
 agree() {  # what, haléře, haléře
   if [ "$2" = "$3" ]; then
@@ -203,48 +193,76 @@ done
 
 # --- The outputs --------------------------------------------------------------
 
-show() {  # title, output file
+# The statements and summaries as rda shows them, run in the tree so that
+# the file names read as below; in --check mode only their CSV is kept.
+statement() {  # title, statement files...
+  local title=$1
+  shift
   say
-  say "== $1: $2"
-  if [ $check = 0 ]; then "$rda" dump "$tree/$2"; fi
+  say "== $title"
+  say "   rda statement $* --captions examples/data/captions.csv"
+  if [ $check = 0 ]; then
+    (cd "$tree" && "$rda" statement "$@" --captions "$here/data/captions.csv")
+    echo
+  fi
 }
+summary() {  # title, output file[, caption list in examples/data/]
+  local title=$1 file=$2 captions=()
+  say
+  say "== $title"
+  if [ $# -gt 2 ]; then
+    captions=(--captions "$here/data/$3")
+    say "   rda summary $file --captions examples/data/$3"
+  else
+    say "   rda summary $file"
+  fi
+  (cd "$tree" && "$rda" summary "$file" "${captions[@]}" --format csv \
+    --output "csv/summary-$(basename "$file" .RDA).csv")
+  if [ $check = 0 ]; then
+    (cd "$tree" && "$rda" summary "$file" "${captions[@]}")
+    echo
+  fi
+}
+for f in P12A P12B P12C; do
+  (cd "$tree" && "$rda" statement "data/$f$month.RDA" --format csv --output "csv/statement-$f$month.csv")
+done
 
-show "Statement 1, the balance sheet (page 1 assets, page 2 equity and liabilities)" "data/P12A$month.RDA"
-bs=$(cells 1 "$tree/csv/P12A$month.csv")
-if [ $check = 0 ]; then
-  echo "   The cells summed over the accounts, in Kč:"
-  statement_table "end of month" "start of year" <<<"$bs"
-fi
+statement "Statement 1, the balance sheet (page 1 assets, page 2 equity and liabilities; column 1 the end of the month, column 2 the start of the year)" \
+  "data/P12A$month.RDA"
+bs=$(cells 1 "$tree/csv/statement-P12A$month.csv")
 agree "Assets and liabilities at the end of the month" \
   "$(total '$1 == 1 && $3 == 1' <<<"$bs")" "$(total '$1 == 2 && $3 == 1' <<<"$bs")"
 agree "Assets and liabilities at the start of the year" \
   "$(total '$1 == 1 && $3 == 2' <<<"$bs")" "$(total '$1 == 2 && $3 == 2' <<<"$bs")"
 
-show "Statement 2, the profit and loss statement" "data/P12B$month.RDA"
-pl=$(cells 2 "$tree/csv/P12B$month.csv")
-if [ $check = 0 ]; then
-  echo "   The cells summed over the accounts, in Kč:"
-  statement_table "year to date" "month" <<<"$pl"
-fi
+statement "Statement 2, the profit and loss statement (column 1 the year to date, column 2 the month)" \
+  "data/P12B$month.RDA"
+pl=$(cells 2 "$tree/csv/statement-P12B$month.csv")
 agree "Result of the year to date in statement 2 and in the balance sheet (page 2, row 3)" \
   "$(result 1 <<<"$pl")" "$(total '$1 == 2 && $2 == 3 && $3 == 1' <<<"$bs")"
 
-show "Statement 3, cell by cell" "data/P12C$month.RDA"
-show "Statement 3 regrouped (STRANA the target row, RAD the account, SLOUP the amount code)" \
-  "regroup/P12C$month.RDA"
+statement "Statement 3, and statement 3 regrouped (target row, account, amount code)" \
+  "data/P12C$month.RDA" "regroup/P12C$month.RDA"
 
-show "PV150 line totals per key group (ZV, HS, VY; MD the summary line, KM its total)" \
-  "data/P150$month.RDA"
-show "PV150 records whose account lies in no range of STRUK08" "data/P150MD.RDA"
+summary "PV150 line totals per key group (ZV, HS, VY), then of all groups" \
+  "data/P150$month.RDA" lines.csv
+summary "PV150 records whose account lies in no range of STRUK08" "data/P150MD.RDA"
 # Line 30 is each group's result; the unmatched records are the financial
 # items, which no cost centre carries. Together they make the month's result.
-centres=$(awk "$awk_lib"'NR > 1 { csv($0, f); if (trim(f[4]) == "30") s += cents(f[5]) }
-  END { printf "%d", s }' "$tree/csv/P150$month.csv")
-rest=$(awk "$awk_lib"'NR > 1 { csv($0, f); s += cents(f[6]) - cents(f[5]) }
-  END { printf "%d", s }' "$tree/csv/P150MD.csv")
+centres=$(awk "$awk_lib"'NR > 1 { csv($0, f); if (f[1] == "total" && f[5] == "30") s += cents(f[7]) }
+  END { printf "%d", s }' "$tree/csv/summary-P150$month.csv")
+rest=$(awk "$awk_lib"'NR > 1 { csv($0, f); if (f[1] == "total") s += cents(f[7]) - cents(f[6]) }
+  END { printf "%d", s }' "$tree/csv/summary-P150MD.csv")
 say "   Line 30 of all groups: $(kc "$centres"); the unmatched records, KD less KM: $(kc "$rest")"
 agree "Result of the month from PV150 and from statement 2 (column 2)" \
   "$((centres + rest))" "$(result 2 <<<"$pl")"
+
+# Every statement on one page for a browser and the printer.
+(cd "$tree" && "$rda" statement "data/P12A$month.RDA" "data/P12B$month.RDA" "data/P12C$month.RDA" \
+  "regroup/P12C$month.RDA" --captions "$here/data/captions.csv" --format html \
+  --title "Truhlářství Dub s.r.o., výkazy za měsíc $month" --output statements.html)
+say
+say "== The statements for a browser and the printer: $tree/statements.html"
 
 # --- The expected outputs -------------------------------------------------------
 
@@ -268,6 +286,7 @@ say "   *.RDA       the structures STR21, STRUK08 and STR0816"
 say "   data/       OBRATY.RDA and P150.RDA in; P12A$month.RDA, P12B$month.RDA, P12C$month.RDA,"
 say "               P150$month.RDA and P150MD.RDA out"
 say "   regroup/    OBRATY.RDA in; P12C$month.RDA out, statement 3 regrouped"
-say "   csv/        every output as CSV"
+say "   csv/        every output as CSV, and the statements and summaries as rda sums them"
+say "   statements.html  the statements for a browser and the printer (A4)"
 say "   Look into any of them with $rda dump FILE (a plain file needs --def RDF/NAME.RDF too)."
 exit $status

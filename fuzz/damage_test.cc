@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "index/index_builder.h"
+#include "testing/index_builder.h"
 #include "recfile/record_file.h"
 #include "testing/fixture.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "support/errors.h"
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/platform.h"
 #include "testing/fixture.h"
 

@@ -107,8 +107,11 @@ TEST(Pv120FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesThe
     p.inputs = {tree.root.Sub("def/OBRATY.RDF"), tree.root.Sub("def/STRUK21.RDF"),
                 tree.root.Sub("def/PV120.RDF"), tree.root.Sub("STR21.RDA"), tree.work + "/OBRATY.RDA"};
     for (const std::string& o : r.outputs) p.outputs.push_back(tree.work + "/" + o);
-    RunSettings settings;
-    ASSERT_TRUE(ParseCommandLine(static_cast<int>(r.args.size()), r.args.data(), &settings));
+    std::vector<const char*> argv = {"PV120"};
+    argv.insert(argv.end(), r.args.begin(), r.args.end());
+    const Pv120Arguments parsed = ParsePv120Arguments(static_cast<int>(argv.size()), argv.data());
+    ASSERT_FALSE(parsed.refused);
+    const RunSettings settings = parsed.settings;
     p.run = [&settings] { return RunPV120(settings); };
     fault_loop::RunFaultLoop(r.title, p);
   }

@@ -81,7 +81,7 @@ TEST(Pv150FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesThe
   p.outputs = {work + "/P15007.RDA", work + "/P150MD.RDA"};
   p.run = [] {
     const char* const argv[] = {"PV150", "07", "../", "./"};
-    return RunPv150(4, argv) == 0;
+    return RunPv150(ParsePv150Arguments(4, argv).settings) == 0;
   };
   fault_loop::RunFaultLoop("PV150", p);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/mem_env.h"
+#include "testing/mem_env.h"
 #include "fuzz/seeds.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"

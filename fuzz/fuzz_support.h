@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/mem_env.h"
+#include "testing/mem_env.h"
 #include "recfile/record_file.h"
 #include "support/pstr.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "codec/field_def.h"
-#include "fuzz/mem_env.h"
-#include "index/index_builder.h"
+#include "testing/mem_env.h"
+#include "testing/index_builder.h"
 #include "recfile/record_file.h"
 #include "support/kamenicky.h"
 #include "support/errors.h"

@@ -96,9 +96,9 @@ bool IndexFile::ReadKeys() {
 bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos) {
   uint8_t rec[kKeyRecFixedSize];
   if (!io_.Read(*record_pos, rec, sizeof(rec))) return false;
-  const int first = DecodeU16(rec + kKeyRecFirstEntry);
-  const int entry_size = DecodeU16(rec + kKeyRecEntrySize);
-  const int words = DecodeU16(rec + kKeyRecWords);
+  const int first = DecodeWord(rec + kKeyRecFirstEntry);
+  const int entry_size = DecodeWord(rec + kKeyRecEntrySize);
+  const int words = DecodeWord(rec + kKeyRecWords);
   const int part_count = DecodeI16(rec + kKeyRecPartCount);
   if (entry_size < kLinksSize || part_count < 0) {
     io_.ReportCorrupt();
@@ -112,7 +112,7 @@ bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos) {
 
   uint8_t header[kAreaHeaderSize];
   if (!io_.Read(area_pos, header, sizeof(header))) return false;
-  const int desc_size = 2 * DecodeU16(header + kAreaDescriptorWords);
+  const int desc_size = 2 * DecodeWord(header + kAreaDescriptorWords);
   if (desc_size < kMinDescriptorSize) {
     io_.ReportCorrupt();
     return false;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "index/index_fixture.h"
+#include "testing/index_fixture.h"
 #include "index/key_compare.h"
 #include "index/key_search.h"
 #include "support/errors.h"
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/kamenicky.h"
 #include "support/program.h"
 

@@ -15,12 +15,7 @@ int IndexIo::Open(Access access) {
   Close();
   failed_ = false;
   int share = (GetOpenSetting() >> 4) & 7;
-  int code;
-  do {
-    code = GetEnv()->OpenFile(path_, access, share, &file_);
-  } while (!RetryOnShare(path_, &code));
-  if (code != 0) file_ = kNoFile;
-  return code;
+  return OpenWaiting(GetEnv(), path_, access, share, &file_);
 }
 
 void IndexIo::ReportOpenFailure(int code) {

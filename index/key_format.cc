@@ -15,7 +15,7 @@ FieldLocator DecodeLocator(const uint8_t* p) {
 void EncodeLocator(const FieldLocator& loc, uint8_t* p) {
   p[kLocType] = loc.type;
   p[kLocPlace] = static_cast<uint8_t>((loc.position % 100) * 8);
-  EncodeU16(p + kLocWordIndex, static_cast<uint16_t>(loc.word_index - 1));
+  EncodeWord(p + kLocWordIndex, static_cast<uint16_t>(loc.word_index - 1));
   p[kLocLength] = static_cast<uint8_t>(loc.length);
   p[kLocDecimals] = static_cast<uint8_t>((loc.position / 100) * 8);
 }

@@ -33,31 +33,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/coding.h"
+
 namespace pv {
 
-inline uint16_t DecodeU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline int16_t DecodeI16(const uint8_t* p) {
-  return static_cast<int16_t>(DecodeU16(p));
-}
-inline int32_t DecodeI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
-                              static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
-inline void EncodeU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void EncodeI32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  p[0] = static_cast<uint8_t>(u);
-  p[1] = static_cast<uint8_t>(u >> 8);
-  p[2] = static_cast<uint8_t>(u >> 16);
-  p[3] = static_cast<uint8_t>(u >> 24);
-}
+// The signed numbers of an index file (key numbers, part counts, positions,
+// links), read and written as their 16 or 32 bits.
+inline int16_t DecodeI16(const uint8_t* p) { return static_cast<int16_t>(DecodeWord(p)); }
+inline int32_t DecodeI32(const uint8_t* p) { return static_cast<int32_t>(DecodeLong(p)); }
+inline void EncodeI32(uint8_t* p, int32_t v) { EncodeLong(p, static_cast<uint32_t>(v)); }
 
 // File header.
 constexpr int kIdxNewRecordCount = 4;  // 32-bit, signed

@@ -12,14 +12,12 @@
 
 int main(int argc, char** argv) {
   int exit_code = 0;
-  if (pv::AnswerInfoRequest(argc, argv, "PV120", pv::HelpText(), &exit_code)) return exit_code;
+  if (pv::AnswerInfoRequest(argc, argv, "PV120", pv::Pv120HelpText(), &exit_code)) return exit_code;
 
   pv::SetFlavor(pv::Flavor::kPV120);
   pv::SetErrorHook(pv::FatalExit);
 
-  pv::RunSettings settings;
-  if (!pv::ParseCommandLine(argc - 1, argv + 1, &settings)) {
-    pv::FatalExit(pv::UsageText(), pv::MessagePage::kKamenicky);
-  }
-  return pv::RunPV120(settings) ? 0 : 1;
+  const pv::Pv120Arguments args = pv::ParsePv120Arguments(argc, argv);
+  if (args.refused) pv::FatalExit(args.error, args.error_page);
+  return pv::RunPV120(args.settings) ? 0 : 1;
 }

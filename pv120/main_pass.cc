@@ -7,6 +7,7 @@
 #include "pv120/distribute.h"
 #include "pv120/regroup.h"
 #include "pv120/structure.h"
+#include "recfile/live_records.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/kamenicky.h"
@@ -84,15 +85,9 @@ struct TurnoverFields {
 };
 
 void ReadTurnover(RecordFile& file, const TurnoverFields& fields, TurnoverValues* v) {
-  if (!file.GetFieldInteger(fields.account, &v->account)) {
-    v->account = TextToInt(file.GetField(fields.account)).value;
-  }
+  file.GetFieldAsInteger(fields.account, &v->account);
   for (size_t i = 0; i < fields.amounts.size(); i++) {
-    double& amount = v->*kAmountFields[i].value;
-    // Straight from the record words where the field allows it.
-    if (!file.GetFieldReal(fields.amounts[i], &amount)) {
-      amount = TextToReal(file.GetField(fields.amounts[i])).value;
-    }
+    file.GetFieldAsReal(fields.amounts[i], &(v->*kAmountFields[i].value));
   }
 }
 
@@ -126,6 +121,8 @@ bool RunPV120(const RunSettings& settings) {
     inputs.push_back(WithDataExtension(paths[i]));
   }
 
+  // The statement files are written behind in blocks, as one group.
+  WriteBehindGroup write_behind;
   // Their definitions, all found before the first of them is emptied.
   std::unique_ptr<RecordFile> statements[3];
   for (int i = 0; i < 3; i++) {
@@ -143,23 +140,21 @@ bool RunPV120(const RunSettings& settings) {
   for (int i = 0; i < 3; i++) {
     if (!selected[i]) continue;
     if (!statements[i]->MakeNew()) return false;
-    statements[i]->SetBlockIo(true);  // written behind in blocks
+    statements[i]->SetBlockIo(true, &write_behind);
     sinks[i] = std::make_unique<StatementFileSink>(statements[i].get());
     routing.statements[i] = sinks[i].get();
   }
 
   turnover->SetBlockIo(true);
   const TurnoverFields fields(turnover.get());
-  const int32_t count = turnover->RecordCount();
   TurnoverValues values;
-  for (int32_t n = 0; n < count; n++) {
-    turnover->SeekRecord(n);
-    turnover->ReadRecord();
-    if (turnover->ErrorCode() != 0 || WriteFailed(sinks)) return false;
-    if (!turnover->IsActiveRecord()) continue;
+  // A statement file that refused a record stops the run at the next read.
+  LiveRecords records(turnover.get());
+  while (records.Next([&sinks] { return !WriteFailed(sinks); })) {
     ReadTurnover(*turnover, fields, &values);
     DistributeTurnover(values, structure, line_index, routing);
   }
+  if (records.failed()) return false;
   turnover->Close();
   if (WriteFailed(sinks)) return false;
 

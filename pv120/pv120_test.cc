@@ -516,8 +516,8 @@ TEST(Pv120Console, HelpAndVersionAnswerWhenAloneAndEndWithCode0) {
   const std::string usage = "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n";
   struct Case { const char* args; int exit_code; std::string out; };
   for (const Case& c : std::vector<Case>{
-           {"--help", 0, std::string(HelpText())},
-           {"-h", 0, std::string(HelpText())},
+           {"--help", 0, std::string(Pv120HelpText())},
+           {"-h", 0, std::string(Pv120HelpText())},
            {"--version", 0, VersionText("PV120")},
            // Not alone: the command line as it always was.
            {"--help ../def/ OBRATY.RDA", 1, usage},
@@ -526,7 +526,7 @@ TEST(Pv120Console, HelpAndVersionAnswerWhenAloneAndEndWithCode0) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
     EXPECT_EQ(r.out, c.out) << c.args;
   }
-  EXPECT_NE(std::string(HelpText()).find("PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu [přípona [4]]"),
+  EXPECT_NE(std::string(Pv120HelpText()).find("PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu [přípona [4]]"),
             std::string::npos);
 }
 

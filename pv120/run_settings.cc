@@ -4,11 +4,11 @@
 
 namespace pv {
 
-PStr UsageText() {
+PStr Pv120UsageText() {
   return KamenickyText(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu");
 }
 
-std::string_view HelpText() {
+std::string_view Pv120HelpText() {
   return "PV120 – rozpis obratů měsíce do buněk výkazů 1, 2 a 3\n"
          "\n"
          "Použití:\n"
@@ -35,9 +35,16 @@ std::string_view HelpText() {
          "Návratový kód: 0 hotovo, 1 chyba (\"Chyba: ...\" na standardním výstupu).\n";
 }
 
-bool ParseCommandLine(int count, const char* const* args, RunSettings* settings) {
-  if (count < 4) return false;
-  RunSettings& s = *settings;
+Pv120Arguments ParsePv120Arguments(int argc, const char* const* argv) {
+  Pv120Arguments parsed;
+  const int count = argc - 1;
+  const char* const* args = argv + 1;
+  if (count < 4) {
+    parsed.refused = true;
+    parsed.error = Pv120UsageText();
+    return parsed;
+  }
+  RunSettings& s = parsed.settings;
 
   // The first two characters of the month; a shorter one gets a "0" in front.
   PStr month(args[0]);
@@ -53,7 +60,7 @@ bool ParseCommandLine(int count, const char* const* args, RunSettings* settings)
 
   s.structure_suffix = count >= 5 ? PStr(args[4]) : PStr();
   s.regroup = count > 5 && std::string_view(args[5]) == "4";
-  return true;
+  return parsed;
 }
 
 PStr DefinitionPath(const RunSettings& settings, std::string_view name) {

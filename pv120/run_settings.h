@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/console.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -29,17 +30,27 @@ struct RunSettings {
 
 // The usage text shown when the command line is too short (Kamenický; it
 // begins with a blank, so the console shows two blanks after "Chyba:").
-PStr UsageText();
+PStr Pv120UsageText();
 
 // What `PV120 --help` shows (UTF-8): the command line, every argument, the
 // files and an example.
-std::string_view HelpText();
+std::string_view Pv120HelpText();
 
-// Fills `settings` from the program arguments (args[0] is the first
-// argument, not the program name). Returns false, touching nothing, when
-// there are fewer than four arguments. An argument of an unexpected form is
-// no error: a statement type other than "0".."3" selects all statements.
-bool ParseCommandLine(int count, const char* const* args, RunSettings* settings);
+// What the command line gives: the settings of the run, or the message
+// that refuses it.
+struct Pv120Arguments {
+  RunSettings settings;
+  bool refused = false;
+  PStr error;  // shown after "Chyba: " when refused
+  MessagePage error_page = MessagePage::kKamenicky;
+};
+
+// Takes the settings from the program arguments (argv[0] is the program)
+// and does nothing else: it prints nothing and ends nothing. With fewer
+// than four arguments the command line is refused with the usage text. An
+// argument of an unexpected form is no error: a statement type other than
+// "0".."3" selects all statements.
+Pv120Arguments ParsePv120Arguments(int argc, const char* const* argv);
 
 // The definition prefix followed directly by `name`, cut to 255 characters;
 // the engine adds the ".RDF" extension.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errors.h"
 #include "support/kamenicky.h"
 
 namespace pv {
@@ -13,23 +14,46 @@ namespace {
 struct Parsed {
   bool ok;
   RunSettings s;
+  PStr error;
+  MessagePage page;
+  std::vector<std::string> reports;  // what reached the error hook
 };
 
+std::vector<std::string> g_reports;
+void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.push_back(message.str()); }
+
+// Parses the arguments after the program name, with a hook that keeps
+// whatever reaches it instead of ending the test.
 Parsed Parse(const std::vector<std::string>& args) {
-  std::vector<const char*> argv;
+  std::vector<const char*> argv = {"PV120"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  Parsed p;
-  p.ok = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &p.s);
-  return p;
+  g_reports.clear();
+  const ErrorHookFn old_hook = GetErrorHook();
+  SetErrorHook(RecordReport);
+  const Pv120Arguments parsed = ParsePv120Arguments(static_cast<int>(argv.size()), argv.data());
+  SetErrorHook(old_hook);
+  return {!parsed.refused, parsed.settings, parsed.error, parsed.error_page, g_reports};
 }
 
-TEST(ParseCommandLine, FewerThanFourArgumentsAreRefused) {
-  EXPECT_FALSE(Parse({}).ok);
-  EXPECT_FALSE(Parse({"07", "D\\", "OBRATY.RDA"}).ok);
-  EXPECT_TRUE(Parse({"07", "D\\", "OBRATY.RDA", "1"}).ok);
+TEST(ParsePv120Arguments, RefusesFewerThanFourArgumentsWithTheUsageAndReportsNothing) {
+  struct Case { std::vector<std::string> args; bool ok; };
+  for (const Case& c : std::vector<Case>{
+           {{}, false},
+           {{"07"}, false},
+           {{"07", "D\\", "OBRATY.RDA"}, false},
+           {{"", "", ""}, false},
+           {{"07", "D\\", "OBRATY.RDA", "1"}, true},
+           {{"", "", "", ""}, true}}) {
+    Parsed p = Parse(c.args);
+    EXPECT_EQ(p.ok, c.ok) << c.args.size() << " arguments";
+    EXPECT_EQ(p.error.str(), c.ok ? std::string() : Pv120UsageText().str()) << c.args.size() << " arguments";
+    EXPECT_EQ(p.page, MessagePage::kKamenicky) << c.args.size() << " arguments";
+    // Parsing shows nothing and ends nothing: main does that.
+    EXPECT_TRUE(p.reports.empty()) << c.args.size() << " arguments";
+  }
 }
 
-TEST(ParseCommandLine, MonthIsTwoCharactersWithALeadingZero) {
+TEST(ParsePv120Arguments, MonthIsTwoCharactersWithALeadingZero) {
   struct Case { const char* arg; const char* month; };
   for (const Case& c : std::initializer_list<Case>{
            {"7", "07"}, {"07", "07"}, {"2005", "20"}, {"123", "12"}, {"", "0"},
@@ -40,7 +64,7 @@ TEST(ParseCommandLine, MonthIsTwoCharactersWithALeadingZero) {
   }
 }
 
-TEST(ParseCommandLine, StatementTypeFromTheFirstCharacter) {
+TEST(ParsePv120Arguments, StatementTypeFromTheFirstCharacter) {
   struct Case { const char* arg; int type; };
   for (const Case& c : std::initializer_list<Case>{
            {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"31", 3}, {"x", 0},
@@ -49,7 +73,7 @@ TEST(ParseCommandLine, StatementTypeFromTheFirstCharacter) {
   }
 }
 
-TEST(ParseCommandLine, RegroupOnlyForASixthArgumentOfExactly4) {
+TEST(ParsePv120Arguments, RegroupOnlyForASixthArgumentOfExactly4) {
   struct Case { std::vector<std::string> args; bool regroup; const char* suffix; };
   for (const Case& c : std::vector<Case>{
            {{"07", "D\\", "T", "3"}, false, ""},
@@ -66,7 +90,7 @@ TEST(ParseCommandLine, RegroupOnlyForASixthArgumentOfExactly4) {
   }
 }
 
-TEST(ParseCommandLine, PathsAreKeptUnchanged) {
+TEST(ParsePv120Arguments, PathsAreKeptUnchanged) {
   Parsed p = Parse({"07", "C:\\DEF\\", "C:\\DATA\\OBRATY.RDA", "1"});
   EXPECT_EQ(p.s.definition_prefix, "C:\\DEF\\");
   EXPECT_EQ(p.s.turnover_path, "C:\\DATA\\OBRATY.RDA");
@@ -75,9 +99,9 @@ TEST(ParseCommandLine, PathsAreKeptUnchanged) {
   EXPECT_EQ(DefinitionPath(Parse({"07", "DEF", "T", "1"}).s, "PV120"), "DEFPV120");
 }
 
-TEST(UsageText, BeginsWithABlankAndIsKamenicky) {
-  EXPECT_EQ(UsageText().str(), " PV120 MM Adresar-RDF Vstup-soubor Typ-v\x98kazu");
-  EXPECT_EQ(UsageText().str(), Utf8ToKamenicky(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu"));
+TEST(Pv120UsageText, BeginsWithABlankAndIsKamenicky) {
+  EXPECT_EQ(Pv120UsageText().str(), " PV120 MM Adresar-RDF Vstup-soubor Typ-v\x98kazu");
+  EXPECT_EQ(Pv120UsageText().str(), Utf8ToKamenicky(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "recfile/live_records.h"
 #include "recfile/record_file.h"
 #include "support/text.h"
 
@@ -25,11 +26,10 @@ PStr StructurePath(const RunSettings& settings) {
 }
 
 bool LoadStatementStructure(const RunSettings& settings, StructureList* list) {
-  std::unique_ptr<RecordFile> file = RecordFile::Open(
-      'R', DefinitionPath(settings, "STRUK21"), StructurePath(settings));
-  if (file->ErrorCode() != 0) return false;
+  std::unique_ptr<RecordFile> file =
+      OpenToRead(DefinitionPath(settings, "STRUK21"), StructurePath(settings));
+  if (file == nullptr) return false;
   list->clear();
-  file->SetBlockIo(true);
   const RecordFile::FieldHandle suau1 = file->ResolveField("SUAU1");
   const RecordFile::FieldHandle suau2 = file->ResolveField("SUAU2");
   const RecordFile::FieldHandle typvyp = file->ResolveField("TYPVYP");
@@ -37,12 +37,8 @@ bool LoadStatementStructure(const RunSettings& settings, StructureList* list) {
   const RecordFile::FieldHandle strana = file->ResolveField("STRANA");
   const RecordFile::FieldHandle rad = file->ResolveField("RAD");
   const RecordFile::FieldHandle sloup = file->ResolveField("SLOUP");
-  const int32_t count = file->RecordCount();
-  for (int32_t n = 0; n < count; n++) {
-    file->SeekRecord(n);
-    file->ReadRecord();
-    if (file->ErrorCode() != 0) return false;
-    if (!file->IsActiveRecord()) continue;
+  LiveRecords records(file.get());
+  while (records.Next()) {
     StructureLine line;
     line.suau1 = IntField(*file, suau1);
     line.suau2 = IntField(*file, suau2);
@@ -53,6 +49,7 @@ bool LoadStatementStructure(const RunSettings& settings, StructureList* list) {
     line.sloup = ByteField(*file, sloup);
     list->push_back(line);
   }
+  if (records.failed()) return false;
   file->Close();
   return true;
 }

@@ -1,16 +1,15 @@
 #include "pv150/command_line.h"
 
-#include "support/errors.h"
 #include "support/kamenicky.h"
 #include "support/text.h"
 
 namespace pv {
 
-PStr UsageText() {
+PStr Pv150UsageText() {
   return KamenickyText("PV150 MM číslo-uživatele pracovní-adresář");
 }
 
-std::string_view HelpText() {
+std::string_view Pv150HelpText() {
   return "PV150 – souhrn částek měsíce po skupinách klíčů do 91 řádků\n"
          "\n"
          "Použití:\n"
@@ -36,13 +35,17 @@ std::string_view HelpText() {
          "Návratový kód: 0 hotovo, 1 chyba (\"Chyba: ...\" na standardním výstupu).\n";
 }
 
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
-  if (argc - 1 < 3) {
-    CallErrorHook(UsageText(), MessagePage::kKamenicky);
-    return false;
-  }
+Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv) {
+  Pv150Arguments parsed;
+  auto refuse = [&parsed](const PStr& message) {
+    parsed.refused = true;
+    parsed.error = message;
+    return parsed;
+  };
+  if (argc - 1 < 3) return refuse(Pv150UsageText());
   // An argument of the process may be longer than any text of the system:
   // each is cut to the capacity of the value that receives it.
+  CommandLine* out = &parsed.settings;
   out->month.Assign(argv[1]);
   if (out->month.size() == 1) out->month = PStr("0") + out->month;
   out->definition_prefix.Assign(argv[2]);
@@ -52,15 +55,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
   // The month is the only thing that tells the line output apart from the
   // input and from the unmatched output; a month that makes it name one of
   // them would overwrite that file.
-  if (out->month.empty()) {
-    CallErrorHook(UsageText(), MessagePage::kKamenicky);
-    return false;
-  }
+  if (out->month.empty()) return refuse(Pv150UsageText());
   if (UpperAscii(out->month) == "MD") {
-    CallErrorHook(KamenickyText("PV150: neplatný měsíc ") + out->month, MessagePage::kKamenicky);
-    return false;
+    return refuse(KamenickyText("PV150: neplatný měsíc ") + out->month);
   }
-  return true;
+  return parsed;
 }
 
 PStr DefinitionPath(const CommandLine& cl, std::string_view name) {

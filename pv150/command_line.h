@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "support/console.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -22,21 +23,29 @@ struct CommandLine {
 };
 
 // "PV150 MM číslo-uživatele pracovní-adresář" in Kamenický bytes.
-PStr UsageText();
+PStr Pv150UsageText();
 
 // What `PV150 --help` shows (UTF-8): the command line, every argument, the
 // files and an example.
-std::string_view HelpText();
+std::string_view Pv150HelpText();
 
-// Takes the run settings from the arguments (argv[0] is the program).
-// With fewer than three arguments the usage text goes to the error hook.
-// A month that would make the line output name another file of the run is
-// refused through the error hook too: an empty month (the input
-// "P150.RDA") with the usage text, a month "MD" in any letter case (the
-// unmatched output "P150MD.RDA"; data files are found ignoring case) with
-// "PV150: neplatný měsíc " and the month. Returns false after a report,
-// true when `out` holds usable settings.
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
+// What the command line gives: the settings of the run, or the message
+// that refuses it.
+struct Pv150Arguments {
+  CommandLine settings;
+  bool refused = false;
+  PStr error;  // shown after "Chyba: " when refused
+  MessagePage error_page = MessagePage::kKamenicky;
+};
+
+// Takes the run settings from the arguments (argv[0] is the program) and
+// does nothing else: it prints nothing and ends nothing. With fewer than
+// three arguments the command line is refused with the usage text. So is a
+// month that would make the line output name another file of the run: an
+// empty month (the input "P150.RDA") with the usage text, a month "MD" in
+// any letter case (the unmatched output "P150MD.RDA"; data files are found
+// ignoring case) with "PV150: neplatný měsíc " and the month.
+Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv);
 
 // The definition prefix followed by the definition name, cut to 255.
 PStr DefinitionPath(const CommandLine& cl, std::string_view name);

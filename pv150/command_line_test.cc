@@ -17,18 +17,21 @@ void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.pus
 struct Parsed {
   bool ok;
   CommandLine cl;
-  std::vector<std::string> reports;
+  std::string error;
+  MessagePage page;
+  std::vector<std::string> reports;  // what reached the error hook
 };
 
+// Parses the arguments after the program name, with a hook that keeps
+// whatever reaches it instead of ending the test.
 Parsed Parse(std::vector<const char*> args) {
   args.insert(args.begin(), "PV150");
   g_reports.clear();
+  const ErrorHookFn old_hook = GetErrorHook();
   SetErrorHook(RecordReport);
-  Parsed p;
-  p.ok = ParseCommandLine(static_cast<int>(args.size()), args.data(), &p.cl);
-  p.reports = g_reports;
-  SetErrorHook(FatalExit);
-  return p;
+  const Pv150Arguments parsed = ParsePv150Arguments(static_cast<int>(args.size()), args.data());
+  SetErrorHook(old_hook);
+  return {!parsed.refused, parsed.settings, parsed.error.str(), parsed.error_page, g_reports};
 }
 
 TEST(CommandLine, FormsTheFileNamesFromMonthAndPrefixes) {
@@ -51,6 +54,7 @@ TEST(CommandLine, FormsTheFileNamesFromMonthAndPrefixes) {
     ASSERT_TRUE(p.ok) << line;
     EXPECT_EQ(StructureName(p.cl), c.structure) << line;
     EXPECT_EQ(LineOutputPath(p.cl), c.line_output) << line;
+    EXPECT_EQ(p.error, "") << line;
     EXPECT_TRUE(p.reports.empty()) << line;
   }
   Parsed p = Parse({"01", "D:\\DEF\\", "C:\\DATA\\"});
@@ -59,7 +63,7 @@ TEST(CommandLine, FormsTheFileNamesFromMonthAndPrefixes) {
   EXPECT_EQ(UnmatchedPath(p.cl), "C:\\DATA\\P150MD.RDA");
 }
 
-TEST(CommandLine, RefusesShortLinesAndMonthsThatNameAnotherFile) {
+TEST(CommandLine, RefusesShortLinesAndMonthsThatNameAnotherFileAndReportsNothing) {
   const std::string usage = Utf8ToKamenicky("PV150 MM číslo-uživatele pracovní-adresář");
   struct Case {
     std::vector<const char*> args;
@@ -74,10 +78,15 @@ TEST(CommandLine, RefusesShortLinesAndMonthsThatNameAnotherFile) {
            {{"MD", "", ""}, Utf8ToKamenicky("PV150: neplatný měsíc MD")},
            // Data files are found ignoring letter case: "md" is the same file.
            {{"md", "", ""}, Utf8ToKamenicky("PV150: neplatný měsíc md")},
+           // Only the first two characters of the month count.
+           {{"MDX", "", ""}, Utf8ToKamenicky("PV150: neplatný měsíc MD")},
        }) {
     Parsed p = Parse(c.args);
     EXPECT_FALSE(p.ok) << c.args.size() << " arguments";
-    EXPECT_EQ(p.reports, std::vector<std::string>{c.report}) << c.args.size() << " arguments";
+    EXPECT_EQ(p.error, c.report) << c.args.size() << " arguments";
+    EXPECT_EQ(p.page, MessagePage::kKamenicky) << c.args.size() << " arguments";
+    // Parsing shows nothing and ends nothing: main does that.
+    EXPECT_TRUE(p.reports.empty()) << c.args.size() << " arguments";
   }
 }
 

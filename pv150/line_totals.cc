@@ -7,6 +7,7 @@
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/kamenicky.h"
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace pv {
@@ -35,13 +36,6 @@ bool SameAmount(const PStr& a, const PStr& b) {
   return TextToReal(TrimBlanks(a)).value == TextToReal(TrimBlanks(b)).value;
 }
 
-// True when the field reads back the amount of the text it was given.
-bool FieldHolds(RecordFile* file, const RecordFile::FieldHandle& field, const PStr& amount) {
-  double stored;
-  if (file->GetFieldReal(field, &stored)) return stored == TextToReal(amount).value;
-  return SameAmount(file->GetField(field), amount);
-}
-
 // The amount of a total stored into KM: the number of its text, stored
 // straight from its digits where the field allows it.
 class TotalAmount {
@@ -59,15 +53,16 @@ class TotalAmount {
   // True when the field reads back the amount of the text.
   bool HeldBy(RecordFile* file, const RecordFile::FieldHandle& field) const {
     double stored;
-    if (plain_ && number_.digits <= (uint64_t{1} << 53) && file->GetFieldReal(field, &stored)) {
-      // The whole number and the power of ten are exact doubles: one
-      // division gives what reading the text gives.
-      static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                          1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-      double value = static_cast<double>(number_.digits) / kPow10[number_.decimals];
+    PStr stored_text;
+    // A field read through its text compares by the texts without blanks.
+    if (!file->GetFieldAsReal(field, &stored, &stored_text)) return SameAmount(stored_text, Text());
+    // The number of the text, without making it where one division gives
+    // what reading it gives.
+    double value;
+    if (plain_ && ScaledToReal(number_.digits, number_.decimals, &value)) {
       return stored == (number_.negative ? -value : value);
     }
-    return FieldHolds(file, field, Text());
+    return stored == TextToReal(Text()).value;
   }
 
  private:

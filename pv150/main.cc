@@ -3,6 +3,7 @@
 //
 //   PV150 month definition-prefix data-prefix [variant]
 //   PV150 --help | -h | --version
+
 #include "pv150/command_line.h"
 #include "pv150/main_pass.h"
 #include "support/console.h"
@@ -11,9 +12,12 @@
 
 int main(int argc, char** argv) {
   int exit_code = 0;
-  if (pv::AnswerInfoRequest(argc, argv, "PV150", pv::HelpText(), &exit_code)) return exit_code;
+  if (pv::AnswerInfoRequest(argc, argv, "PV150", pv::Pv150HelpText(), &exit_code)) return exit_code;
 
   pv::SetFlavor(pv::Flavor::kPV150);
   pv::SetErrorHook(pv::FatalExit);
-  return pv::RunPv150(argc, argv);
+
+  const pv::Pv150Arguments args = pv::ParsePv150Arguments(argc, argv);
+  if (args.refused) pv::FatalExit(args.error, args.error_page);
+  return pv::RunPv150(args.settings);
 }

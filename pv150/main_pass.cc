@@ -102,26 +102,18 @@ class KeyBytes {
 };
 
 // Reads the amounts of the current input record: straight from the record
-// words where the fields allow it; their texts are then taken only for a
-// record that is copied.
+// words where the fields allow it. The texts are kept when both amounts
+// came from them; otherwise they are taken only for a record that is
+// copied.
 void ReadAmounts(RecordFile* input, const InputFields& f, InputRecord* rec) {
-  const bool km_direct = input->GetFieldReal(f.km, &rec->km);
-  const bool kd_direct = km_direct && input->GetFieldReal(f.kd, &rec->kd);
-  rec->texts_taken = !kd_direct;
-  if (!kd_direct) {
-    rec->km_text = input->GetField(f.km);
-    rec->kd_text = input->GetField(f.kd);
-    rec->km = TextToReal(rec->km_text).value;
-    rec->kd = TextToReal(rec->kd_text).value;
-  }
+  const bool km_direct = input->GetFieldAsReal(f.km, &rec->km, &rec->km_text);
+  const bool kd_direct = input->GetFieldAsReal(f.kd, &rec->kd, &rec->kd_text);
+  rec->texts_taken = !km_direct && !kd_direct;
 }
 
 }  // namespace
 
-int RunPv150(int argc, const char* const* argv) {
-  CommandLine cl;
-  if (!ParseCommandLine(argc, argv, &cl)) return 1;
-
+int RunPv150(const CommandLine& cl) {
   const PStr structure = StructureName(cl);
   RangeList ranges;
   if (!LoadStructure(DefinitionPath(cl, structure.view()), StructureDataPath(structure),
@@ -151,6 +143,7 @@ int RunPv150(int argc, const char* const* argv) {
       }
     }
   }
+  WriteBehindGroup write_behind;  // the outputs' records, written in blocks
   std::unique_ptr<RecordFile> lines = RecordFile::PrepareNew(definition, LineOutputPath(cl));
   if (lines->ErrorCode() != 0) return 1;
   std::unique_ptr<RecordFile> unmatched = RecordFile::PrepareNew(definition, UnmatchedPath(cl));
@@ -158,8 +151,8 @@ int RunPv150(int argc, const char* const* argv) {
   if (!lines->MakeNew() || !unmatched->MakeNew()) return 1;
   // The input is read ahead and the outputs written behind in blocks.
   input->SetBlockIo(true);
-  lines->SetBlockIo(true);
-  unmatched->SetBlockIo(true);
+  lines->SetBlockIo(true, &write_behind);
+  unmatched->SetBlockIo(true, &write_behind);
   const InputFields fields(input.get());
   OutputFile line_output(lines.get());
   OutputFile unmatched_output(unmatched.get());

@@ -452,8 +452,8 @@ TEST(Pv150Program, AnswersHelpAndVersionAndSpeaksUtf8WhenAsked) {
   const std::string usage = "PV150 MM číslo-uživatele pracovní-adresář";
   struct Case { const char* vars; const char* args; int exit_code; std::string out; };
   for (const Case& c : std::vector<Case>{
-           {"", "--help", 0, std::string(HelpText())},
-           {"", "-h", 0, std::string(HelpText())},
+           {"", "--help", 0, std::string(Pv150HelpText())},
+           {"", "-h", 0, std::string(Pv150HelpText())},
            {"", "--version", 0, VersionText("PV150")},
            {"", "--version ./", 1, K(("Chyba: " + usage + "\n").c_str())},  // not alone
            {"PV_CONSOLE=utf-8", "07 ../", 1, "Chyba: " + usage + "\n"},
@@ -464,7 +464,7 @@ TEST(Pv150Program, AnswersHelpAndVersionAndSpeaksUtf8WhenAsked) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.vars << " " << c.args;
     EXPECT_EQ(r.out, c.out) << c.vars << " " << c.args;
   }
-  EXPECT_NE(std::string(HelpText()).find(usage + " [15]"), std::string::npos);
+  EXPECT_NE(std::string(Pv150HelpText()).find(usage + " [15]"), std::string::npos);
 }
 
 }  // namespace

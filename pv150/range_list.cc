@@ -1,5 +1,6 @@
 #include "pv150/range_list.h"
 
+#include "recfile/live_records.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/paths.h"
@@ -48,19 +49,14 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path,
   // are named.
   list->directory_code = LastPathPart(DirWithoutDrive(data_path));
 
-  std::unique_ptr<RecordFile> file = RecordFile::Open('R', definition_path, data_path);
-  if (file->ErrorCode() != 0) return false;
-  file->SetBlockIo(true);
+  std::unique_ptr<RecordFile> file = OpenToRead(definition_path, data_path);
+  if (file == nullptr) return false;
   const RecordFile::FieldHandle suau1 = file->ResolveField("SUAU1");
   const RecordFile::FieldHandle suau2 = file->ResolveField("SUAU2");
   const RecordFile::FieldHandle text15_field = file->ResolveField("TEXT15");
-  const int32_t count = file->RecordCount();
-  list->entries.reserve(static_cast<size_t>(count));
-  for (int32_t n = 0; n < count; n++) {
-    file->SeekRecord(n);
-    file->ReadRecord();
-    if (file->ErrorCode() != 0) return false;
-    if (!file->IsActiveRecord()) continue;
+  list->entries.reserve(static_cast<size_t>(file->RecordCount()));
+  LiveRecords records(file.get());
+  while (records.Next()) {
     RangeEntry& entry = list->entries.emplace_back();
     // Every field operation starts by clearing the error state, so each
     // one is checked on its own.
@@ -72,6 +68,7 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path,
     if (file->ErrorCode() != 0) return false;
     if (!ReadPostings(text15, &entry)) return false;
   }
+  if (records.failed()) return false;
   file->Close();
   return true;
 }

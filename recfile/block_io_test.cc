@@ -10,7 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/program.h"
 #include "support/text.h"
 #include "testing/fixture.h"
@@ -35,10 +35,11 @@ Bytes WithoutStamp(Bytes b) {
 // Appends `count` records (A = n, B = n * 7) to a new file, NEW or plain.
 void WriteRecords(const std::string& def, const std::string& data, bool plain, bool blocks,
                   int count) {
+  WriteBehindGroup group;
   auto f = plain ? RecordFile::Open('W', PStr(def), PStr(data))
                  : RecordFile::CreateNew(PStr(def), PStr(data));
   ASSERT_EQ(f->ErrorCode(), 0);
-  f->SetBlockIo(blocks);
+  f->SetBlockIo(blocks, &group);
   for (int n = 0; n < count; n++) {
     f->PutField("A", IntToText(n % 65536, 0));
     f->PutField("B", IntToText(n * 7 % 65536, 0));
@@ -107,9 +108,11 @@ TEST(BlockIo, HeldBackRecordsAreOnDiskWhenAnErrorIsReported) {
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   FlavorScope flavor(Flavor::kPV150);
+  WriteBehindGroup group;
   auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")));
+  // A file outside the group: its report writes the group's records too.
   auto other = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OTHER")));
-  out->SetBlockIo(true);
+  out->SetBlockIo(true, &group);
   const uintmax_t start = std::filesystem::file_size(dir.Sub("OUT.RDA"));
   for (int n = 0; n < 10; n++) {
     out->PutField("A", IntToText(n, 0));
@@ -148,8 +151,9 @@ TEST(BlockIo, AFailedBlockIsReportedAsTheFirstRecordThatDidNotFit) {
     const std::string def = WriteDefinition(dir);
     FaultEnv env;
     EnvScope scope(&env);
+    WriteBehindGroup group;
     auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")));
-    f->SetBlockIo(blocks);
+    f->SetBlockIo(blocks, &group);
     const int writes = env.Calls(FaultEnv::kWrite);
     const size_t record = room / 6;
     // Record by record the failing write is that record's own; in blocks
@@ -229,6 +233,7 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
   const ErrorHookFn old = GetErrorHook();
   SetErrorHook(SnapshotAtHook);
   g_seen = &seen;
+  WriteBehindGroup group;
   std::vector<std::unique_ptr<RecordFile>> files;
   g_paths.clear();
   g_files.clear();
@@ -238,7 +243,7 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
     files.push_back(i == 1 ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")))
                            : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name))));
     EXPECT_EQ(files.back()->ErrorCode(), 0);
-    files.back()->SetBlockIo(blocks);
+    files.back()->SetBlockIo(blocks, &group);
     g_paths.push_back(dir.Sub(name + ".RDA"));
     g_files.push_back(files.back().get());
   }

@@ -8,6 +8,8 @@
 
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
+#include "recfile/new_header.h"
+#include "recfile/record_definition.h"
 #include "recfile/record_file.h"
 #include "support/paths.h"
 
@@ -52,83 +54,85 @@ bool RecordFile::MakeNew() {
   return true;
 }
 
+bool RecordFile::WriteHeaderBytes(const NewHeader& header) {
+  uint8_t raw[kHeaderSize];
+  header.EncodeTo(raw);
+  return WriteWhole(0, raw, kHeaderSize);
+}
+
 void RecordFile::WriteNewLayout() {
   format_kind_ = 2;
-  descriptor_size_ = kNewDescriptorSize;
-  ident_width_ = kNewIdentWidth;
   int64_t list_bytes = 0;
-  const int count = static_cast<int>(fields_.size());
+  const RecordDefinition& def = definition_;
+  const int count = static_cast<int>(def.fields.size());
+  const uint16_t record_words = static_cast<uint16_t>(def.record_length / 2);
+  const uint16_t record_length = static_cast<uint16_t>(def.record_length);
 
-  header_.assign(kHeaderSize, 0);
-  uint8_t* h = header_.data();
+  // The header with provisional offsets: the definition, the zero block
+  // and the records as if there were no lists and no directory.
+  NewHeader h;
   const uint16_t definition_bytes =
       static_cast<uint16_t>(kDefinitionBytesBase + count * kNewDescriptorSize);
-  EncodeLong(h + kHeaderMark, kNewMark);
-  EncodeLong(h + kHeaderDataStart, kHeaderSize);
-  EncodeWord(h + kHeaderRecordLength, static_cast<uint16_t>(record_length_));
-  EncodeLong(h + kHeaderFixed104, kFixed104);
-  EncodeWord(h + kHeaderDefinitionBytes, definition_bytes);
-  EncodeLong(h + kHeaderRecordCount, 0);
-  EncodeLong(h + kHeaderDirectoryRoot, kHeaderSize);
-  h[kHeaderDirValue1] = has_directory_ ? dir_value1_ : 0;
-  EncodeWord(h + kHeaderLastWord, static_cast<uint16_t>(record_words_ - 1));
-  EncodeWord(h + kHeaderZeroBlock, kFirstZeroBlock);
-  EncodeWord(h + kHeaderFixed22, kFixed22);
-  EncodeLong(h + kHeaderRewritten, 0xFFFFFFFFu);
-  const uint32_t created = StampSeconds(TakeStamp());
-  EncodeLong(h + kHeaderCreated, created);
-  EncodeLong(h + kHeaderCreatedCopy, created);
-  h[kHeaderDirValue2] = has_directory_ ? dir_value2_ : 0;
-  EncodeWord(h + kHeaderFixed19, kFixed19);
-  EncodeWord(h + kHeaderDescriptorWords, kDescriptorWords);
-  EncodeWord(h + kHeaderFieldCount, static_cast<uint16_t>(count));
-  EncodeWord(h + kHeaderRecordWords, static_cast<uint16_t>(record_words_));
-  EncodeWord(h + kHeaderRecordLength2, static_cast<uint16_t>(record_length_));
-  EncodeWord(h + kHeaderDefinitionBytes2, definition_bytes);
-  PutFixedLower(SplitPath(data_path_).name, h + kHeaderName, kHeaderNameWidth);
-  EncodeWord(h + kHeaderRecordLength3, static_cast<uint16_t>(record_length_));
-  if (has_directory_) {
-    h[kHeaderDirectoryKind] =
-        static_cast<uint8_t>(dir_value2_ == 3 ? dir_value1_ + kDirectoryKindPlus : dir_value1_);
+  h.mark = kNewMark;
+  h.data_start = kHeaderSize;
+  h.record_length = record_length;
+  h.fixed104 = kFixed104;
+  h.definition_bytes = definition_bytes;
+  h.record_count = 0;
+  h.directory_root = kHeaderSize;
+  h.dir_value1 = def.has_directory ? def.dir_value1 : 0;
+  h.last_word = static_cast<uint16_t>(record_words - 1);
+  h.zero_block = kFirstZeroBlock;
+  h.fixed22 = kFixed22;
+  h.rewritten = 0xFFFFFFFFu;
+  h.created = StampSeconds(TakeStamp());
+  h.created_copy = h.created;
+  h.dir_value2 = def.has_directory ? def.dir_value2 : 0;
+  h.fixed19 = kFixed19;
+  h.descriptor_words = kDescriptorWords;
+  h.field_count = static_cast<uint16_t>(count);
+  h.record_words = record_words;
+  h.record_length2 = record_length;
+  h.definition_bytes2 = definition_bytes;
+  PutFixedLower(SplitPath(data_path_).name, h.name.data(), kHeaderNameWidth);
+  h.record_length3 = record_length;
+  if (def.has_directory) {
+    h.directory_kind = static_cast<uint8_t>(def.dir_value2 == 3 ? def.dir_value1 + kDirectoryKindPlus
+                                                                 : def.dir_value1);
   }
-  h[kHeaderVersion] = kVersion;
-  if (!WriteWhole(0, h, kHeaderSize)) return;
+  h.version = kVersion;
+  header_ = h;
+  has_header_ = true;
+  if (!WriteHeaderBytes(header_)) return;
 
   // Descriptors; each value list goes behind all descriptors and the lists
   // written before it, its offset counted in words from its descriptor.
   int64_t at = kHeaderSize;
   for (int k = 1; k <= count; k++) {
-    const FieldDef& f = fields_[k - 1];
-    uint8_t d[kNewDescriptorSize] = {};
-    d[kFieldDescType] = f.type;
-    d[kFieldDescPlace] = static_cast<uint8_t>(f.Place() * 8);
-    EncodeWord(d + kFieldDescWordIndex, static_cast<uint16_t>(f.word_index - 1));
-    d[kFieldDescLength] = static_cast<uint8_t>(f.length);
-    d[kFieldDescDecimals] = static_cast<uint8_t>(f.Decimals() * 8);
-    EncodeWord(d + kFieldDescExtra1, static_cast<uint16_t>(f.extra1));
-    EncodeWord(d + kFieldDescWidth, static_cast<uint16_t>(f.width));
-    EncodeWord(d + kFieldDescExtra2, static_cast<uint16_t>(f.extra2));
-    PutFixedLower(f.ident, d + kFieldDescIdent, kNewIdentWidth);
-    if (f.type == ftHidden) has_directory_ = true;
+    const FieldDef& f = def.fields[k - 1];
+    uint32_t list_words = 0;
+    if (f.type == ftHidden) definition_.has_directory = true;
     if (f.value_list != nullptr) {
       const int64_t offset = int64_t{count - k + 1} * kNewDescriptorSize + list_bytes;
       if (!WriteValueList(*f.value_list, at + offset, &list_bytes)) return;
-      EncodeLong(d + kFieldDescValueList, static_cast<uint32_t>(offset / 2));
+      list_words = static_cast<uint32_t>(offset / 2);
     }
+    uint8_t d[kNewDescriptorSize];
+    EncodeNewDescriptor(f, list_words, d);
     if (!WriteWhole(at, d, sizeof(d))) return;
     at += kNewDescriptorSize;
   }
 
   int64_t data_start = at + list_bytes;
-  EncodeWord(h + kHeaderDefinitionBytes, static_cast<uint16_t>(definition_bytes + list_bytes));
+  header_.definition_bytes = static_cast<uint16_t>(definition_bytes + list_bytes);
   const uint8_t zeros[kZeroBlockSize] = {};
   if (!WriteWhole(data_start, zeros, sizeof(zeros))) return;
-  EncodeWord(h + kHeaderZeroBlock, static_cast<uint16_t>(data_start));
+  header_.zero_block = static_cast<uint16_t>(data_start);
   data_start += static_cast<int64_t>(kZeroBlockSize);
-  EncodeLong(h + kHeaderDirectoryRoot, static_cast<uint32_t>(data_start));
-  EncodeWord(h + kHeaderDefinitionBytes2, DecodeWord(h + kHeaderDefinitionBytes));
+  header_.directory_root = static_cast<uint32_t>(data_start);
+  header_.definition_bytes2 = header_.definition_bytes;
 
-  if (has_directory_) {
+  if (def.has_directory) {
     // Root, level-2 and level-3 blocks each pointing to the next, then an
     // empty leaf.
     uint8_t blocks[kFirstDirectorySize] = {};
@@ -140,14 +144,14 @@ void RecordFile::WriteNewLayout() {
     if (!WriteWhole(data_start, blocks, sizeof(blocks))) return;
     data_start += static_cast<int64_t>(kFirstDirectorySize);
   }
-  EncodeLong(h + kHeaderDataStart, static_cast<uint32_t>(data_start));
-  if (!has_directory_ && data_start > kMaxDataStart) {
+  header_.data_start = static_cast<uint32_t>(data_start);
+  if (!def.has_directory && data_start > kMaxDataStart) {
     // Records are placed by the 16 bits of their start that the header
     // keeps; they would overwrite the definition.
     ReportError(kErrFileStructure);
     return;
   }
-  if (!WriteWhole(0, h, kHeaderSize)) return;
+  if (!WriteHeaderBytes(header_)) return;
   data_start_ = static_cast<uint16_t>(data_start);
 }
 

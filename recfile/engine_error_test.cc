@@ -5,7 +5,7 @@
 #include "gtest/gtest.h"
 #include "recfile/engine_error.h"
 #include "recfile/recfile_testing.h"
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/kamenicky.h"
 
 namespace pv {

@@ -5,6 +5,7 @@
 
 #include "codec/field_codec.h"
 #include "recfile/record_file.h"
+#include "support/number_text.h"
 #include "support/program.h"
 #include "support/text.h"
 
@@ -91,39 +92,8 @@ PStr RecordFile::GetField(const FieldHandle& field) {
 
 bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
   if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return false;
-  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
-  const int n = f.AbsLength();
-  if (f.type != ftDecimal || n > 4 || FittingField(field) == nullptr) return false;
-  // The text would be the base-10000 digits of the words, read back as a
-  // number: their value scaled by the decimals (all of the digits being
-  // decimals when there are fewer than d), negated when the first word's
-  // top bit is set. While that number and the power of ten are exact
-  // doubles, one division gives what reading the text gives.
-  uint16_t words[4] = {};
-  for (int i = 0; i < n; i++) words[i] = GetWord(buffer_.data(), f.word_index + i);
-  const bool negative = (words[0] & 0x8000) != 0;
-  if (negative) {
-    bool carry = true;
-    for (int i = n - 1; i >= 0; i--) {
-      words[i] = static_cast<uint16_t>(~words[i]);
-      if (carry) {
-        words[i] = static_cast<uint16_t>(words[i] + 1);
-        carry = words[i] == 0;
-      }
-    }
-  }
-  uint64_t whole = 0;
-  for (int i = 0; i < n; i++) {
-    whole = whole * 10000 + (words[i] < 10000 ? words[i] : words[i] % 10000);
-  }
-  const int d = f.Decimals() < 4 * n ? f.Decimals() : 4 * n;
-  if (whole > (uint64_t{1} << 53) || d > 22) return false;
-  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  double v = static_cast<double>(whole);
-  if (d > 0) v /= kPow10[d];
-  *value = negative ? -v : v;
+  const FieldDef* f = FittingField(field);
+  if (f == nullptr || !DecimalValue(buffer_.data(), *f, value)) return false;
   error_code_ = 0;
   return true;
 }
@@ -134,6 +104,23 @@ bool RecordFile::GetFieldInteger(const FieldHandle& field, int32_t* value) {
   if (f == nullptr || !PackedDigitsValue(buffer_.data(), *f, value)) return false;
   error_code_ = 0;
   return true;
+}
+
+bool RecordFile::GetFieldAsReal(const FieldHandle& field, double* value, PStr* text) {
+  if (GetFieldReal(field, value)) return true;
+  if (text == nullptr) {
+    *value = TextToReal(GetField(field)).value;
+  } else {
+    *text = GetField(field);
+    *value = TextToReal(*text).value;
+  }
+  return false;
+}
+
+bool RecordFile::GetFieldAsInteger(const FieldHandle& field, int32_t* value) {
+  if (GetFieldInteger(field, value)) return true;
+  *value = TextToInt(GetField(field)).value;
+  return false;
 }
 
 void RecordFile::PutField(const PStr& ident, const PStr& text) {

@@ -3,32 +3,15 @@
 
 // The byte layout of data files: the end record of a plain file, the NEW
 // header, field descriptors, value lists and directory blocks. Every offset
-// is named here once; every number is stored least significant byte first.
+// is named here once; every number is stored least significant byte first
+// (support/coding.h).
 
 #include <cstddef>
 #include <cstdint>
 
-namespace pv {
+#include "support/coding.h"
 
-// Reads a 16-bit word stored least significant byte first.
-inline uint16_t DecodeWord(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline void EncodeWord(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-// Reads a 32-bit number stored least significant byte first.
-inline uint32_t DecodeLong(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void EncodeLong(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
+namespace pv {
 
 // Limits of a record definition.
 constexpr int kMaxRecordBytes = 4096;  // a RecordBuffer holds 2048 words

@@ -41,8 +41,8 @@ class RecordFileInternals {
     f.operation_ = operation;
   }
   static uint16_t Operation(const RecordFile& f) { return f.operation_; }
-  static uint8_t DirValue1(const RecordFile& f) { return f.dir_value1_; }
-  static uint8_t DirValue2(const RecordFile& f) { return f.dir_value2_; }
+  static uint8_t DirValue1(const RecordFile& f) { return f.definition_.dir_value1; }
+  static uint8_t DirValue2(const RecordFile& f) { return f.definition_.dir_value2; }
   static uint16_t DataStart(const RecordFile& f) { return f.data_start_; }
   static int64_t Position(const RecordFile& f) { return f.position_; }
 };
@@ -139,6 +139,24 @@ struct NewField {
   uint16_t list_width = 0;
   std::vector<std::pair<uint16_t, std::string>> list;  // written when not empty
 };
+
+// A listed-number field with a value in every member its descriptor
+// keeps: "druh", type 9 in word 2 at place 4, 4 bits, 1 decimal, width 3,
+// extras -7 and 300, and a list of width 5: (1, "jedna"), (2, "dva").
+inline NewField ListedDruh() {
+  NewField f("druh");
+  f.type = 9;
+  f.word = 2;
+  f.place = 4;
+  f.length = 4;
+  f.decimals = 1;
+  f.width = 3;
+  f.extra1 = -7;
+  f.extra2 = 300;
+  f.list_width = 5;
+  f.list = {{1, "jedna"}, {2, "dva"}};
+  return f;
+}
 
 struct NewSpec {
   int record_words = 3;

@@ -27,6 +27,10 @@
 #include <vector>
 
 #include "codec/field_def.h"
+#include "recfile/new_header.h"
+#include "recfile/record_definition.h"
+#include "recfile/record_directory.h"
+#include "recfile/write_behind.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -139,10 +143,10 @@ class RecordFile {
   // is missing or does not fit the record.
   std::span<const uint8_t> FieldBytes(const FieldHandle& field) const;
   // TextToReal(GetField(field)).value taken straight from the record words
-  // where the field allows it (an ftDecimal of up to four words that lies
-  // inside the record), clearing the error state as GetField does. Returns
-  // false, having done nothing, for any other field: the caller then takes
-  // the text.
+  // where the field allows it (DecimalValue, on a field that lies inside
+  // the record), clearing the error state as GetField does. Returns false,
+  // having done nothing, for any other field: the caller then takes the
+  // text.
   bool GetFieldReal(const FieldHandle& field, double* value);
   // TextToInt(GetField(field)).value taken straight from the record where
   // the field allows it (PackedDigitsValue, on a field that lies inside the
@@ -150,6 +154,14 @@ class RecordFile {
   // having done nothing, for any other field: the caller then takes the
   // text.
   bool GetFieldInteger(const FieldHandle& field, int32_t* value);
+  // The number of a field: *value := TextToReal(GetField(field)).value, by
+  // GetFieldReal where it can, else from the text, which then also goes to
+  // *text when `text` is given. True when the value came straight from the
+  // record and no text was made.
+  bool GetFieldAsReal(const FieldHandle& field, double* value, PStr* text = nullptr);
+  // *value := TextToInt(GetField(field)).value, by GetFieldInteger where it
+  // can, else from the text. True when no text was made.
+  bool GetFieldAsInteger(const FieldHandle& field, int32_t* value);
   void PutField(const FieldHandle& field, const PStr& text);
   // PutField(field, PlainNumberText(number)) done straight from the parts
   // where the field allows it (PlainNumberToField, on a field that lies
@@ -160,24 +172,17 @@ class RecordFile {
   uint16_t GetFieldInt(const FieldHandle& field);
 
   // --- Block I/O --------------------------------------------------------------
-  // Reads ahead and writes behind in blocks of many records instead of one
-  // call per record; off after Open and CreateNew, and never used while the
-  // file is Shared. What is on disk stays at every moment where a run can
-  // end what record-by-record I/O leaves there. Appended records held back
-  // in any file are all written together, before any other write, create or
-  // close of any file, before any other read of a file that holds some,
-  // and before the error hook is called for an engine error
-  // (FlushAllWrites() does the same for a program's own messages). When a
-  // held-back record cannot be written, every file keeps exactly the
-  // records appended before it (records written past them are cut off
-  // again), the failure is reported as that record's own WriteRecord would
-  // have reported it, with the file and its counters as they would have
-  // stood then, and the records held back after it are dropped. Only
-  // appends at the end of the file are held back, never those to a file
-  // with a directory or an index.
-  void SetBlockIo(bool on);
-  // Writes the held-back records of every file; false after a failure,
-  // which has been reported.
+  // Reads ahead in blocks of many records instead of one call per record,
+  // and with a group writes behind in it: appended records are held back
+  // and written together, as recfile/write_behind.h tells. Off after Open
+  // and CreateNew, and never used while the file is Shared. Only appends at
+  // the end of the file are held back, never those to a file with a
+  // directory or an index. A file belongs to one group at a time; turning
+  // block I/O off, or giving another group, first writes what it holds.
+  void SetBlockIo(bool on, WriteBehindGroup* group = nullptr);
+  // Writes the held-back records of every file of every group; false after
+  // a failure, which has been reported. Called before every engine report,
+  // and by a program before its own message.
   static bool FlushAllWrites();
   // The bytes of record n when the block read ahead already holds them,
   // else null; reads nothing and reports nothing. Lets a caller look one
@@ -192,14 +197,15 @@ class RecordFile {
   uint16_t CheckTotal() const { return check_total_; }
   const PStr& DataPath() const { return data_path_; }
   const PStr& Message() const { return message_; }
-  int RecordLength() const { return record_length_; }
-  const std::vector<FieldDef>& Fields() const { return fields_; }
+  int RecordLength() const { return definition_.record_length; }
+  const std::vector<FieldDef>& Fields() const { return definition_.fields; }
+  const RecordDefinition& Definition() const { return definition_; }
   bool IsNewFormat() const { return format_kind_ == 2; }
-  bool HasDirectory() const { return has_directory_; }
+  bool HasDirectory() const { return definition_.has_directory; }
   bool IsOpen() const { return is_open_; }
-  // The NEW header as last read or written (142 bytes); null for a plain
-  // file.
-  const uint8_t* Header() const { return header_.size() == 142 ? header_.data() : nullptr; }
+  // The NEW header as last read or written (142 bytes, encoded at the
+  // call); null for a plain file.
+  const uint8_t* Header() const;
   // The current record image (RecordLength() bytes).
   const uint8_t* Buffer() const { return buffer_.data(); }
   uint8_t* MutableBuffer() { return buffer_.data(); }
@@ -211,6 +217,9 @@ class RecordFile {
 
  private:
   friend class RecordFileInternals;  // tests
+  friend class WriteBehindGroup;
+  // The data file as the directory operations use it (record_io.cc).
+  class DirectoryIo;
 
   // Lifecycle (record_file.cc).
   // Mode 'W' stops before the file is created when `create` is false;
@@ -223,34 +232,37 @@ class RecordFile {
   void ProbeDataFile(const PStr& path, bool read_only);
   bool ApplyNewHeader();
   void ReadDescriptors();
-  void ReadValueList(FieldDef* field, int64_t at, uint64_t file_size);
+  // The definition of a plain file, from its .RDF.
+  void ReadDefinition(const PStr& path);
   void OpenExisting();
+  void ClearBuffer();
+  void CloseOsFile();
+  void Abandon();
+
+  // The counters in the end record or the header, and the record locks
+  // (file_counters.cc).
   void CountRecords();
   void FindEndRecord(bool release);
   void ReadHeader(bool release);
   void WriteHeader();
   void WriteEnd();
-  void ClearBuffer();
   void LockRecord(int32_t n);
   void UnlockRecord(int32_t n);
   void LockBytes(uint32_t offset, uint32_t length);
   void UnlockBytes(uint32_t offset, uint32_t length);
-  void CloseOsFile();
-  void Abandon();
 
-  // Definition file (definition.cc).
-  void ReadDefinition(const PStr& path);
-
-  // Record positioning and I/O (record_io.cc).
+  // Record positioning and I/O, reading ahead (record_io.cc).
   int64_t LocateRecord(int32_t n);
   void AllocateSlot(int32_t n);
-  int64_t LastLeaf();
-  int64_t NewPointerBlock(int64_t parent, int entry, int64_t* end);
   bool SeekTo(int64_t offset);
+  bool ReadFromBlock(size_t length);
+  // The append count goes round in 32 bits, as the file keeps it.
+  static int32_t CounterPlus(int32_t count, int64_t n);
 
   // Creating a NEW file (create_new.cc).
   void WriteNewLayout();
   bool WriteValueList(const ValueList& list, int64_t at, int64_t* list_bytes);
+  bool WriteHeaderBytes(const NewHeader& header);
 
   // The field of a handle when it lies inside the record buffer, else null.
   const FieldDef* FittingField(const FieldHandle& field) const;
@@ -258,17 +270,21 @@ class RecordFile {
   // Error reporting (engine_error.cc).
   void ReportError(int32_t code);
 
-  // Block I/O (record_io.cc). FlushWrites writes the held-back records of
-  // every file when this one holds some; false after a failure, which it
-  // has reported.
+  // Writing behind (write_behind.cc). FlushWrites writes the held-back
+  // records of the group when this file holds some; false after a failure,
+  // which has been reported.
   bool HoldsBackWrites() const;
   bool FlushWrites();
-  // The held-back records made before write number `seq`.
-  size_t HeldBefore(uint64_t seq) const;
+  // Holds the buffer, record r with check word `check`, back when the file
+  // writes behind and the record extends it (*held true). False after a
+  // failure to write what was held before, which has been reported.
+  bool HoldBack(int32_t r, uint16_t check, bool* held);
+  // Writes the held-back records when one more would not fit; false after
+  // a failure, which has been reported.
+  bool FlushFullBlock();
   // The counters as they stood after the first `kept` held-back records.
   void PutBackCounters(size_t kept);
-  bool ReadFromBlock(size_t length);
-  void Unregister();
+  void LeaveWriteBehind();
 
   // Positioned I/O on the data file. Read/WriteBytes return the DOS code
   // (103 when the file is not open). ReadWhole and WriteWhole report a
@@ -281,24 +297,20 @@ class RecordFile {
   // True when the record buffers exist and the file is open.
   bool Usable() const;
 
-  // Definition.
-  std::vector<FieldDef> fields_;
-  bool has_directory_ = false;
-  int32_t record_length_ = 0;
-  uint8_t dir_value1_ = 4;
-  uint8_t dir_value2_ = 2;
+  RecordDefinition definition_;
+  // The fields of the definition, under the name the field operations use.
+  std::vector<FieldDef>& fields_ = definition_.fields;
 
   // File and counters.
   PStr data_path_;
   PStr message_;
   int file_ = -1;
   uint8_t format_kind_ = 0;
-  std::vector<uint8_t> header_;
+  NewHeader header_;  // of a NEW file, as last read or written
+  bool has_header_ = false;
+  mutable uint8_t header_bytes_[NewHeader::kSize] = {};  // Header()'s image
   uint16_t data_start_ = 0;
   char mode_ = 0;
-  uint16_t descriptor_size_ = 0;
-  uint16_t ident_width_ = 0;
-  int32_t record_words_ = 0;
   std::vector<uint8_t> buffer_;
   std::vector<uint8_t> previous_;
   uint16_t check_total_ = 0;
@@ -308,14 +320,10 @@ class RecordFile {
   bool is_open_ = false;
   std::unique_ptr<IndexFile> index_;
   int32_t current_record_ = -1;
-  // The path of the last directory lookup: offsets of the level-2, level-3
-  // and leaf blocks reached, the entries taken in the root, level-2 and
-  // level-3 blocks, and the slot in the leaf.
-  int64_t cursor_[7] = {};
+  RecordDirectory directory_;  // and the path of its last lookup
   int32_t error_code_ = 0;
   uint16_t operation_ = 0;
   int64_t position_ = 0;  // byte offset of the next record read or write
-  uint16_t field_count_ = 0;  // of a NEW header, while it is being read
   // While an existing file that mode 'W' replaces is probed: a structure
   // error is noted in `unreadable_` instead of being reported.
   bool probing_replaced_ = false;
@@ -324,25 +332,16 @@ class RecordFile {
   FieldHandle vm_;  // "VM", looked up at the first IsActiveRecord
   bool vm_resolved_ = false;
 
-  // Block I/O: the block read last, and the appended records held back.
-  // The counters as they stood before the first held-back record let a
-  // failed write put them back.
+  // Block I/O: the block read last, the group written behind in and the
+  // appended records held back there.
   bool block_io_ = false;
   std::vector<uint8_t> read_block_;
   int64_t read_block_start_ = 0;
   size_t read_block_size_ = 0;
-  std::vector<uint8_t> held_;
-  std::vector<uint64_t> held_seq_;  // the write number of each held record
-  size_t held_records_ = 0;
-  size_t round_written_ = 0;  // bytes placed by the flush under way
+  WriteBehindGroup* write_behind_ = nullptr;
+  HeldRecords held_;
   // The size of the data file as this engine knows it (-1: not known).
   int64_t known_end_ = -1;
-  int64_t held_start_ = 0;
-  int32_t held_first_record_ = 0;
-  int32_t held_append_count_ = 0;
-  uint16_t held_check_total_ = 0;
-  RecordFile* next_holding_ = nullptr;  // files with held-back records
-  bool registered_ = false;
 };
 
 }  // namespace pv

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "index/index_builder.h"
+#include "testing/index_builder.h"
 #include "recfile/recfile_testing.h"
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/kamenicky.h"
 #include "testing/fixture.h"
 
@@ -91,18 +91,7 @@ TEST(OpenPlain, NoEndRecordIsCodeTwelveWithTheRecordReached) {
 
 TEST(OpenNew, HeaderAndDescriptorsGiveTheDefinition) {
   TempDir dir;
-  NewField listed;
-  listed.ident = "druh";
-  listed.type = 9;
-  listed.word = 2;
-  listed.place = 4;
-  listed.length = 4;
-  listed.decimals = 1;
-  listed.width = 3;
-  listed.extra1 = -7;
-  listed.extra2 = 300;
-  listed.list_width = 5;
-  listed.list = {{1, "jedna"}, {2, "dva"}};
+  const NewField listed = recfile_testing::ListedDruh();
   NewField amount;
   amount.ident = "castka";
   amount.type = 4;

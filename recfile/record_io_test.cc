@@ -3,7 +3,7 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/share.h"
 #include "testing/fixture.h"
 

@@ -1,5 +1,9 @@
 #include "recfile/text_reader.h"
 
+#include <string_view>
+
+#include "support/number_text.h"
+
 namespace pv {
 
 namespace {
@@ -90,25 +94,9 @@ TextReader::Number TextReader::ReadInteger(int32_t* value) {
 }
 
 bool ParseDecimal(const PStr& s, int32_t* value) {
-  int i = 0, n = s.size();
-  while (i < n && s[i] == ' ') i++;
-  while (n > i && s[n - 1] == ' ') n--;
-  bool negative = false;
-  if (i < n && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    i++;
-  }
-  if (i == n) return false;
-  int64_t v = 0;
-  for (; i < n; i++) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-    if (v > 2147483648LL) return false;
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return false;
-  *value = static_cast<int32_t>(v);
-  return true;
+  std::string_view v = s.view();
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return DecimalTextToInt(v, value);
 }
 
 }  // namespace pv

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/kamenicky.h"
 
 namespace pv {

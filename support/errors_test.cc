@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/kamenicky.h"
 
 namespace pv {

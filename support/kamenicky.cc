@@ -6,124 +6,18 @@ namespace pv {
 
 namespace {
 
-struct Letter {
-  uint32_t code_point;
-  uint8_t byte;
-};
-
-// The Czech and Slovak letters with diacritics and the paragraph sign, with
-// their Kamenický bytes.
-constexpr Letter kLetters[] = {
-    {0x00E1, 160},  // á
-    {0x00E4, 132},  // ä
-    {0x00C1, 143},  // Á
-    {0x00C4, 142},  // Ä
-    {0x010D, 135},  // č
-    {0x010C, 128},  // Č
-    {0x010F, 131},  // ď
-    {0x010E, 133},  // Ď
-    {0x011B, 136},  // ě
-    {0x00E9, 130},  // é
-    {0x011A, 137},  // Ě
-    {0x00C9, 144},  // É
-    {0x00ED, 161},  // í
-    {0x00CD, 139},  // Í
-    {0x013A, 141},  // ĺ
-    {0x013E, 140},  // ľ
-    {0x0139, 138},  // Ĺ
-    {0x013D, 156},  // Ľ
-    {0x0148, 164},  // ň
-    {0x0147, 165},  // Ň
-    {0x00F6, 148},  // ö
-    {0x00F3, 162},  // ó
-    {0x00F4, 147},  // ô
-    {0x00D6, 153},  // Ö
-    {0x00D3, 149},  // Ó
-    {0x00D4, 167},  // Ô
-    {0x0155, 170},  // ŕ
-    {0x0159, 169},  // ř
-    {0x0154, 171},  // Ŕ
-    {0x0158, 158},  // Ř
-    {0x0161, 168},  // š
-    {0x0160, 155},  // Š
-    {0x0165, 159},  // ť
-    {0x0164, 134},  // Ť
-    {0x00FC, 129},  // ü
-    {0x016F, 150},  // ů
-    {0x00FA, 163},  // ú
-    {0x00DC, 154},  // Ü
-    {0x016E, 166},  // Ů
-    {0x00DA, 151},  // Ú
-    {0x00FD, 152},  // ý
-    {0x00DD, 157},  // Ý
-    {0x017E, 145},  // ž
-    {0x017D, 146},  // Ž
-    {0x00A7, 173},  // §
-};
-
-// The upper half of the IBM PC code page, from which Kamenický takes every
-// byte that is not one of its letters.
-constexpr uint16_t kPcUpperHalf[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 128
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 136
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 144
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 152
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 160
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 168
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 176
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 184
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 192
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 200
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 208
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 216
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 224
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 232
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 240
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248
-};
-
-// The upper half of Windows-1250.
-constexpr uint16_t kWindows1250UpperHalf[128] = {
-    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,  // 128
-    0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 136
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 144
-    0xFFFD, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 152
-    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // 160
-    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // 168
-    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // 176
-    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // 184
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // 192
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // 200
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // 208
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // 216
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // 224
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // 232
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // 240
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // 248
-};
-
 constexpr char kUnknown = '?';
 
-int ByteFor(uint32_t cp) {
-  for (const Letter& l : kLetters) {
-    if (l.code_point == cp) return l.byte;
-  }
-  return -1;
+// The Kamenický byte of a letter of the suite with diacritics or of "§";
+// -1 for every other character.
+int LetterByteOf(uint32_t code_point) {
+  const int byte = KamenickyByte(code_point);
+  if (byte < 0x80) return -1;
+  const int pos = LetterPosition(static_cast<uint8_t>(byte), kKamenicky);
+  return (pos >= 1 && pos <= kLastLetterPosition) || pos == kSectionSignPosition ? byte : -1;
 }
 
 }  // namespace
-
-uint32_t KamenickyCodePoint(uint8_t byte) {
-  if (byte < 0x80) return byte;
-  for (const Letter& l : kLetters) {
-    if (l.byte == byte) return l.code_point;
-  }
-  return kPcUpperHalf[byte - 0x80];
-}
-
-uint32_t Windows1250CodePoint(uint8_t byte) {
-  return byte < 0x80 ? byte : kWindows1250UpperHalf[byte - 0x80];
-}
 
 void AppendUtf8(uint32_t cp, std::string* out) {
   if (cp < 0x80) {
@@ -138,35 +32,45 @@ void AppendUtf8(uint32_t cp, std::string* out) {
   }
 }
 
+bool DecodeUtf8(std::string_view text, size_t* i, uint32_t* code_point) {
+  const uint8_t b = static_cast<uint8_t>(text[*i]);
+  if (b < 0x80) {
+    *code_point = b;
+    ++*i;
+    return true;
+  }
+  // The length of the sequence from its lead byte.
+  const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || *i + len > text.size()) {
+    ++*i;
+    return false;
+  }
+  uint32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (size_t k = 1; k < len; k++) {
+    const uint8_t c = static_cast<uint8_t>(text[*i + k]);
+    if ((c & 0xC0) != 0x80) {
+      ++*i;
+      return false;
+    }
+    cp = cp << 6 | (c & 0x3F);
+  }
+  *i += len;
+  // Overlong forms and surrogates are not characters.
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+  *code_point = cp;
+  return true;
+}
+
 std::string Utf8ToKamenicky(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
-    const uint8_t b = static_cast<uint8_t>(utf8[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Length of the sequence from its lead byte; a broken sequence counts
-    // as one unknown character per byte.
-    int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    uint32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len > 0 && i + static_cast<size_t>(len) <= utf8.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const uint8_t c = static_cast<uint8_t>(utf8[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(kUnknown);
-      ++i;
-      continue;
-    }
-    const int byte = ByteFor(cp);
+    uint32_t cp;
+    int byte = -1;
+    if (DecodeUtf8(utf8, &i, &cp)) byte = cp < 0x80 ? static_cast<int>(cp) : LetterByteOf(cp);
     out.push_back(byte < 0 ? kUnknown : static_cast<char>(byte));
-    i += static_cast<size_t>(len);
   }
   return out;
 }

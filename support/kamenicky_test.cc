@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
-#include <set>
 #include <string>
 
 namespace pv {
@@ -23,9 +23,10 @@ TEST(Kamenicky, CzechAndSlovakLettersTakeTheirCodePageBytes) {
            {"áéíóúýäöüô", "\xA0\x82\xA1\xA2\xA3\x98\x84\x94\x81\x93"},
            {"ÁÉÍÓÚÝÄÖÜÔ", "\x8F\x90\x8B\x95\x97\x9D\x8E\x99\x9A\xA7"},
            {"ĺľĹĽŕŔ§", "\x8D\x8C\x8A\x9C\xAA\xAB\xAD"},
-           {"€ß", "??"},              // no place in the code page
+           {"€ß─", "???"},            // no letter of the suite
            {"a\xC3", "a?"},           // a broken sequence
-           {"\xE2\x82", "??"}}) {
+           {"\xE2\x82", "??"},
+           {"\xE0\x82\xA7", "?"}}) {  // an overlong "§" is no character
     EXPECT_EQ(Utf8ToKamenicky(c.utf8), std::string(c.kam)) << c.utf8;
     if (std::string(c.kam).find('?') == std::string::npos) {
       EXPECT_EQ(KamenickyToUtf8(c.kam), c.utf8) << c.utf8;
@@ -35,27 +36,31 @@ TEST(Kamenicky, CzechAndSlovakLettersTakeTheirCodePageBytes) {
 
 TEST(Kamenicky, BytesWithoutALetterAreTheIbmPcCharacters) {
   EXPECT_EQ(KamenickyToUtf8("\xB0x\xFF\xE1\xC9"), "░x\u00A0ß╔");
-  // Every byte has a character of its own, so no text loses a byte.
-  std::set<uint32_t> seen;
-  for (int b = 0; b < 256; b++) seen.insert(KamenickyCodePoint(static_cast<uint8_t>(b)));
-  EXPECT_EQ(seen.size(), 256u);
-  EXPECT_EQ(KamenickyCodePoint(173), 0x00A7u);  // the suite's "§", not the PC's "¡"
 }
 
-TEST(Windows1250, TheLettersOfTheSuiteHaveTheirCharacters) {
-  const std::string letters = "áäÁÄčČďĎěéĚÉíÍĺľĹĽňŇöóôÖÓÔŕřŔŘšŠťŤüůúÜŮÚýÝžŽ§";
-  const std::string cp1250 =
-      "\xE1\xE4\xC1\xC4\xE8\xC8\xEF\xCF\xEC\xE9\xCC\xC9\xED\xCD\xE5\xBE\xC5\xBC\xF2\xD2\xF6"
-      "\xF3\xF4\xD6\xD3\xD4\xE0\xF8\xC0\xD8\x9A\x8A\x9D\x8D\xFC\xF9\xFA\xDC\xD9\xDA\xFD\xDD"
-      "\x9E\x8E\xA7";
-  std::string utf8;
-  for (char c : cp1250) AppendUtf8(Windows1250CodePoint(static_cast<uint8_t>(c)), &utf8);
-  EXPECT_EQ(utf8, letters);
-  struct Case { uint8_t byte; uint32_t code_point; };
+TEST(DecodeUtf8, ReadsOneCharacterAndRefusesBrokenAndFalseForms) {
+  struct Case { const char* text; bool ok; uint32_t cp; size_t next; };
   for (const Case& c : std::initializer_list<Case>{
-           {'A', 'A'}, {0x80, 0x20AC}, {0x81, 0xFFFD}, {0x83, 0xFFFD}, {0x88, 0xFFFD},
-           {0x90, 0xFFFD}, {0x98, 0xFFFD}, {0x96, 0x2013}, {0xBB, 0x00BB}, {0xFF, 0x02D9}}) {
-    EXPECT_EQ(Windows1250CodePoint(c.byte), c.code_point) << int(c.byte);
+           {"a", true, 'a', 1},          {"\xC4\x8Dx", true, 0x010D, 2},
+           {"€", true, 0x20AC, 3},       {"\xF0\x9F\x98\x80", true, 0x1F600, 4},
+           // Broken: only the first byte is passed.
+           {"\x80", false, 0, 1},        {"\xC3", false, 0, 1},    {"\xC3" "A", false, 0, 1},
+           {"\xFF\x80", false, 0, 1},    {"\xE2\x82", false, 0, 1},
+           // No character: the whole sequence is passed.
+           {"\xC0\xAF", false, 0, 2},    {"\xE0\x82\xA7", false, 0, 3},
+           {"\xED\xA0\x80", false, 0, 3}, {"\xF4\x90\x80\x80", false, 0, 4}}) {
+    const std::string text(c.text);
+    size_t i = 0;
+    uint32_t cp = 0;
+    EXPECT_EQ(DecodeUtf8(text, &i, &cp), c.ok) << text;
+    EXPECT_EQ(i, c.next) << text;
+    if (!c.ok) continue;
+    EXPECT_EQ(cp, c.cp) << text;
+    if (cp < 0x10000) {  // AppendUtf8 writes up to three bytes
+      std::string back;
+      AppendUtf8(cp, &back);
+      EXPECT_EQ(back, text.substr(0, i)) << text;
+    }
   }
 }
 

@@ -1,8 +1,8 @@
-// The number texts of support/text.h against the straightforward way of
-// making them: the decimal expansion of a double digit by digit, and the C
-// library's reading of a number text. Every fast path must give the same
-// bytes and the same values on a large random sample, ties and extremes
-// included.
+// The number texts of support/number_text.h against the straightforward
+// way of making them: the decimal expansion of a double digit by digit, and
+// the C library's reading of a number text. Every fast path must give the
+// same bytes and the same values on a large random sample, ties and
+// extremes included.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace pv {

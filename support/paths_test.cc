@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/program.h"
 
 namespace pv {

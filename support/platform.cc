@@ -605,25 +605,9 @@ Env* PosixEnv() {
   return env;
 }
 
-int Env::RenameFile(const PStr& from, const PStr& to) {
-  return PosixEnv()->RenameFile(from, to);
-}
-int Env::RemoveFile(const PStr& path) { return PosixEnv()->RemoveFile(path); }
-int Env::CreateTempFile(const PStr&, FileId* file) {
-  *file = kNoFile;
-  return kDosInvalidFunction;
-}
-int Env::LinkTempFile(FileId, const PStr&) { return kDosInvalidFunction; }
-int Env::SyncFile(FileId) { return kDosInvalidFunction; }
-int Env::SyncDirectoryOf(const PStr&) { return kDosInvalidFunction; }
-bool Env::WriteStderr(std::string_view bytes) { return PosixEnv()->WriteStderr(bytes); }
-int Env::ReadStdin(void* buf, size_t n, size_t* got) {
-  return PosixEnv()->ReadStdin(buf, n, got);
-}
-bool Env::IsTerminal(Stream stream) { return PosixEnv()->IsTerminal(stream); }
-bool Env::ConsoleIsUtf8() { return PosixEnv()->ConsoleIsUtf8(); }
-bool Env::GetVariable(std::string_view name, std::string* value) {
-  return PosixEnv()->GetVariable(name, value);
+void EnvWrapper::Exit(int code) {
+  target_->Exit(code);
+  _exit(code);  // Exit does not return; this keeps the promise if it did
 }
 
 Env* GetEnv() { return g_env != nullptr ? g_env : PosixEnv(); }

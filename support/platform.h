@@ -4,7 +4,7 @@
 // The one room that talks to the operating system. Every file operation,
 // lock, clock reading and console line of the system goes through the Env
 // installed here; nothing else includes an OS header. Tests install an Env
-// of their own (see support/fault_env.h) to fail the N-th operation.
+// of their own (see testing/fault_env.h) to fail the N-th operation.
 //
 // Results are the suite's DOS error codes: 0 for success, 2 file not found,
 // 3 path not found, 5 access denied, 32 sharing violation, 100 short read,
@@ -117,49 +117,116 @@ class Env {
   [[noreturn]] virtual void Exit(int code) = 0;
 
   // --- Used by the companion tool ------------------------------------------
-  // An Env that does not override these passes them to the POSIX Env.
   enum class Stream { kStdin, kStdout, kStderr };
   // Gives file `from` the name `to`, replacing a file of that name (or its
   // only case variant); both names in the same directory keep it one step.
-  virtual int RenameFile(const PStr& from, const PStr& to);
+  virtual int RenameFile(const PStr& from, const PStr& to) = 0;
   // Removes a file.
-  virtual int RemoveFile(const PStr& path);
+  virtual int RemoveFile(const PStr& path) = 0;
   // Writes the bytes to standard error; false when that failed.
-  virtual bool WriteStderr(std::string_view bytes);
+  virtual bool WriteStderr(std::string_view bytes) = 0;
   // Reads up to n bytes of standard input; *got is 0 at its end.
-  virtual int ReadStdin(void* buf, size_t n, size_t* got);
+  virtual int ReadStdin(void* buf, size_t n, size_t* got) = 0;
   // True when the stream is a terminal.
-  virtual bool IsTerminal(Stream stream);
+  virtual bool IsTerminal(Stream stream) = 0;
 
   // --- Files that take their name only when whole --------------------------
   // A file is written without a name and named when it is complete, so
   // that a process ended at any moment leaves either nothing or the whole
-  // file. An Env that does not override these refuses them
-  // (kDosInvalidFunction).
+  // file.
   //
   // Creates an empty file for reading and writing that has no name yet, in
   // the directory of the file `path` (the name it is meant to take). Where
   // the file system cannot hold a file without a name, the file is made
   // under a free name of `path` + ".~" and four hex digits, which goes away
   // with the link below or when the file is closed without one.
-  virtual int CreateTempFile(const PStr& path, FileId* file);
+  virtual int CreateTempFile(const PStr& path, FileId* file) = 0;
   // Gives a file of CreateTempFile the name `path` in its directory;
   // kDosFileExists when a file of that name (or its only case variant) is
   // there, which is never replaced. A file is linked once.
-  virtual int LinkTempFile(FileId file, const PStr& path);
+  virtual int LinkTempFile(FileId file, const PStr& path) = 0;
   // Puts the file's data on the disk before returning.
-  virtual int SyncFile(FileId file);
+  virtual int SyncFile(FileId file) = 0;
   // Puts the names of the directory that holds the file `path` on the
   // disk, after a file was given or took a name there.
-  virtual int SyncDirectoryOf(const PStr& path);
+  virtual int SyncDirectoryOf(const PStr& path) = 0;
 
   // --- The console's character set and the process environment ------------
-  // An Env that does not override these passes them to the POSIX Env.
   // True when the character set of the user's locale (LC_ALL, LC_CTYPE,
   // LANG) is UTF-8. The process itself keeps its "C" locale.
-  virtual bool ConsoleIsUtf8();
+  virtual bool ConsoleIsUtf8() = 0;
   // The value of the environment variable `name`; false when it is unset.
-  virtual bool GetVariable(std::string_view name, std::string* value);
+  virtual bool GetVariable(std::string_view name, std::string* value) = 0;
+};
+
+// An Env that passes every call on to another one: the base of Envs that
+// change a few calls and leave the rest as they are (a test's failing
+// writes, a load's unnamed output). Every operation of Env is pure, so an
+// Env that is not built on this one says what it does with each of them
+// and never falls through to the disk by accident.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* target) : target_(target) {}
+  Env* target() const { return target_; }
+
+  int OpenFile(const PStr& path, Access access, int share, FileId* file) override {
+    return target_->OpenFile(path, access, share, file);
+  }
+  int CreateFile(const PStr& path, int share, FileId* file) override {
+    return target_->CreateFile(path, share, file);
+  }
+  int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) override {
+    return target_->ReadAt(file, offset, buf, n, got);
+  }
+  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
+              size_t* written) override {
+    return target_->WriteAt(file, offset, buf, n, written);
+  }
+  int Seek(FileId file, int64_t offset) override { return target_->Seek(file, offset); }
+  int FileSize(FileId file, uint64_t* size) override { return target_->FileSize(file, size); }
+  int TruncateFile(FileId file, uint64_t size) override {
+    return target_->TruncateFile(file, size);
+  }
+  int CloseFile(FileId file) override { return target_->CloseFile(file); }
+  int LockRange(FileId file, uint32_t offset, uint32_t length) override {
+    return target_->LockRange(file, offset, length);
+  }
+  int UnlockRange(FileId file, uint32_t offset, uint32_t length) override {
+    return target_->UnlockRange(file, offset, length);
+  }
+  bool SameFile(FileId a, FileId b) override { return target_->SameFile(a, b); }
+  bool FileExists(const PStr& path) override { return target_->FileExists(path); }
+  PStr CurrentDir() override { return target_->CurrentDir(); }
+  LocalTime Now() override { return target_->Now(); }
+  uint32_t TickMs() override { return target_->TickMs(); }
+  void SleepMs(int ms) override { target_->SleepMs(ms); }
+  bool WriteStdout(std::string_view bytes) override { return target_->WriteStdout(bytes); }
+  bool ReadStdinLine() override { return target_->ReadStdinLine(); }
+  [[noreturn]] void Exit(int code) override;
+  int RenameFile(const PStr& from, const PStr& to) override {
+    return target_->RenameFile(from, to);
+  }
+  int RemoveFile(const PStr& path) override { return target_->RemoveFile(path); }
+  bool WriteStderr(std::string_view bytes) override { return target_->WriteStderr(bytes); }
+  int ReadStdin(void* buf, size_t n, size_t* got) override {
+    return target_->ReadStdin(buf, n, got);
+  }
+  bool IsTerminal(Stream stream) override { return target_->IsTerminal(stream); }
+  int CreateTempFile(const PStr& path, FileId* file) override {
+    return target_->CreateTempFile(path, file);
+  }
+  int LinkTempFile(FileId file, const PStr& path) override {
+    return target_->LinkTempFile(file, path);
+  }
+  int SyncFile(FileId file) override { return target_->SyncFile(file); }
+  int SyncDirectoryOf(const PStr& path) override { return target_->SyncDirectoryOf(path); }
+  bool ConsoleIsUtf8() override { return target_->ConsoleIsUtf8(); }
+  bool GetVariable(std::string_view name, std::string* value) override {
+    return target_->GetVariable(name, value);
+  }
+
+ private:
+  Env* target_;
 };
 
 // The Env in force (the POSIX one unless a test installed another).

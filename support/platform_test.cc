@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 
 namespace pv {
 namespace {

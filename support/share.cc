@@ -50,6 +50,18 @@ void TellWaiting(Env* env, const PStr& name) {
   env->WriteStderr(line);
 }
 
+// Repeats `attempt` (an open or create of `path` into *file) while
+// RetryOnShare says so.
+template <typename Attempt>
+int TriedWhileHeld(const PStr& path, FileId* file, Attempt attempt) {
+  int code;
+  do {
+    code = attempt();
+  } while (!RetryOnShare(path, &code));
+  if (code != kDosOk) *file = kNoFile;
+  return code;
+}
+
 }  // namespace
 
 uint8_t GetOpenSetting() { return g_open_setting; }
@@ -85,6 +97,14 @@ bool RetryOnShare(const PStr& name, int* code) {
   Delay(kRetryDelayMs);
   g_wait.resumed = env->TickMs();
   return false;
+}
+
+int OpenWaiting(Env* env, const PStr& path, Access access, int share, FileId* file) {
+  return TriedWhileHeld(path, file, [&] { return env->OpenFile(path, access, share, file); });
+}
+
+int CreateWaiting(Env* env, const PStr& path, int share, FileId* file) {
+  return TriedWhileHeld(path, file, [&] { return env->CreateFile(path, share, file); });
 }
 
 void Delay(uint16_t ms) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "support/platform.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -20,7 +21,8 @@ constexpr int kRetryDelayMs = 100;
 
 // Decides whether an open that ended with OS code *code must be tried
 // again. The caller repeats `do { *code = open } while (!RetryOnShare(...))`
-// and then has 0 for success or the code to report.
+// and then has 0 for success or the code to report; OpenWaiting and
+// CreateWaiting below are that loop for the opens and creates of files.
 //
 // On a sharing violation (32) the caller waits here 100 ms, *code becomes 0
 // and false is returned: the wait for `name` goes on. Once it has gone on
@@ -37,6 +39,13 @@ constexpr int kRetryDelayMs = 100;
 // last retry (a caller whose attempt then succeeded may have left its loop
 // without a word).
 bool RetryOnShare(const PStr& name, int* code);
+
+// env->OpenFile(path, access, share, file), tried again while another
+// process holds the file (RetryOnShare). Returns 0, or the OS code of the
+// failure with *file set to kNoFile.
+int OpenWaiting(Env* env, const PStr& path, Access access, int share, FileId* file);
+// env->CreateFile(path, share, file), tried again likewise.
+int CreateWaiting(Env* env, const PStr& path, int share, FileId* file);
 
 // How long a wait goes on before its line is shown.
 constexpr uint32_t kWaitNoticeMs = 2000;

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/kamenicky.h"
 
 namespace pv {
@@ -162,6 +162,42 @@ TEST(RetryOnShare, PvWaitEndsTheWaitWithTheSharingViolation) {
       EXPECT_EQ(tries, c.refused_tries) << c.pv_wait;
     }
     EXPECT_EQ(!env.err.empty(), c.told) << c.pv_wait;
+  }
+}
+
+// Opens and creates that a holder refuses `refusals` times before they
+// end with `result`; the file of a success is 7.
+class HeldFileEnv : public FakeClockEnv {
+ public:
+  HeldFileEnv(int refusals, int result) : FakeClockEnv(0), refusals_(refusals), result_(result) {}
+  int OpenFile(const PStr&, Access, int, FileId* file) override { return Attempt(file); }
+  int CreateFile(const PStr&, int, FileId* file) override { return Attempt(file); }
+  int attempts = 0;
+
+ private:
+  int Attempt(FileId* file) {
+    *file = ++attempts <= refusals_ || result_ != kDosOk ? 99 : 7;  // 99: left behind
+    return attempts <= refusals_ ? kDosSharingViolation : result_;
+  }
+  int refusals_, result_;
+};
+
+TEST(OpenWaiting, OpensAndCreatesOnceTheHolderLetsGo) {
+  struct Case { int refusals; int result; FileId file; };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, kDosOk, 7}, {3, kDosOk, 7}, {2, kDosFileNotFound, kNoFile}}) {
+    for (bool create : {false, true}) {
+      HeldFileEnv env(c.refusals, c.result);
+      Env* old = SetEnv(&env);
+      FileId file = kNoFile;
+      const int code = create ? CreateWaiting(&env, "A.RDA", 1, &file)
+                              : OpenWaiting(&env, "A.RDA", Access::kRead, 4, &file);
+      SetEnv(old);
+      EXPECT_EQ(code, c.result) << c.refusals << " create " << create;
+      EXPECT_EQ(file, c.file) << c.refusals << " create " << create;
+      EXPECT_EQ(env.attempts, c.refusals + 1) << c.refusals << " create " << create;
+      EXPECT_EQ(env.slept(), 100 * c.refusals) << c.refusals << " create " << create;
+    }
   }
 }
 

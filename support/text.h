@@ -2,14 +2,13 @@
 #define PV_SUPPORT_TEXT_H_
 
 // The small text operations of the system: cutting and filling, ASCII
-// upper-casing, stripping and replacing at the ends of a text, tokens,
-// integer and fixed-point number text, and the tolerant conversions from
-// text to numbers. None of them knows the code page: a letter is a..z or
-// A..Z, a blank is byte 32. None of them fails; cuts are silent and a bad
-// number text gives a defined value.
+// upper-casing, stripping and replacing at the ends of a text, tokens, and
+// insertion and removal in zero-terminated texts. None of them knows the
+// code page: a letter is a..z or A..Z, a blank is byte 32. None of them
+// fails; cuts are silent. Number texts are support/number_text.h, which
+// comes with this header: most users of the one use the other.
 
-#include <cstdint>
-
+#include "support/number_text.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -38,78 +37,11 @@ PStr TrimBlanks(const PStr& s);
 // n blanks; empty for n <= 0.
 PStr Spaces(int n);
 
-// Decimal text of v ("-" in front when negative), blanks in front up to w.
-// A longer text is not cut.
-PStr IntToText(int32_t v, int w);
-// Digits of v into the zero-terminated buffer `buf`: w > 0 right-aligns
-// with blanks in w places, w < 0 fills with zeros to |w| digits, the minus
-// sign in front of the filling.
-void IntToDigits(int32_t v, int w, char* buf);
 // Inserts zero-terminated src into zero-terminated dst before position p
 // (1-based; past the end appends). The caller provides the room.
 void InsertText(const char* src, char* dst, int p);
 // Removes k bytes of zero-terminated s from position p (1-based).
 void DeleteText(char* s, int p, int k);
-
-// x rounded to 40 significant bits (1 leading + 39 fraction bits), half
-// away from zero; magnitudes below 2^-128 and negative zero become +0.
-double NarrowTo40Bits(double x);
-// Fixed-point text of x with d decimals: 18 significant digits rounded to
-// nearest, then rounded half away from zero at the d-th decimal; "-" when
-// the sign bit is set (also for a value that rounds to zero); blanks in
-// front up to w.
-PStr RealToText(double x, int w, int d);
-
-// A plain number text "[-]digits[.digits]" given by its parts, for storing
-// a number into a field without making its text: `digits` is the value of
-// all its digits read as one integer, `int_digits` (at least 1) of them
-// stand before the point and `decimals` after it (0: no point), at most 19
-// in all; `negative` says whether "-" leads. (Small enough to be passed
-// in registers.)
-struct PlainNumber {
-  uint64_t digits = 0;
-  uint8_t int_digits = 1;
-  uint8_t decimals = 0;
-  bool negative = false;
-  friend bool operator==(const PlainNumber&, const PlainNumber&) = default;
-};
-// The parts of IntToText(v, 0).
-void IntToPlainNumber(int32_t v, PlainNumber* number);
-// The parts of RealToText(x, 0, d) where that text is plain: x finite, d
-// from 0 to 17 and |x| below 10^(18 - d). False, leaving *number alone, for
-// every other x and d; the caller then makes the text.
-bool RealToPlainNumber(double x, int d, PlainNumber* number);
-// The significant digits RealToText rounds x to, made once for the plain
-// numbers of several decimals.
-class RealDigits {
- public:
-  explicit RealDigits(double x);
-  // RealToPlainNumber(x, d, number).
-  bool ToPlainNumber(int d, PlainNumber* number) const;
-
- private:
-  double x_;
-  uint64_t n_ = 0;  // 18 significant digits of |x| when |x| is below 10^18
-  int s_ = 0;       // how many of them are decimals
-};
-// The text a PlainNumber stands for.
-PStr PlainNumberText(const PlainNumber& number);
-
-// Result of a tolerant conversion: the value, and the 1-based position of
-// the first invalid byte (0 when the text is valid).
-struct IntParse {
-  int32_t value;
-  int error_pos;
-};
-struct RealParse {
-  double value;
-  int error_pos;
-};
-// Decimal with optional sign, or hexadecimal after "$", "x", "X", "0x",
-// "0X"; leading blanks skipped.
-IntParse TextToInt(const PStr& s);
-// Optional sign, digits, optional "." digits, optional exponent.
-RealParse TextToReal(const PStr& s);
 
 }  // namespace pv
 

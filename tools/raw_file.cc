@@ -17,18 +17,10 @@ RawFile::~RawFile() {
 
 int RawFile::Open(const std::string& path) {
   Env* env = GetEnv();
-  const PStr name(path);
-  int rc;
   // A file another process holds is waited for, as the engine does.
-  do {
-    rc = env->OpenFile(name, Access::kRead, kShareAll, &file_);
-  } while (!RetryOnShare(name, &rc));
-  if (rc != kDosOk) {
-    file_ = kNoFile;
-    return rc;
-  }
-  rc = env->FileSize(file_, &size_);
-  return rc;
+  const int rc = OpenWaiting(env, PStr(path), Access::kRead, kShareAll, &file_);
+  if (rc != kDosOk) return rc;
+  return env->FileSize(file_, &size_);
 }
 
 bool RawFile::Read(uint64_t offset, void* buf, size_t n) {

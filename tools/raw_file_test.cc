@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 #include "tools/rda_testing.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recfile/layout.h"
+#include "recfile/record_directory.h"
 #include "support/paths.h"
 #include "tools/raw_file.h"
 #include "tools/rda_file.h"
@@ -22,6 +23,44 @@ uint16_t CheckWordOf(const uint8_t* record, int words) {
   for (int i = 0; i + 1 < words; i++) sum += DecodeWord(record + 2 * i);
   return static_cast<uint16_t>(sum);
 }
+
+// The pointer blocks of the directory as the check reads them: a whole
+// block at a time, kept while the next records go through it; a block is
+// taken when it lies after the header and inside the file.
+class CheckedBlocks : public DirectoryReader {
+ public:
+  explicit CheckedBlocks(RawFile* raw) : raw_(raw) {}
+
+  bool Fits(int64_t offset, size_t size) const {
+    return offset >= static_cast<int64_t>(kHeaderSize) &&
+           static_cast<uint64_t>(offset) + size <= raw_->size();
+  }
+  // Holds the pointer block at `at` for `level`; false when it cannot be
+  // read (failed_at() then names it).
+  bool Load(int level, int64_t at) {
+    if (loaded_[level] == at) return true;
+    if (!raw_->Read(at, blocks_[level], kPointerBlockSize)) {
+      failed_at_ = at;
+      return false;
+    }
+    loaded_[level] = at;
+    return true;
+  }
+  int64_t failed_at() const { return failed_at_; }
+
+  bool ReadPointer(int level, int64_t block, int entry, int64_t* to) override {
+    if (!Load(level, block)) return false;
+    *to = OffsetAt(blocks_[level] + 4 * entry);
+    return true;
+  }
+  bool Accept(int level, int64_t block) override { return Fits(block, BlockSizeBelow(level)); }
+
+ private:
+  RawFile* raw_;
+  uint8_t blocks_[kDirectoryLevels][kPointerBlockSize];
+  int64_t loaded_[kDirectoryLevels] = {};
+  int64_t failed_at_ = 0;
+};
 
 class Checker {
  public:
@@ -154,15 +193,10 @@ void Checker::ValueLists(const uint8_t* h) {
 
 void Checker::Directory(const uint8_t* h, int32_t count) {
   const uint64_t data_start = DecodeLong(h + kHeaderDataStart) & 0xFFFF;
-  // A block must lie after the header and inside the file.
-  auto valid = [&](int64_t offset, size_t size) {
-    return offset >= static_cast<int64_t>(kHeaderSize) &&
-           static_cast<uint64_t>(offset) + size <= raw_->size();
-  };
-  const int64_t root = static_cast<int32_t>(DecodeLong(h + kHeaderDirectoryRoot));
-  uint8_t block[3][kPointerBlockSize];
+  const int64_t root = OffsetAt(h + kHeaderDirectoryRoot);
+  CheckedBlocks blocks(raw_);
   uint8_t leaf[kLeafBlockSize];
-  if (!valid(root, kPointerBlockSize) || !raw_->Read(root, block[0], kPointerBlockSize)) {
+  if (!blocks.Fits(root, kPointerBlockSize) || !blocks.Load(0, root)) {
     Problem(-1, "kořen adresáře na pozici " + std::to_string(root) + " leží mimo soubor");
     all_read_ = false;
     return;
@@ -173,7 +207,6 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
     count = kMaxDirectoryRecords;
     all_read_ = false;
   }
-  int64_t loaded[3] = {root, 0, 0};  // the pointer block held at each level
   int64_t loaded_leaf = 0;
   int64_t previous_leaf = 0;          // the leaf before the current one
   int64_t previous_next = 0;          // its next-leaf offset
@@ -182,38 +215,31 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
   while (n < count) {
     progress.Update(n);
     // Down the three pointer levels.
-    int64_t b = root;
-    bool reached = true;
-    for (int level = 0; level < 3 && reached; level++) {
-      const int32_t entry = n % (level == 0 ? kMaxDirectoryRecords : kLevelSpan[level - 1]) /
-                            kLevelSpan[level];
-      if (loaded[level] != b) {
-        if (!raw_->Read(b, block[level], kPointerBlockSize)) {
-          Problem(n, "blok ukazatelů na pozici " + std::to_string(b) + " " + ReadFailure());
-          all_read_ = false;
-          return;
-        }
-        loaded[level] = b;
-      }
-      const int64_t next = static_cast<int32_t>(DecodeLong(block[level] + 4 * entry));
-      const size_t size = level < 2 ? kPointerBlockSize : kLeafBlockSize;
-      if (next == 0 || !valid(next, size)) {
-        const int32_t span = kLevelSpan[level];
-        const int32_t last = std::min<int64_t>(count, (n / span + 1) * int64_t{span}) - 1;
-        Problem(n, (next == 0 ? std::string("v adresáři chybí blok ")
-                              : "ukazatel adresáře " + std::to_string(next) +
-                                    " na blok mimo soubor; blok ") +
-                       (level < 2 ? "ukazatelů" : "slotů") + " pro věty " + std::to_string(n) +
-                       " až " + std::to_string(last) + " (záznam " + std::to_string(entry) +
-                       " bloku na pozici " + std::to_string(b) + ")");
-        all_read_ = false;
-        n = last + 1;
-        reached = false;
-        break;
-      }
-      b = next;
+    const DirectoryPlace place = PlaceOf(n);
+    const DirectoryPath path = WalkToLeaf(&blocks, root, place);
+    if (path.end == DirectoryPath::kFailed) {
+      Problem(n, "blok ukazatelů na pozici " + std::to_string(blocks.failed_at()) + " " +
+                     ReadFailure());
+      all_read_ = false;
+      return;
     }
-    if (!reached) continue;
+    if (path.end != DirectoryPath::kLeaf) {
+      const int level = path.level;
+      const int64_t next = path.block[level];
+      const int32_t span = kLevelSpan[level];
+      const int32_t last = std::min<int64_t>(count, (n / span + 1) * int64_t{span}) - 1;
+      Problem(n, (next == 0 ? std::string("v adresáři chybí blok ")
+                            : "ukazatel adresáře " + std::to_string(next) +
+                                  " na blok mimo soubor; blok ") +
+                     (level < 2 ? "ukazatelů" : "slotů") + " pro věty " + std::to_string(n) +
+                     " až " + std::to_string(last) + " (záznam " +
+                     std::to_string(place.entry[level]) + " bloku na pozici " +
+                     std::to_string(path.From(root, level)) + ")");
+      all_read_ = false;
+      n = last + 1;
+      continue;
+    }
+    const int64_t b = path.block[kDirectoryLevels - 1];
     if (loaded_leaf != b) {
       if (!raw_->Read(b, leaf, sizeof leaf)) {
         Problem(n, "blok slotů na pozici " + std::to_string(b) + " " + ReadFailure());
@@ -223,7 +249,7 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
       }
       loaded_leaf = b;
       // The leaves are chained both ways in record order.
-      const int64_t prev = static_cast<int32_t>(DecodeLong(leaf + kLeafPrevious));
+      const int64_t prev = OffsetAt(leaf + kLeafPrevious);
       if (prev != previous_leaf) {
         Problem(n, "blok slotů na pozici " + std::to_string(b) + " odkazuje zpět na " +
                        std::to_string(prev) + ", předchozí blok je na " +
@@ -235,11 +261,11 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
                        ", další blok je na " + std::to_string(b));
       }
       previous_leaf = b;
-      previous_next = static_cast<int32_t>(DecodeLong(leaf + kLeafNext));
+      previous_next = OffsetAt(leaf + kLeafNext);
     }
-    const int slot = n % kLeafSlotCount;
+    const int slot = place.slot;
     const uint8_t* s = leaf + kLeafSlots + kLeafSlotSize * slot;
-    const int64_t offset = static_cast<int32_t>(DecodeLong(s));
+    const int64_t offset = OffsetAt(s);
     const uint32_t length = DecodeLong(s + 4);
     if (offset == 0) {
       Problem(n, "slot v adresáři je prázdný");
@@ -332,6 +358,29 @@ void Checker::New(const uint8_t* h) {
 }
 
 }  // namespace
+
+const char kCheckUsage[] =
+    "Použití: rda check SOUBOR [--def DEFINICE.RDF]\n"
+    "\n"
+    "Ověří, co modul souborů při čtení sám neověřuje: kontrolní slovo každé věty,\n"
+    "kontrolní součet, počty v koncové větě nebo v hlavičce, adresář vět (bloky,\n"
+    "řetěz bloků slotů a slot každé věty) a umístění seznamů hodnot v definici\n"
+    "souboru NEW. Každý problém vypíše s číslem věty (od 0) a skončí kódem 1;\n"
+    "jinak vypíše jeden řádek souhrnu a skončí kódem 0.\n"
+    "\n"
+    "  --def DEFINICE.RDF  definice prostého souboru (jinak SOUBOR s příponou .RDF)\n"
+    "\n"
+    "Příklad:\n"
+    "  rda check DATA/OBRATY.RDA --def DEF/OBRATY.RDF\n";
+
+int CheckCommand(SubcommandCall& call) {
+  static constexpr Option kOptions[] = {{"--def", true}};
+  int exit_code = 0;
+  if (!call.Read(kOptions, 1, "rda check čeká právě jeden datový soubor", &exit_code)) {
+    return exit_code;
+  }
+  return RunCheck({call.positional()[0], call.Value("--def")});
+}
 
 int RunCheck(const CheckOptions& options) {
   std::string error;

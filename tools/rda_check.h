@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "tools/rda_args.h"
+
 namespace pv {
 
 struct CheckOptions {
@@ -20,6 +22,11 @@ struct CheckOptions {
 // Returns the exit code: 0 and a one-line summary when the file is sound,
 // 1 after the problems were printed.
 int RunCheck(const CheckOptions& options);
+
+// `rda check` on the command line: its help text, and its run from the
+// arguments after "check".
+extern const char kCheckUsage[];
+int CheckCommand(SubcommandCall& call);
 
 }  // namespace pv
 

@@ -12,16 +12,8 @@ constexpr size_t kOutputChunk = 1 << 16;
 constexpr uint32_t kProgressDelayMs = 1000;
 constexpr uint32_t kProgressStepMs = 200;
 
-// The first message reported since the capture began; the engine's later
-// reports of the same failure add nothing.
-bool g_has_message = false;
-PStr g_message;
-
-void KeepMessage(const PStr& message, MessagePage, const PStr&) {
-  if (g_has_message) return;
-  g_has_message = true;
-  g_message = message;
-}
+// The capture that keeps the messages now: the one made last.
+ErrorCapture* g_current_capture = nullptr;
 
 }  // namespace
 
@@ -74,19 +66,28 @@ void Progress::Done() {
   shown_ = false;
 }
 
-ErrorCapture::ErrorCapture() : previous_(GetErrorHook()) {
-  g_has_message = false;
-  SetErrorHook(&KeepMessage);
+ErrorCapture::ErrorCapture()
+    : previous_hook_(GetErrorHook()), previous_capture_(g_current_capture) {
+  g_current_capture = this;
+  SetErrorHook(&ErrorCapture::Keep);
 }
 
-ErrorCapture::~ErrorCapture() { SetErrorHook(previous_); }
+ErrorCapture::~ErrorCapture() {
+  g_current_capture = previous_capture_;
+  SetErrorHook(previous_hook_);
+}
 
-bool ErrorCapture::Has() const { return g_has_message; }
+void ErrorCapture::Keep(const PStr& message, MessagePage, const PStr&) {
+  ErrorCapture* capture = g_current_capture;
+  if (capture == nullptr || capture->has_message_) return;
+  capture->has_message_ = true;
+  capture->message_ = message;
+}
 
 std::string ErrorCapture::Take(const std::vector<std::string>& paths) {
-  if (!g_has_message) return std::string();
-  g_has_message = false;
-  return EngineMessageToUtf8(g_message, paths);
+  if (!has_message_) return std::string();
+  has_message_ = false;
+  return EngineMessageToUtf8(message_, paths);
 }
 
 }  // namespace pv

@@ -68,8 +68,12 @@ class Progress {
   bool shown_ = false;
 };
 
-// Installs an error hook that keeps the engine's messages; the previous
-// hook comes back when the object goes away.
+// Keeps the messages of the engine while it lives, instead of ending the
+// process: it installs an error hook, and the previous hook comes back when
+// it goes away. The hook is a plain function, so it finds the capture that
+// keeps the message through the one process-wide pointer to the capture
+// made last; a capture made inside another's life has the messages until it
+// goes away, then the outer one has them again.
 class ErrorCapture {
  public:
   ErrorCapture();
@@ -78,13 +82,19 @@ class ErrorCapture {
   ErrorCapture& operator=(const ErrorCapture&) = delete;
 
   // True when a message came since construction or the last Take.
-  bool Has() const;
+  bool Has() const { return has_message_; }
   // The first message since then, as UTF-8 (see EngineMessageToUtf8 for
-  // `paths`), and forgets it.
+  // `paths`), and forgets it. The engine's later reports of the same
+  // failure add nothing.
   std::string Take(const std::vector<std::string>& paths);
 
  private:
-  ErrorHookFn previous_;
+  static void Keep(const PStr& message, MessagePage page, const PStr& subject);
+
+  ErrorHookFn previous_hook_;
+  ErrorCapture* previous_capture_;
+  bool has_message_ = false;
+  PStr message_;
 };
 
 }  // namespace pv

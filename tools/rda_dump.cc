@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "recfile/live_records.h"
 #include "tools/csv.h"
 #include "tools/rda_file.h"
 #include "tools/rda_text.h"
@@ -54,6 +55,48 @@ class TableWriter {
 
 }  // namespace
 
+const char kDumpUsage[] =
+    "Použití: rda dump SOUBOR [--def DEFINICE.RDF] [--format table|csv|json] [--all]\n"
+    "\n"
+    "Vypíše každou platnou větu jako texty položek tak, jak je dává modul souborů,\n"
+    "převedené z kódování Kamenických do UTF-8. Čísla zůstávají texty včetně\n"
+    "mezer, které k nim modul přidává.\n"
+    "\n"
+    "  --def DEFINICE.RDF  definice prostého souboru (jinak SOUBOR s příponou .RDF)\n"
+    "  --format table      zarovnaná tabulka pro terminál (výchozí)\n"
+    "  --format csv        CSV podle RFC 4180, první řádek jsou identifikátory\n"
+    "  --format json       pole objektů {\"IDENTIFIKÁTOR\": \"text\", ...}\n"
+    "  --all               i věty označené položkou VM jako smazané, se sloupcem\n"
+    "                      \"(smazáno)\" (ano/ne, v JSON true/false)\n"
+    "\n"
+    "Výstup ve formátu csv lze beze změny nahrát zpět příkazem rda load.\n"
+    "\n"
+    "Příklad:\n"
+    "  rda dump OBRATY.RDA --def OBRATY.RDF --format json\n";
+
+int DumpCommand(SubcommandCall& call) {
+  static constexpr Option kOptions[] = {{"--def", true}, {"--format", true}, {"--all", false}};
+  int exit_code = 0;
+  if (!call.Read(kOptions, 1, "rda dump čeká právě jeden datový soubor", &exit_code)) {
+    return exit_code;
+  }
+  DumpOptions o;
+  o.path = call.positional()[0];
+  o.definition = call.Value("--def");
+  o.all = call.Flag("--all");
+  const std::string format = call.Value("--format");
+  if (format.empty() || format == "table") {
+    o.format = DumpFormat::kTable;
+  } else if (format == "csv") {
+    o.format = DumpFormat::kCsv;
+  } else if (format == "json") {
+    o.format = DumpFormat::kJson;
+  } else {
+    return call.UsageError("neznámý formát " + format + " (table, csv nebo json)");
+  }
+  return RunDump(o);
+}
+
 int RunDump(const DumpOptions& options) {
   ErrorCapture capture;
   DataFile data;
@@ -83,19 +126,17 @@ int RunDump(const DumpOptions& options) {
   Progress progress("čtení vět", f.RecordCount());
   std::vector<std::string> row;
   bool first = true;
-  for (int32_t n = 0; n < f.RecordCount(); n++) {
-    progress.Update(n);
-    f.SeekRecord(n);
-    f.ReadRecord();
-    if (f.ErrorCode() != 0 || capture.Has()) {
-      progress.Done();
-      out.Flush();
-      PrintError("věta " + std::to_string(n) + ": " + capture.Take(data.MessagePaths()));
-      return 1;
-    }
-    const bool active = f.IsActiveRecord();
+  LiveRecords records(&f, options.all ? LiveRecords::Which::kEvery : LiveRecords::Which::kLive);
+  // Every record read counts for the progress, deleted ones too; a message
+  // of the engine stops the dump.
+  auto keep_going = [&] {
+    progress.Update(records.number());
+    return !capture.Has();
+  };
+  while (records.Next(keep_going)) {
+    const int32_t n = records.number();
+    const bool active = !options.all || f.IsActiveRecord();
     capture.Take({});  // a "VM" of another type counts as live
-    if (!active && !options.all) continue;
     row.clear();
     if (options.format == DumpFormat::kTable) row.push_back(std::to_string(n));
     for (const FieldDef* d : fields) row.push_back(KamToUtf8(f.GetField(d->ident).view()));
@@ -123,6 +164,13 @@ int RunDump(const DumpOptions& options) {
       }
     }
     first = false;
+  }
+  if (records.failed()) {
+    progress.Done();
+    out.Flush();
+    PrintError("věta " + std::to_string(records.number()) + ": " +
+               capture.Take(data.MessagePaths()));
+    return 1;
   }
   progress.Done();
   if (options.format == DumpFormat::kTable) table.Print(out);

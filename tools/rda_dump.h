@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tools/rda_args.h"
+
 namespace pv {
 
 enum class DumpFormat { kTable, kCsv, kJson };
@@ -24,6 +26,11 @@ struct DumpOptions {
 
 // Returns the exit code: 0, or 1 after an error printed to standard error.
 int RunDump(const DumpOptions& options);
+
+// `rda dump` on the command line: its help text, and its run from the
+// arguments after "dump".
+extern const char kDumpUsage[];
+int DumpCommand(SubcommandCall& call);
 
 }  // namespace pv
 

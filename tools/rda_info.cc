@@ -134,6 +134,29 @@ void DescribeFields(Output& out, const RecordFile& file) {
 
 }  // namespace
 
+const char kInfoUsage[] =
+    "Použití: rda info SOUBOR [--def DEFINICE.RDF]\n"
+    "\n"
+    "Vypíše formát souboru (prostý nebo NEW), délku věty ve slovech a bajtech,\n"
+    "počet vět, počet přidaných vět, kontrolní součet, čas vytvoření souboru NEW,\n"
+    "zda má adresář vět, index .X__ vedle souboru s jeho klíči a tabulku položek\n"
+    "(identifikátor, typ, slovo, pozice, desetinná místa, délka, šířka a seznamy\n"
+    "hodnot).\n"
+    "\n"
+    "  --def DEFINICE.RDF  definice prostého souboru (jinak SOUBOR s příponou .RDF)\n"
+    "\n"
+    "Příklad:\n"
+    "  rda info DATA/OBRATY.RDA --def DEF/OBRATY.RDF\n";
+
+int InfoCommand(SubcommandCall& call) {
+  static constexpr Option kOptions[] = {{"--def", true}};
+  int exit_code = 0;
+  if (!call.Read(kOptions, 1, "rda info čeká právě jeden datový soubor", &exit_code)) {
+    return exit_code;
+  }
+  return RunInfo({call.positional()[0], call.Value("--def")});
+}
+
 int RunInfo(const InfoOptions& options) {
   ErrorCapture capture;
   DataFile data;

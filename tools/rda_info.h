@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tools/rda_args.h"
+
 namespace pv {
 
 struct InfoOptions {
@@ -17,6 +19,11 @@ struct InfoOptions {
 // Prints the description to standard output. Returns the exit code: 0, or
 // 1 after an error printed to standard error.
 int RunInfo(const InfoOptions& options);
+
+// `rda info` on the command line: its help text, and its run from the
+// arguments after "info".
+extern const char kInfoUsage[];
+int InfoCommand(SubcommandCall& call);
 
 }  // namespace pv
 

@@ -51,9 +51,10 @@ constexpr int kNameTries = 1000;
 // the load to name when it is whole. The engine is told that no file of
 // the target's name exists, so that it takes the definition it is given,
 // never that of the file the load replaces.
-class UnnamedOutputEnv : public Env {
+class UnnamedOutputEnv : public EnvWrapper {
  public:
-  UnnamedOutputEnv(Env* base, std::string target) : base_(base), target_(std::move(target)) {}
+  UnnamedOutputEnv(Env* base, std::string target)
+      : EnvWrapper(base), base_(base), target_(std::move(target)) {}
 
   // The file the engine made; kNoFile before.
   FileId output() const { return output_; }
@@ -79,60 +80,6 @@ class UnnamedOutputEnv : public Env {
   }
   bool FileExists(const PStr& path) override {
     return path.view() != target_ && base_->FileExists(path);
-  }
-
-  int OpenFile(const PStr& path, Access access, int share, FileId* file) override {
-    return base_->OpenFile(path, access, share, file);
-  }
-  int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) override {
-    return base_->ReadAt(file, offset, buf, n, got);
-  }
-  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
-              size_t* written) override {
-    return base_->WriteAt(file, offset, buf, n, written);
-  }
-  int Seek(FileId file, int64_t offset) override { return base_->Seek(file, offset); }
-  int FileSize(FileId file, uint64_t* size) override { return base_->FileSize(file, size); }
-  int TruncateFile(FileId file, uint64_t size) override {
-    return base_->TruncateFile(file, size);
-  }
-  int LockRange(FileId file, uint32_t offset, uint32_t length) override {
-    return base_->LockRange(file, offset, length);
-  }
-  int UnlockRange(FileId file, uint32_t offset, uint32_t length) override {
-    return base_->UnlockRange(file, offset, length);
-  }
-  bool SameFile(FileId a, FileId b) override { return base_->SameFile(a, b); }
-  PStr CurrentDir() override { return base_->CurrentDir(); }
-  LocalTime Now() override { return base_->Now(); }
-  uint32_t TickMs() override { return base_->TickMs(); }
-  void SleepMs(int ms) override { base_->SleepMs(ms); }
-  bool WriteStdout(std::string_view bytes) override { return base_->WriteStdout(bytes); }
-  bool ReadStdinLine() override { return base_->ReadStdinLine(); }
-  [[noreturn]] void Exit(int code) override {
-    base_->Exit(code);
-    std::_Exit(code);  // never reached: Exit does not return
-  }
-  int RenameFile(const PStr& from, const PStr& to) override {
-    return base_->RenameFile(from, to);
-  }
-  int RemoveFile(const PStr& path) override { return base_->RemoveFile(path); }
-  bool WriteStderr(std::string_view bytes) override { return base_->WriteStderr(bytes); }
-  int ReadStdin(void* buf, size_t n, size_t* got) override {
-    return base_->ReadStdin(buf, n, got);
-  }
-  bool IsTerminal(Stream stream) override { return base_->IsTerminal(stream); }
-  int CreateTempFile(const PStr& path, FileId* file) override {
-    return base_->CreateTempFile(path, file);
-  }
-  int LinkTempFile(FileId file, const PStr& path) override {
-    return base_->LinkTempFile(file, path);
-  }
-  int SyncFile(FileId file) override { return base_->SyncFile(file); }
-  int SyncDirectoryOf(const PStr& path) override { return base_->SyncDirectoryOf(path); }
-  bool ConsoleIsUtf8() override { return base_->ConsoleIsUtf8(); }
-  bool GetVariable(std::string_view name, std::string* value) override {
-    return base_->GetVariable(name, value);
   }
 
  private:
@@ -375,6 +322,40 @@ int RunLoad(const LoadOptions& options) {
   Output out;
   out << options.path << ": " << CountOf(records, "věta", "věty", "vět") << "\n";
   return out.Flush() ? 0 : 1;
+}
+
+const char kLoadUsage[] =
+    "Použití: rda load DEFINICE.RDF VÝSTUP.RDA [--plain] < data.csv\n"
+    "\n"
+    "Vytvoří datový soubor z CSV na standardním vstupu. První řádek CSV jmenuje\n"
+    "položky identifikátory, každý další řádek dá jednu větu. Položky, které CSV\n"
+    "nejmenuje, zůstanou nulové. Soubor je ve formátu NEW, s volbou --plain\n"
+    "prostý (pak DEFINICE musí být .RDF). Místo .RDF lze jako definici uvést\n"
+    "existující soubor NEW.\n"
+    "\n"
+    "Hodnota, kterou položka odmítne nebo nepojme celou, neznámý nebo opakovaný\n"
+    "sloupec, znak mimo kódování Kamenických a chybný řádek CSV ukončí práci\n"
+    "s udáním řádku a sloupce; VÝSTUP pak zůstane, jak byl.\n"
+    "\n"
+    "Sloupec \"(smazáno)\" z výstupu rda dump --all se přeskočí: smazanou větu\n"
+    "označuje položka VM.\n"
+    "\n"
+    "  --plain  prostý soubor místo souboru NEW\n"
+    "\n"
+    "Příklad:\n"
+    "  rda dump STARY.RDA --format csv | rda load OBRATY.RDF NOVY.RDA\n";
+
+int LoadCommand(SubcommandCall& call) {
+  static constexpr Option kOptions[] = {{"--plain", false}};
+  int exit_code = 0;
+  if (!call.Read(kOptions, 2, "rda load čeká definici a výstupní soubor", &exit_code)) {
+    return exit_code;
+  }
+  LoadOptions o;
+  o.definition = call.positional()[0];
+  o.path = call.positional()[1];
+  o.plain = call.Flag("--plain");
+  return RunLoad(o);
 }
 
 }  // namespace pv

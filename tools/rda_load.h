@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "tools/rda_args.h"
+
 namespace pv {
 
 struct LoadOptions {
@@ -26,6 +28,11 @@ struct LoadOptions {
 
 // Returns the exit code: 0, or 1 after an error printed to standard error.
 int RunLoad(const LoadOptions& options);
+
+// `rda load` on the command line: its help text, and its run from the
+// arguments after "load".
+extern const char kLoadUsage[];
+int LoadCommand(SubcommandCall& call);
 
 }  // namespace pv
 

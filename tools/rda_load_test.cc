@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 #include "tools/rda_testing.h"
 

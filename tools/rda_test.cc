@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codec/field_def.h"
-#include "index/index_builder.h"
+#include "testing/index_builder.h"
 #include "support/kamenicky.h"
 #include "testing/fixture.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 #include "support/platform.h"
 #include "testing/fixture.h"
 

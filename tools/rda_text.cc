@@ -1,80 +1,9 @@
 #include "tools/rda_text.h"
 
-#include <array>
-
 #include "index/codepage.h"
 #include "support/kamenicky.h"
 
 namespace pv {
-
-namespace {
-
-// Decodes one UTF-8 character at text[*i]; false for a broken sequence.
-bool NextCodePoint(std::string_view text, size_t* i, uint32_t* cp) {
-  const uint8_t b = static_cast<uint8_t>(text[*i]);
-  if (b < 0x80) {
-    *cp = b;
-    ++*i;
-    return true;
-  }
-  const int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || *i + len > text.size()) {
-    ++*i;
-    return false;
-  }
-  uint32_t v = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k < len; k++) {
-    const uint8_t c = static_cast<uint8_t>(text[*i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++*i;
-      return false;
-    }
-    v = v << 6 | (c & 0x3F);
-  }
-  *i += len;
-  // Overlong forms and surrogates are not characters.
-  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < kMin[len] || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return false;
-  *cp = v;
-  return true;
-}
-
-struct Tables {
-  std::array<uint32_t, 256> code_point{};  // of each Kamenický byte
-  std::array<std::string, 256> utf8;
-};
-
-const Tables& GetTables() {
-  static const Tables* tables = [] {
-    auto* t = new Tables;
-    for (int b = 0; b < 256; b++) {
-      const uint32_t cp = KamenickyCodePoint(static_cast<uint8_t>(b));
-      t->code_point[b] = cp;
-      AppendUtf8(cp, &t->utf8[b]);
-    }
-    return t;
-  }();
-  return *tables;
-}
-
-int ByteOf(uint32_t cp) {
-  if (cp < 128) return static_cast<int>(cp);
-  const Tables& t = GetTables();
-  for (int b = 128; b < 256; b++) {
-    if (t.code_point[b] == cp) return b;
-  }
-  return -1;
-}
-
-}  // namespace
-
-std::string KamToUtf8(std::string_view kam) {
-  const Tables& t = GetTables();
-  std::string out;
-  out.reserve(kam.size());
-  for (char c : kam) out += t.utf8[static_cast<uint8_t>(c)];
-  return out;
-}
 
 bool Utf8ToKamStrict(std::string_view utf8, std::string* kam, size_t* bad_char,
                      std::string* bad_text) {
@@ -84,8 +13,8 @@ bool Utf8ToKamStrict(std::string_view utf8, std::string* kam, size_t* bad_char,
     const size_t start = i;
     n++;
     uint32_t cp = 0;
-    const bool ok = NextCodePoint(utf8, &i, &cp);
-    const int b = ok ? ByteOf(cp) : -1;
+    const bool ok = DecodeUtf8(utf8, &i, &cp);
+    const int b = ok ? KamenickyByte(cp) : -1;
     if (b < 0) {
       *bad_char = n;
       *bad_text = std::string(utf8.substr(start, i - start));

@@ -13,12 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/kamenicky.h"
 #include "support/pstr.h"
 
 namespace pv {
 
 // Kamenický bytes to UTF-8, byte for byte.
-std::string KamToUtf8(std::string_view kam);
+inline std::string KamToUtf8(std::string_view kam) { return KamenickyToUtf8(kam); }
 
 // UTF-8 to Kamenický. False when a character has no Kamenický byte or the
 // UTF-8 is broken; *bad_char then holds the 1-based number of the first

@@ -1,5 +1,5 @@
-#ifndef PV_INDEX_INDEX_FIXTURE_H_
-#define PV_INDEX_INDEX_FIXTURE_H_
+#ifndef PV_TESTING_INDEX_FIXTURE_H_
+#define PV_TESTING_INDEX_FIXTURE_H_
 
 // Test fixtures of the index: a two-key index file written byte by byte
 // from the layout tables, and records and key descriptions used by the
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codec/field_def.h"
-#include "index/index_builder.h"
+#include "testing/index_builder.h"
 #include "testing/fixture.h"
 
 namespace pv::index_fixture {
@@ -179,4 +179,4 @@ inline IndexBuilder TwoKeyBuilder() {
 
 }  // namespace pv::index_fixture
 
-#endif  // PV_INDEX_INDEX_FIXTURE_H_
+#endif  // PV_TESTING_INDEX_FIXTURE_H_

@@ -1,4 +1,4 @@
-#include "support/fault_env.h"
+#include "testing/fault_env.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,8 @@
 
 namespace pv {
 
-FaultEnv::FaultEnv(Env* base) : base_(base != nullptr ? base : PosixEnv()) {}
+FaultEnv::FaultEnv(Env* base)
+    : EnvWrapper(base != nullptr ? base : PosixEnv()), base_(target()) {}
 
 void FaultEnv::FailNth(Op op, int n, int code, size_t keep) {
   plans_[op] = Plan{n, n, code, keep};
@@ -156,9 +157,5 @@ int FaultEnv::SyncDirectoryOf(const PStr& path) {
   return base_->SyncDirectoryOf(path);
 }
 
-void FaultEnv::Exit(int code) {
-  base_->Exit(code);
-  std::_Exit(code);
-}
 
 }  // namespace pv

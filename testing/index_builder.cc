@@ -1,4 +1,4 @@
-#include "index/index_builder.h"
+#include "testing/index_builder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,7 +60,7 @@ BuiltIndex IndexBuilder::Build() const {
   };
   grow(kIdxKeyTable + 4 * size_t(highest + 1));
   EncodeI32(&f[kIdxNewRecordCount], new_record_count_);
-  EncodeU16(&f[kIdxHighestKey], static_cast<uint16_t>(highest));
+  EncodeWord(&f[kIdxHighestKey], static_cast<uint16_t>(highest));
 
   size_t record_pos = f.size();
   size_t area_pos = record_pos;
@@ -96,10 +96,10 @@ BuiltIndex IndexBuilder::Build() const {
     // Key record.
     grow(record_pos + kKeyRecFixedSize + kKeyRecItemSize * parts);
     uint8_t* rec = &f[record_pos];
-    EncodeU16(rec + kKeyRecFirstEntry, static_cast<uint16_t>(first));
-    EncodeU16(rec + kKeyRecEntrySize, static_cast<uint16_t>(s));
-    EncodeU16(rec + kKeyRecWords, static_cast<uint16_t>(1 + 4 * parts));
-    EncodeU16(rec + kKeyRecPartCount, static_cast<uint16_t>(parts));
+    EncodeWord(rec + kKeyRecFirstEntry, static_cast<uint16_t>(first));
+    EncodeWord(rec + kKeyRecEntrySize, static_cast<uint16_t>(s));
+    EncodeWord(rec + kKeyRecWords, static_cast<uint16_t>(1 + 4 * parts));
+    EncodeWord(rec + kKeyRecPartCount, static_cast<uint16_t>(parts));
     for (int j = 0; j < parts; j++) {
       rec[kKeyRecFixedSize + kKeyRecItemSize * j + kKeyRecItemMode] =
           descs[j]->compare_mode;
@@ -112,10 +112,10 @@ BuiltIndex IndexBuilder::Build() const {
     EncodeI32(&f[kIdxKeyTable + 4 * k->key_number], static_cast<int32_t>(a));
     EncodeI32(&f[a + kAreaPrimaryCount], primary);
     EncodeI32(&f[a + kAreaUpdateCount], k->update_count);
-    EncodeU16(&f[a + kAreaDescriptorWords], static_cast<uint16_t>(d / 2));
+    EncodeWord(&f[a + kAreaDescriptorWords], static_cast<uint16_t>(d / 2));
     for (int j = 0; j < parts; j++) {
       uint8_t* dp = &f[a + kAreaHeaderSize + size_t(j) * d];
-      EncodeU16(dp + kDescWidth, static_cast<uint16_t>(descs[j]->width));
+      EncodeWord(dp + kDescWidth, static_cast<uint16_t>(descs[j]->width));
       PutBlankFilled(dp + kDescIdent, d - kDescIdent, descs[j]->ident);
     }
     std::vector<int> order = k->record_order;

@@ -1,5 +1,5 @@
-#ifndef PV_FUZZ_MEM_ENV_H_
-#define PV_FUZZ_MEM_ENV_H_
+#ifndef PV_TESTING_MEM_ENV_H_
+#define PV_TESTING_MEM_ENV_H_
 
 // An Env whose files live in memory, for the fuzz targets and the tests
 // that run the engine thousands of times: no file system, no clock, no
@@ -75,6 +75,9 @@ class MemEnv : public Env {
   bool WriteStderr(std::string_view bytes) override;
   int ReadStdin(void* buf, size_t n, size_t* got) override;
   bool IsTerminal(Stream) override { return false; }
+  // No locale and no environment: messages keep their bytes.
+  bool ConsoleIsUtf8() override { return false; }
+  bool GetVariable(std::string_view, std::string*) override { return false; }
 
   // A file without a name is kept only by its handle; the link puts it
   // among the files. Nothing here is more durable than memory: the syncs
@@ -107,4 +110,4 @@ class MemEnv : public Env {
 
 }  // namespace pv
 
-#endif  // PV_FUZZ_MEM_ENV_H_
+#endif  // PV_TESTING_MEM_ENV_H_

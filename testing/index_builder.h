@@ -1,5 +1,5 @@
-#ifndef PV_INDEX_INDEX_BUILDER_H_
-#define PV_INDEX_INDEX_BUILDER_H_
+#ifndef PV_TESTING_INDEX_BUILDER_H_
+#define PV_TESTING_INDEX_BUILDER_H_
 
 // Writes index files the way the suite's indexing program lays them out,
 // for tests of the index and of the engine above it. Each key gets a sorted
@@ -95,4 +95,4 @@ std::vector<uint8_t> ReadWholeFile(const PStr& path);
 
 }  // namespace pv
 
-#endif  // PV_INDEX_INDEX_BUILDER_H_
+#endif  // PV_TESTING_INDEX_BUILDER_H_

@@ -1,15 +1,31 @@
+// Record definitions: read from an .RDF through the engine (the reports
+// it makes) and on their own, and read from the descriptors of a NEW file.
+
+#include "recfile/record_definition.h"
+
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "recfile/engine_error.h"
 #include "recfile/recfile_testing.h"
 #include "support/kamenicky.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 
 namespace pv {
 namespace {
 
+using recfile_testing::BuildNewFile;
+using recfile_testing::EnvScope;
 using recfile_testing::HookRecorder;
+using recfile_testing::NewField;
+using recfile_testing::NewLayout;
+using recfile_testing::NewSpec;
+using recfile_testing::Put16;
+using recfile_testing::Put32;
+using testing::Bytes;
 using testing::RdfField;
 using testing::RdfText;
 using testing::TempDir;
@@ -193,6 +209,184 @@ TEST(ReadDefinition, DefinitionThatCannotBeRightIsCodeTwo) {
     ASSERT_EQ(hook.messages().size(), 1u) << c.why;
     EXPECT_EQ(hook.last(), path + ": \x9Apatn\xE1 struktura RDF") << c.why;  // š á
   }
+}
+
+
+TEST(ReadRdf, GivesTheDefinitionOrTheCodeAndReportsNothing) {
+  HookRecorder hook;
+  TempDir dir;
+  WriteFile(dir.Sub("D.RDF"), RdfText({"DATA", "3 6/5/3", RdfField("A", 1, 1, 0, 16, 5),
+                                       RdfField("H", 22, 2, 0, 4, 0), "$"}));
+  WriteFile(dir.Sub("BAD.RDF"), RdfText({"BAD", "3 6", RdfField("A", 1, 1, 0, 16, 5)}));
+  RecordDefinition def;
+  ASSERT_EQ(ReadRdf(PStr(dir.Sub("D")), &def), 0);
+  EXPECT_EQ(def.data_name, "DATA");
+  EXPECT_EQ(def.record_length, 6);
+  EXPECT_TRUE(def.has_directory);
+  EXPECT_EQ(def.dir_value1, 5);
+  EXPECT_EQ(def.dir_value2, 3);
+  ASSERT_EQ(def.fields.size(), 2u);
+  EXPECT_EQ(def.fields[1].ident, "H");
+
+  RecordDefinition bad;
+  EXPECT_EQ(ReadRdf(PStr(dir.Sub("BAD")), &bad), kErrBadDefinition);
+  EXPECT_EQ(bad.data_name, "BAD");  // what was read before stays
+  EXPECT_EQ(bad.fields.size(), 1u);
+  RecordDefinition none;
+  EXPECT_EQ(ReadRdf(PStr(dir.Sub("NONE")), &none), kErrNoDefinition);
+  FaultEnv env;
+  EnvScope scope(&env);
+  env.FailNth(FaultEnv::kOpen, 1, kDosAccessDenied);
+  RecordDefinition denied;
+  EXPECT_EQ(ReadRdf(PStr(dir.Sub("D")), &denied), -kDosAccessDenied);
+  EXPECT_TRUE(hook.messages().empty()) << hook.last();
+}
+
+// A NEW definition read from memory: a listed field, a hidden field and
+// an amount, laid out byte by byte.
+struct NewBytes {
+  NewLayout layout;
+  NewHeader header;
+};
+NewBytes SampleNew() {
+  const NewField listed = recfile_testing::ListedDruh();
+  NewField hidden{"h"};
+  hidden.type = 22;
+  hidden.word = 3;
+  hidden.length = 4;
+  NewField amount{"castka"};
+  amount.type = 4;
+  amount.word = 7;
+  amount.length = 2;
+  amount.decimals = 2;
+  NewSpec spec;
+  spec.record_words = 9;
+  spec.fields = {listed, hidden, amount};
+  spec.directory = true;
+  NewBytes out{BuildNewFile(spec), {}};
+  out.layout.bytes[36] = 7;  // the directory values
+  out.layout.bytes[72] = 3;
+  out.header.DecodeFrom(out.layout.bytes.data());
+  return out;
+}
+
+// ParseNewDescriptors over the file `bytes` in memory, the `fail`-th read
+// (from 1; 0 for none) failing with a read fault.
+struct Parsed {
+  int32_t code = 0;
+  uint16_t operation = 0;
+  int reads = 0;
+  RecordDefinition def;
+};
+Parsed Parse(const NewHeader& header, const Bytes& bytes, int fail = 0) {
+  Parsed p;
+  const ReadAtFn read = [&bytes, fail, &p](int64_t at, void* buf, size_t n) {
+    if (++p.reads == fail) return kDosReadFault;
+    if (at < 0 || static_cast<size_t>(at) + n > bytes.size()) return kDosShortRead;
+    std::memcpy(buf, bytes.data() + at, n);
+    return kDosOk;
+  };
+  p.code = ParseNewDescriptors(header, bytes.size(), read, &p.def, &p.operation);
+  return p;
+}
+
+// Field by field, the descriptors are those OpenNew checks; here what the
+// definition takes from the header, and the reads it costs.
+TEST(ParseNewDescriptors, TakesTheRecordLengthAndDirectoryValuesFromTheHeader) {
+  const NewBytes n = SampleNew();
+  const Parsed p = Parse(n.header, n.layout.bytes);
+  ASSERT_EQ(p.code, 0);
+  EXPECT_EQ(p.operation, kOpProbeDescriptors);
+  EXPECT_EQ(p.reads, 3 + 1 + 2);  // a descriptor each, the list head, its entries
+  EXPECT_EQ(p.def.data_name, "");
+  EXPECT_EQ(p.def.record_length, 18);
+  EXPECT_TRUE(p.def.has_directory);
+  EXPECT_EQ(p.def.dir_value1, 7);
+  EXPECT_EQ(p.def.dir_value2, 3);
+  ASSERT_EQ(p.def.fields.size(), 3u);
+  EXPECT_EQ(p.def.fields[0].value_list->entries.size(), 2u);
+  EXPECT_EQ(p.def.fields[2].ident, "CASTKA");
+
+  // Without a hidden field the directory values stay as a fresh
+  // definition has them, whatever the header holds.
+  NewBytes plain = SampleNew();
+  plain.layout.bytes[142 + 22] = 4;  // the hidden field becomes a decimal
+  const Parsed q = Parse(plain.header, plain.layout.bytes);
+  ASSERT_EQ(q.code, 0);
+  EXPECT_FALSE(q.def.has_directory);
+  EXPECT_EQ(q.def.dir_value1, 4);
+  EXPECT_EQ(q.def.dir_value2, 2);
+}
+
+TEST(ParseNewDescriptors, AFailureNamesTheStepUnderWay) {
+  struct Case {
+    const char* why;
+    int fail_read;                  // 0: none
+    void (*damage)(NewBytes&);      // null: none
+    int32_t code;
+    uint16_t operation;
+    size_t fields_read;             // fields with their descriptor read
+    bool list_read = false;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"first descriptor", 1, nullptr, -kDosReadFault, kOpProbeDescriptors, 0},
+           {"list head", 2, nullptr, -kDosReadFault, kOpValueListStart, 1},
+           {"second list entry", 4, nullptr, -kDosReadFault, kOpValueListEntries, 1},
+           {"third descriptor", 6, nullptr, -kDosReadFault, kOpProbeDescriptors, 2, true},
+           {"descriptors past the end", 0,
+            [](NewBytes& n) { n.header.field_count = 100; }, kErrFileStructure,
+            kOpProbeDescriptors, 0},
+           {"list past the end", 0,
+            [](NewBytes& n) { Put32(n.layout.bytes, 142 + 6, 0x10000); }, kErrFileStructure,
+            kOpValueListStart, 1},
+           {"list entries past the end", 0,
+            [](NewBytes& n) { Put16(n.layout.bytes, n.layout.lists[0], 500); },
+            kErrFileStructure, kOpValueListStart, 1},
+           {"descriptor size below 16", 0, [](NewBytes& n) { n.header.descriptor_words = 7; },
+            kErrFileStructure, kOpProbeDescriptors, 0},
+       }) {
+    NewBytes n = SampleNew();
+    if (c.damage != nullptr) c.damage(n);
+    const Parsed p = Parse(n.header, n.layout.bytes, c.fail_read);
+    EXPECT_EQ(p.code, c.code) << c.why;
+    EXPECT_EQ(p.operation, c.operation) << c.why;
+    size_t read = 0;
+    for (const FieldDef& f : p.def.fields) read += f.type != 0 ? 1 : 0;
+    EXPECT_EQ(read, c.fields_read) << c.why;
+    EXPECT_EQ(!p.def.fields.empty() && p.def.fields[0].value_list != nullptr, c.list_read)
+        << c.why;
+  }
+}
+
+TEST(ParseNewDescriptors, RecordsOfAFileWithoutDirectoryLieAfterTheDefinition) {
+  NewField a{"a"};
+  NewSpec spec;
+  spec.fields = {a};
+  NewLayout l = BuildNewFile(spec);
+  NewHeader h;
+  h.DecodeFrom(l.bytes.data());
+  for (uint32_t start : {142u + 22u, 142u + 21u, 0x10000u + 142u + 22u, 0x10000u + 163u}) {
+    h.data_start = start;  // of which 16 bits count
+    EXPECT_EQ(Parse(h, l.bytes).code, (start & 0xFFFF) >= 164 ? 0 : kErrFileStructure) << start;
+  }
+}
+
+TEST(EncodeNewDescriptor, WritesTheTwentyTwoBytesANewFileCarries) {
+  FieldDef f;
+  f.ident = PStr("Castka7");
+  f.type = 4;
+  f.word_index = 3;
+  f.position = 206;
+  f.length = -2;
+  f.width = 12;
+  f.extra1 = -7;
+  f.extra2 = 300;
+  uint8_t d[22];
+  std::memset(d, 0xAA, sizeof(d));
+  EncodeNewDescriptor(f, 11, d);
+  const Bytes expected = {4,   6 * 8, 2,   0,   0xFE, 2 * 8, 11,  0,   0,   0,   0xF9,
+                          0xFF, 12,   0,   0x2C, 1,    'c',   'a', 's', 't', 'k', 'a'};
+  EXPECT_EQ(Bytes(d, d + 22), expected);
 }
 
 }  // namespace

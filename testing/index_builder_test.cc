@@ -1,8 +1,8 @@
-#include "index/index_builder.h"
+#include "testing/index_builder.h"
 
 #include <gtest/gtest.h>
 
-#include "index/index_fixture.h"
+#include "testing/index_fixture.h"
 
 namespace pv {
 namespace {

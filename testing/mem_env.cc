@@ -1,4 +1,4 @@
-#include "fuzz/mem_env.h"
+#include "testing/mem_env.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#ifndef PV_SUPPORT_FAULT_ENV_H_
-#define PV_SUPPORT_FAULT_ENV_H_
+#ifndef PV_TESTING_FAULT_ENV_H_
+#define PV_TESTING_FAULT_ENV_H_
 
 // An Env for tests: passes every call to another Env (the POSIX one by
 // default), counts the file operations, and fails the chosen ones with a
@@ -30,7 +30,7 @@
 
 namespace pv {
 
-class FaultEnv : public Env {
+class FaultEnv : public EnvWrapper {
  public:
   enum Op {
     kOpen,    // OpenFile
@@ -84,28 +84,10 @@ class FaultEnv : public Env {
   int CloseFile(FileId file) override;
   int LockRange(FileId file, uint32_t offset, uint32_t length) override;
   int UnlockRange(FileId file, uint32_t offset, uint32_t length) override;
-  bool SameFile(FileId a, FileId b) override { return base_->SameFile(a, b); }
 
-  bool FileExists(const PStr& path) override { return base_->FileExists(path); }
-  PStr CurrentDir() override { return base_->CurrentDir(); }
-  LocalTime Now() override { return base_->Now(); }
-  uint32_t TickMs() override { return base_->TickMs(); }
-  void SleepMs(int ms) override { base_->SleepMs(ms); }
-  bool WriteStdout(std::string_view bytes) override { return base_->WriteStdout(bytes); }
-  bool ReadStdinLine() override { return base_->ReadStdinLine(); }
-  [[noreturn]] void Exit(int code) override;
 
   int RenameFile(const PStr& from, const PStr& to) override;
   int RemoveFile(const PStr& path) override;
-  bool WriteStderr(std::string_view bytes) override { return base_->WriteStderr(bytes); }
-  int ReadStdin(void* buf, size_t n, size_t* got) override {
-    return base_->ReadStdin(buf, n, got);
-  }
-  bool IsTerminal(Stream stream) override { return base_->IsTerminal(stream); }
-  bool ConsoleIsUtf8() override { return base_->ConsoleIsUtf8(); }
-  bool GetVariable(std::string_view name, std::string* value) override {
-    return base_->GetVariable(name, value);
-  }
 
   int CreateTempFile(const PStr& path, FileId* file) override;
   int LinkTempFile(FileId file, const PStr& path) override;
@@ -127,7 +109,7 @@ class FaultEnv : public Env {
   // Counts a call of op; returns the code it must fail with, or 0.
   int Count(Op op, size_t* keep);
 
-  Env* base_;
+  Env* const base_;  // target(), as the operations call it
   Plan plans_[kOpCount];
   Action actions_[kOpCount];
   int calls_[kOpCount] = {};
@@ -137,4 +119,4 @@ class FaultEnv : public Env {
 
 }  // namespace pv
 
-#endif  // PV_SUPPORT_FAULT_ENV_H_
+#endif  // PV_TESTING_FAULT_ENV_H_

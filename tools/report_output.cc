@@ -1,0 +1,121 @@
+#include "tools/report_output.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "support/platform.h"
+#include "tools/raw_file.h"
+#include "tools/rda_console.h"
+#include "tools/rda_file.h"
+
+namespace pv {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+constexpr int kShareAll = 4;  // others may read and write
+constexpr int kNameTries = 1000;
+
+// Gives the file made by CreateTempFile the name `path`: a file of that
+// name is replaced by a rename from a free name beside it.
+int NameFile(Env* env, FileId file, const std::string& path) {
+  int rc = env->LinkTempFile(file, PStr(path));
+  if (rc != kDosFileExists) return rc;
+  const uint32_t seed = env->TickMs();
+  std::string beside;
+  for (int i = 0; i < kNameTries && rc == kDosFileExists; i++) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".~%04x", (seed + static_cast<uint32_t>(i)) & 0xFFFF);
+    beside = path + suffix;
+    rc = env->LinkTempFile(file, PStr(beside));
+  }
+  if (rc != kDosOk) return rc;
+  rc = env->RenameFile(PStr(beside), PStr(path));
+  if (rc != kDosOk) env->RemoveFile(PStr(beside));
+  return rc;
+}
+
+int WriteAll(Env* env, FileId file, std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t n = std::min(kChunk, bytes.size() - at);
+    size_t written = 0;
+    const int rc = env->WriteAt(file, at, bytes.data() + at, n, &written);
+    if (rc != kDosOk) return rc;
+    if (written == 0) return kDosDiskFull;
+    at += written;
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+  if (!PathFits(path, error)) return false;
+  RawFile file;
+  int rc = file.Open(path);
+  if (rc == kDosOk) {
+    bytes->resize(static_cast<size_t>(file.size()));
+    if (bytes->empty() || file.Read(0, bytes->data(), bytes->size())) return true;
+    rc = file.error() != kDosOk ? file.error() : kDosShortRead;
+  }
+  *error = path + ": " + OsErrorText(rc);
+  return false;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error) {
+  // The longest name used on the way: the path and ".~" with four digits.
+  if (!PathFits(path + ".~0000", error)) return false;
+  Env* env = GetEnv();
+  FileId file = kNoFile;
+  int rc = env->CreateTempFile(PStr(path), &file);
+  if (rc == kDosOk) {
+    rc = WriteAll(env, file, bytes);
+    if (rc == kDosOk) rc = env->SyncFile(file);
+    if (rc == kDosOk) rc = NameFile(env, file, path);
+    if (rc == kDosOk) rc = env->SyncDirectoryOf(PStr(path));
+    const int closed = env->CloseFile(file);
+    if (rc == kDosOk) rc = closed;
+  }
+  if (rc == kDosOk) return true;
+  *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
+  return false;
+}
+
+bool WriteReport(const std::string& path, std::string_view bytes) {
+  if (path.empty()) {
+    if (GetEnv()->WriteStdout(bytes)) return true;
+    PrintError("výstup nelze zapsat");
+    return false;
+  }
+  std::string error;
+  if (WriteWholeFile(path, bytes, &error)) return true;
+  PrintError(error);
+  return false;
+}
+
+bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs,
+                     std::string* error) {
+  if (output.empty() || !PathFits(output, error)) return output.empty();
+  Env* env = GetEnv();
+  FileId out = kNoFile;
+  if (env->OpenFile(PStr(output), Access::kRead, kShareAll, &out) != kDosOk) return true;
+  bool same = false;
+  for (const std::string& input : inputs) {
+    FileId in = kNoFile;
+    if (input.empty() || input.size() > static_cast<size_t>(PStr::kMaxCapacity) ||
+        env->OpenFile(PStr(input), Access::kRead, kShareAll, &in) != kDosOk) {
+      continue;
+    }
+    same = env->SameFile(out, in);
+    env->CloseFile(in);
+    if (same) {
+      *error = output + ": výstup by přepsal vstupní soubor " + input;
+      break;
+    }
+  }
+  env->CloseFile(out);
+  return !same;
+}
+
+}  // namespace pv
