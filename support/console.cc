@@ -25,36 +25,18 @@ bool SameLetters(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The length of the valid UTF-8 character at text[i], or 0 when the byte
-// there begins none (a stray continuation byte, a cut or overlong
-// sequence, a surrogate, a value beyond U+10FFFF).
-size_t Utf8CharLength(std::string_view text, size_t i) {
-  const uint8_t b = static_cast<uint8_t>(text[i]);
-  if (b < 0x80) return 1;
-  const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || i + len > text.size()) return 0;
-  uint32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (size_t k = 1; k < len; ++k) {
-    const uint8_t c = static_cast<uint8_t>(text[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (c & 0x3F);
-  }
-  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-  return len;
-}
-
 // A name of the file system as it spells it, in valid UTF-8.
 void AppendName(std::string_view name, std::string* out) {
   size_t i = 0;
   while (i < name.size()) {
-    const size_t len = Utf8CharLength(name, i);
-    if (len == 0) {
-      AppendUtf8(kReplacement, out);
-      ++i;
+    const size_t start = i;
+    uint32_t code_point;
+    if (DecodeUtf8(name, &i, &code_point)) {
+      out->append(name.substr(start, i - start));
     } else {
-      out->append(name.substr(i, len));
-      i += len;
+      // Each byte of a sequence that is no character shows as one mark.
+      AppendUtf8(kReplacement, out);
+      i = start + 1;
     }
   }
 }

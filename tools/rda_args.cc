@@ -60,7 +60,9 @@ bool SubcommandCall::Read(std::span<const Option> options, size_t positional,
     *exit_code = 0;
     return false;
   }
-  if (positional_.size() != positional) {
+  const bool count_right =
+      positional == kOneOrMore ? !positional_.empty() : positional_.size() == positional;
+  if (!count_right) {
     *exit_code = UsageError(std::string(wrong_count));
     return false;
   }

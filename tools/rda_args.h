@@ -21,6 +21,8 @@
 namespace pv {
 
 constexpr int kUsageError = 2;
+// For SubcommandCall::Read: one positional argument or more.
+constexpr size_t kOneOrMore = static_cast<size_t>(-1);
 
 // An option a subcommand knows: "--def" and whether it takes a value.
 struct Option {
@@ -36,8 +38,8 @@ class SubcommandCall {
       : name_(name), usage_(usage), args_(std::move(args)) {}
 
   // Reads the arguments with the options the subcommand knows; it wants
-  // `positional` positional arguments and says `wrong_count` when there are
-  // more or fewer. Returns true when the subcommand is to do its work.
+  // `positional` positional arguments (kOneOrMore: at least one) and says
+  // `wrong_count` when there are more or fewer. Returns true when the subcommand is to do its work.
   // Returns false when the call is answered already: after --help with the
   // help text on standard output and *exit_code 0, after wrong usage (an
   // unknown option, a flag given a value, an option without its value, the

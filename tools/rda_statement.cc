@@ -472,26 +472,6 @@ void Layout::AddRows(const StatementFile& file, FlatTable* flat) const {
   }
 }
 
-// The number of positional arguments of a call. SubcommandCall::Read wants
-// an exact number and a statement takes one file or more, so a copy of the
-// call is read first, with standard output and standard error held back,
-// to count them.
-size_t CountPositional(const SubcommandCall& call, std::span<const Option> options) {
-  class Quiet : public EnvWrapper {
-   public:
-    using EnvWrapper::EnvWrapper;
-    bool WriteStdout(std::string_view) override { return true; }
-    bool WriteStderr(std::string_view) override { return true; }
-  };
-  Quiet quiet(GetEnv());
-  Env* previous = SetEnv(&quiet);
-  SubcommandCall probe = call;
-  int exit_code = 0;
-  probe.Read(options, std::numeric_limits<size_t>::max(), "", &exit_code);
-  SetEnv(previous);
-  return probe.positional().size();
-}
-
 }  // namespace
 
 int StatementOfName(const std::string& path) {
@@ -586,9 +566,8 @@ int StatementCommand(SubcommandCall& call) {
                                         {"--def", true},      {"--format", true},
                                         {"--whole", false},   {"--output", true},
                                         {"--title", true},    {"--plain-numbers", false}};
-  const size_t files = std::max<size_t>(CountPositional(call, kOptions), 1);
   int exit_code = 0;
-  if (!call.Read(kOptions, files, "rda statement čeká aspoň jeden soubor výkazu", &exit_code)) {
+  if (!call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu", &exit_code)) {
     return exit_code;
   }
   StatementOptions o;
