@@ -1,7 +1,7 @@
 // Synthetic months for the benchmark, written with the engine itself
 // (CreateNew, PutField, WriteRecord):
 //
-//   pv_bench_gen DIR RECORDS RANGES [SEED]
+//   pv_bench_gen DIR RECORDS RANGES [SEED [LEVELS]]
 //
 // DIR/DEF/ holds the definitions PV150, STRUK08, OBRATY, STRUK21 and PV120;
 // DIR/ the structure files STRUK08.RDA (PV150) and STR21.RDA (PV120) with
@@ -18,7 +18,11 @@
 // has three levels of ranges over the same chart (statement 1 coarse,
 // statement 2 finer, statement 3 finest), so every account of the chart
 // feeds three cells, and its lines are ordered by statement, page and row,
-// not by account.
+// not by account. LEVELS (3 by default) sets how many levels of ranges the
+// PV120 structure has, and so how many cells an account of the chart
+// feeds: more levels are spread over the three statements in turn, like
+// the rows and columns of statements whose totals take the same accounts
+// many times.
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +35,6 @@
 
 #include "recfile/record_file.h"
 #include "support/errors.h"
-#include "support/program.h"
 #include "support/text.h"
 #include "testing/fixture.h"
 
@@ -220,21 +223,34 @@ void WriteAmounts(Rng& rng, const fs::path& root, const std::vector<int32_t>& ch
   file->Close();
 }
 
-// PV120's structure: three levels of ranges over the chart, each level
-// covering every account once, listed by statement, page and row.
+// The number of lines of each level of PV120's structure: three levels
+// from coarse to fine, or `levels` levels of equal size.
+std::vector<int> LevelSizes(int ranges, int levels) {
+  if (levels == 3) {
+    const int coarse = std::max(1, ranges / 10);
+    const int medium = std::max(1, 3 * ranges / 10);
+    return {coarse, medium, ranges - coarse - medium};
+  }
+  std::vector<int> sizes(levels, std::max(1, ranges / levels));
+  sizes.back() = std::max(1, ranges - (levels - 1) * sizes[0]);
+  return sizes;
+}
+
+// PV120's structure: levels of ranges over the chart, each level covering
+// every account once, the levels of statement 1 first, then those of 2 and
+// 3; listed by statement, page and row.
 void WriteStatementStructure(Rng& rng, const fs::path& root, const std::vector<int32_t>& chart,
-                             int ranges) {
+                             int ranges, int levels) {
   auto file = Create(root / "DEF" / "STRUK21", root / "STR21.RDA");
-  const int coarse = std::max(1, ranges / 10);
-  const int medium = std::max(1, 3 * ranges / 10);
-  const int fine = ranges - coarse - medium;
   const int chart_size = static_cast<int>(chart.size());
-  int vykaz = 0;
-  for (int lines : {coarse, medium, fine}) {
-    vykaz++;
+  const std::vector<int> sizes = LevelSizes(ranges, levels);
+  int row = 0;
+  for (int level = 0; level < levels; level++) {
+    const int lines = sizes[level];
+    const int vykaz = 1 + level * 3 / levels;
+    if (level == 0 || vykaz != 1 + (level - 1) * 3 / levels) row = 0;
     auto runs = SplitChart(rng, chart_size, lines);
     std::shuffle(runs.begin(), runs.end(), rng);  // cells are not in account order
-    int row = 0;
     for (const auto& [first, last] : runs) {
       row++;
       const int typvyp = Uniform(rng, 1, 20);
@@ -282,20 +298,20 @@ void Fail(const PStr& message, MessagePage, const PStr&) {
 int main(int argc, char** argv) {
   using namespace pv;
   if (argc < 4) {
-    std::fprintf(stderr, "usage: pv_bench_gen DIR RECORDS RANGES [SEED]\n");
+    std::fprintf(stderr, "usage: pv_bench_gen DIR RECORDS RANGES [SEED [LEVELS]]\n");
     return 2;
   }
-  SetFlavor(Flavor::kPV150);
   SetErrorHook(Fail);
   const fs::path root = fs::absolute(argv[1]);
   const int records = std::atoi(argv[2]);
   const int ranges = std::max(10, std::atoi(argv[3]));
   Rng rng(argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 20051);
+  const int levels = argc > 5 ? std::clamp(std::atoi(argv[5]), 1, ranges) : 3;
   fs::create_directories(root / "work");
   WriteDefinitions(root / "DEF");
   const std::vector<int32_t> chart = MakeChart(rng, std::max(4000, 3 * ranges));
   WriteRangeStructure(rng, root, chart, ranges);
-  WriteStatementStructure(rng, root, chart, ranges);
+  WriteStatementStructure(rng, root, chart, ranges, levels);
   WriteAmounts(rng, root, chart, records);
   WriteTurnovers(rng, root, chart, records);
   return 0;

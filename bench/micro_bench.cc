@@ -17,7 +17,6 @@
 #include "recfile/record_file.h"
 #include "recfile/write_behind.h"
 #include "support/errors.h"
-#include "support/program.h"
 #include "support/text.h"
 #include "testing/fixture.h"
 
@@ -49,8 +48,17 @@ Scratch& TheScratch() {
   return scratch;
 }
 
-std::unique_ptr<RecordFile> NewFile(const char* name) {
-  return RecordFile::CreateNew(PStr(TheScratch().Path("B.RDF")), PStr(TheScratch().Path(name)));
+std::unique_ptr<RecordFile> NewFile(const char* name, const Options& options = Options()) {
+  return RecordFile::CreateNew(PStr(TheScratch().Path("B.RDF")), PStr(TheScratch().Path(name)),
+                               options);
+}
+
+// Options of a file written behind in `group`.
+Options WrittenBehind(WriteBehindGroup* group) {
+  Options options;
+  options.block_io = true;
+  options.write_behind = group;
+  return options;
 }
 
 void BM_GetField(benchmark::State& state, const char* ident, const char* text) {
@@ -208,8 +216,7 @@ void BM_WriteRecord(benchmark::State& state) {
   for (auto _ : state) {
     if (written % 1000000 == 0) {
       if (f) f->Close();
-      f = NewFile("W");
-      f->SetBlockIo(true, &group);
+      f = NewFile("W", WrittenBehind(&group));
     }
     f->WriteRecord();
     written++;
@@ -223,8 +230,7 @@ BENCHMARK(BM_WriteRecord);
 void BM_ReadRecord(benchmark::State& state) {
   {
     WriteBehindGroup group;
-    auto w = NewFile("R");
-    w->SetBlockIo(true, &group);
+    auto w = NewFile("R", WrittenBehind(&group));
     for (int n = 0; n < 100000; n++) w->WriteRecord();
     w->Close();
   }
@@ -245,7 +251,6 @@ BENCHMARK(BM_ReadRecord);
 }  // namespace pv
 
 int main(int argc, char** argv) {
-  pv::SetFlavor(pv::Flavor::kPV150);
   pv::SetErrorHook(pv::FatalExit);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -11,7 +11,6 @@
 #include "fuzz/fault_loop.h"
 #include "pv120/main_pass.h"
 #include "pv120/run_settings.h"
-#include "support/program.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -90,7 +89,6 @@ struct Tree {
 };
 
 TEST(Pv120FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesTheInputs) {
-  SetFlavor(Flavor::kPV120);
   struct Run {
     const char* title;
     std::vector<const char*> args;

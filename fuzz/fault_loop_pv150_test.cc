@@ -10,7 +10,6 @@
 
 #include "fuzz/fault_loop.h"
 #include "pv150/main_pass.h"
-#include "support/program.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -65,7 +64,6 @@ testing::Bytes Input() {
 }
 
 TEST(Pv150FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesTheInputs) {
-  SetFlavor(Flavor::kPV150);
   testing::TempDir root;
   const std::string work = root.Sub("work");
   fs::create_directories(work);

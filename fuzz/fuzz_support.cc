@@ -4,7 +4,6 @@
 
 #include "support/errors.h"
 #include "support/platform.h"
-#include "support/program.h"
 #include "tools/rda_check.h"
 #include "tools/rda_dump.h"
 #include "tools/rda_info.h"
@@ -35,7 +34,6 @@ MemEnv& World() {
     auto* e = new MemEnv;
     SetEnv(e);
     SetErrorHook(Record);
-    SetFlavor(Flavor::kPV150);
     return e;
   }();
   return *env;

@@ -7,7 +7,6 @@
 #include "index/key_compare.h"
 #include "index/key_search.h"
 #include "index/key_select.h"
-#include "support/program.h"
 
 namespace pv {
 
@@ -31,14 +30,16 @@ const KeyDescriptor* IndexFile::selected_key() const {
   return &keys_[selected_];
 }
 
-std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path) {
+std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path, const Options& options) {
   std::unique_ptr<IndexFile> index(new IndexFile());
-  index->Attach(data_path);
+  index->key_list_ = options.key_list;
+  index->io_.SetOptions(options);
+  index->Attach(data_path, options.name_split);
   return index;
 }
 
-void IndexFile::Attach(const PStr& data_path) {
-  KeySelection sel = SelectKey(data_path);
+void IndexFile::Attach(const PStr& data_path, NameSplit split) {
+  KeySelection sel = SelectKey(data_path, split);
   if (!sel.selected) return;
   key_number_ = sel.key_number;
   io_.SetNames(sel.index_path, sel.index_file_name);
@@ -275,7 +276,7 @@ int32_t IndexFile::NextPosition(int32_t position) {
 }
 
 void IndexFile::BuildList() {
-  if (status_ != 0 || CurrentFlavor() != Flavor::kPV150) return;
+  if (status_ != 0 || !key_list_) return;
   if (!OpenForReading()) return;
   const KeyDescriptor& key = keys_[selected_];
   int64_t size = 0;

@@ -24,6 +24,7 @@
 #include "index/index_io.h"
 #include "index/key_format.h"
 #include "index/key_list.h"
+#include "support/options.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -73,7 +74,7 @@ class IndexFile {
   // operation; available to both).
   int32_t NewRecordCount() const { return new_record_count_; }
 
-  // --- The key list (PV150 only; in PV120 the list stays empty) -----------
+  // --- The key list (only with Options::key_list; else it stays empty) ----
   int ListCount() const { return list_.Count(); }
   // Fills the list with (KeyText, RecordNo) of every entry of the selected
   // key's chain that holds a record and has a non-empty key text.
@@ -99,10 +100,10 @@ class IndexFile {
   IndexFile();
 
  private:
-  friend std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path);
+  friend std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path, const Options& options);
   friend class IndexFileInternals;
 
-  void Attach(const PStr& data_path);
+  void Attach(const PStr& data_path, NameSplit split);
   bool ReadKeys();
   bool ReadKey(int64_t* record_pos, int key_number, int32_t area_pos);
   bool LoadAreaHeader(const KeyDescriptor& key);
@@ -112,6 +113,7 @@ class IndexFile {
   bool OpenForReading();
 
   int status_ = 1;
+  bool key_list_ = true;  // BuildList fills the list (Options::key_list)
   int key_number_ = 0;
   IndexIo io_;
   std::vector<KeyDescriptor> keys_;
@@ -130,7 +132,8 @@ class IndexFile {
 // status 0 when attached, 1 when the path selects no key, the index file
 // cannot be opened (nothing is reported then), it has neither the selected
 // key nor key 1, or reading it failed (reported).
-std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path);
+std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path,
+                                     const Options& options = Options());
 
 }  // namespace pv
 

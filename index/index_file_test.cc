@@ -15,7 +15,6 @@
 #include "support/errors.h"
 #include "testing/fault_env.h"
 #include "support/kamenicky.h"
-#include "support/program.h"
 
 namespace pv {
 namespace {
@@ -109,12 +108,8 @@ class IndexFileTest : public ::testing::Test {
   void SetUp() override {
     g_reports.clear();
     SetErrorHook(RecordReport);
-    SetFlavor(Flavor::kPV150);
   }
-  void TearDown() override {
-    SetErrorHook(FatalExit);
-    SetFlavor(Flavor::kPV150);
-  }
+  void TearDown() override { SetErrorHook(FatalExit); }
 
   const BuiltIndex& Make(const std::vector<Bytes>& records,
                          const std::vector<BuilderKey>& keys) {
@@ -127,8 +122,17 @@ class IndexFileTest : public ::testing::Test {
   }
   void Write(const Bytes& f) { testing::WriteFile(index_path_, f); }
   Bytes File() { return testing::ReadFile(index_path_); }
-  std::unique_ptr<IndexFile> Attach(const std::string& ext = "X01") {
-    return OpenIndex(PStr(dir_.Sub("OBRATY." + ext)));
+  std::unique_ptr<IndexFile> Attach(const std::string& ext = "X01",
+                                    const Options& options = Options()) {
+    return OpenIndex(PStr(dir_.Sub("OBRATY." + ext)), options);
+  }
+  // Attached over `env`, whose counts of calls then start again at 0.
+  std::unique_ptr<IndexFile> AttachOver(FaultEnv* env) {
+    Options options;
+    options.env = env;
+    std::unique_ptr<IndexFile> index = Attach("X01", options);
+    env->Reset();
+    return index;
   }
 
   testing::TempDir dir_;
@@ -446,12 +450,10 @@ TEST_F(IndexFileTest, AnIndexCutShortStopsTheUpdateWithTheReindexMessage) {
   const BuiltIndex& b = Make({Rec(10, "A"), Rec(20, "B"), Rec(30, "C")}, {NumberKey(1)});
   Bytes cut(b.bytes.begin(), b.bytes.begin() + b.keys[0].EntryPos(3) + 5);
   Write(cut);
-  auto index = Attach();
-  ASSERT_EQ(index->status(), 0);  // entries are read only by updates
   FaultEnv env;
-  Env* old = SetEnv(&env);
+  auto index = AttachOver(&env);
+  ASSERT_EQ(index->status(), 0);  // entries are read only by updates
   index->UpdateIndex(Rec(40, "D").data(), nullptr, 3);
-  SetEnv(old);
   // The Kamenický bytes of the message, unconverted.
   EXPECT_EQ(g_reports, std::vector<std::string>{"OBRATY.X__: chyba diskov\x82ho \x87ten\xA1"
                                                 "\rProve\x83te indexaci."});
@@ -545,12 +547,10 @@ TEST_F(IndexFileTest, EveryFailedAccessIsReportedOnceAndTheFileIsClosed) {
        }) {
     g_reports.clear();
     Make({Rec(20, "B"), Rec(30, "C")}, {NumberKey(1), NameKey(2)});
-    auto index = Attach();
     FaultEnv env;
+    auto index = AttachOver(&env);
     env.FailNth(c.op, c.n, c.code);
-    Env* old = SetEnv(&env);
     index->UpdateIndex(Rec(25, "A").data(), nullptr, 2);
-    SetEnv(old);
     EXPECT_EQ(g_reports, std::vector<std::string>{Reindex(c.code)}) << c.op << "/" << c.n;
     EXPECT_EQ(env.OpenFiles(), 0) << c.op << "/" << c.n;
     // The next update works again.
@@ -563,12 +563,10 @@ TEST_F(IndexFileTest, EveryFailedAccessIsReportedOnceAndTheFileIsClosed) {
 
 TEST_F(IndexFileTest, OpeningForUpdateWaitsOutASharingViolation) {
   Make({Rec(20, "B")}, {NumberKey(1)});
-  auto index = Attach();
   FaultEnv env;
+  auto index = AttachOver(&env);
   env.FailNth(FaultEnv::kOpen, 1, kDosSharingViolation);
-  Env* old = SetEnv(&env);
   index->UpdateIndex(Rec(25, "A").data(), nullptr, 1);
-  SetEnv(old);
   EXPECT_TRUE(g_reports.empty());
   EXPECT_EQ(env.Calls(FaultEnv::kOpen), 2);
   EXPECT_EQ(Get32(File(), 4), 1);
@@ -578,16 +576,14 @@ TEST_F(IndexFileTest, AnIndexThatCannotBeOpenedForUpdateIsReportedWithItsPath) {
   for (int code : {kDosFileNotFound, kDosAccessDenied}) {
     g_reports.clear();
     Make({Rec(20, "B")}, {NumberKey(1)});
-    auto index = Attach();
     FaultEnv env;
+    auto index = AttachOver(&env);
     if (code == kDosFileNotFound) {
       std::filesystem::remove(index_path_);
     } else {
       env.FailNth(FaultEnv::kOpen, 1, code);
     }
-    Env* old = SetEnv(&env);
     index->UpdateIndex(Rec(25, "A").data(), nullptr, 1);
-    SetEnv(old);
     EXPECT_EQ(g_reports,
               std::vector<std::string>{index->index_path().str() + ":\r" + ErrorText(code).str()})
         << code;
@@ -677,9 +673,9 @@ TEST_F(IndexFileTest, TheKeyListHoldsTheLiveEntriesThatHaveAKeyText) {
   index->ClearList();
   EXPECT_EQ(index->ListCount(), 0);
 
-  SetFlavor(Flavor::kPV120);  // PV120's index has no key list
-  index->BuildList();
-  EXPECT_EQ(index->ListCount(), 0);
+  std::unique_ptr<IndexFile> pv120 = Attach("X01", Pv120Options());  // no key list
+  pv120->BuildList();
+  EXPECT_EQ(pv120->ListCount(), 0);
   EXPECT_TRUE(g_reports.empty());
 }
 

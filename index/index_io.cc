@@ -14,8 +14,7 @@ void IndexIo::SetNames(const PStr& path, const PStr& file_name) {
 int IndexIo::Open(Access access) {
   Close();
   failed_ = false;
-  int share = (GetOpenSetting() >> 4) & 7;
-  return OpenWaiting(GetEnv(), path_, access, share, &file_);
+  return OpenWaiting(env_, path_, access, share_, &file_);
 }
 
 void IndexIo::ReportOpenFailure(int code) {
@@ -29,7 +28,7 @@ void IndexIo::ReportOpenFailure(int code) {
 
 void IndexIo::Close() {
   // A failed close loses nothing of ours: every write has been checked.
-  if (file_ != kNoFile) GetEnv()->CloseFile(file_);
+  if (file_ != kNoFile) env_->CloseFile(file_);
   file_ = kNoFile;
 }
 
@@ -51,7 +50,7 @@ bool IndexIo::Position(int64_t pos) {
     Fail(kDosInvalidHandle);
     return false;
   }
-  int code = GetEnv()->Seek(file_, pos);
+  int code = env_->Seek(file_, pos);
   if (code == 0 && pos < 0) code = kDosSeekError;
   if (code != 0) {
     Fail(code);
@@ -63,7 +62,7 @@ bool IndexIo::Position(int64_t pos) {
 bool IndexIo::Read(int64_t pos, void* buf, size_t n) {
   if (!Position(pos)) return false;
   size_t got = 0;
-  int code = GetEnv()->ReadAt(file_, static_cast<uint64_t>(pos), buf, n, &got);
+  int code = env_->ReadAt(file_, static_cast<uint64_t>(pos), buf, n, &got);
   if (code == 0 && got < n) code = kIndexShortRead;
   if (code != 0) {
     Fail(code);
@@ -76,7 +75,7 @@ bool IndexIo::Write(int64_t pos, const void* buf, size_t n) {
   if (!Position(pos)) return false;
   size_t written = 0;
   int code =
-      GetEnv()->WriteAt(file_, static_cast<uint64_t>(pos), buf, n, &written);
+      env_->WriteAt(file_, static_cast<uint64_t>(pos), buf, n, &written);
   if (code == 0 && written < n) code = kDosDiskFull;
   if (code != 0) {
     Fail(code);
@@ -93,7 +92,7 @@ bool IndexIo::Size(int64_t* size) {
     return false;
   }
   uint64_t s = 0;
-  int code = GetEnv()->FileSize(file_, &s);
+  int code = env_->FileSize(file_, &s);
   if (code != 0) {
     Fail(code);
     return false;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/options.h"
 #include "support/platform.h"
 #include "support/pstr.h"
 
@@ -34,7 +35,12 @@ class IndexIo {
   void SetNames(const PStr& path, const PStr& file_name);
   const PStr& path() const { return path_; }
 
-  // Opens the file in the process's sharing mode, retrying every 100 ms
+  // The Env and the sharing (Options::open_setting) of the opens.
+  void SetOptions(const Options& options) {
+    env_ = options.env;
+    share_ = (options.open_setting >> 4) & 7;
+  }
+  // Opens the file in the sharing mode of the options, retrying every 100 ms
   // while another process holds it (sharing violation). Returns 0 or the
   // DOS code of the failure; reports nothing. Clears the failed state.
   int Open(Access access);
@@ -56,6 +62,8 @@ class IndexIo {
   void Fail(int code);
   bool Position(int64_t pos);
 
+  Env* env_ = GetEnv();
+  int share_ = 0;
   PStr path_;
   PStr file_name_;
   FileId file_ = kNoFile;

@@ -1,5 +1,6 @@
 #include "index/key_select.h"
 
+#include "support/number_text.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -19,9 +20,9 @@ PStr Companion(const PathParts& parts, const char* ext) {
 
 }  // namespace
 
-KeySelection SelectKey(const PStr& data_path) {
+KeySelection SelectKey(const PStr& data_path, NameSplit split) {
   KeySelection sel;
-  PathParts parts = SplitPath(data_path);
+  PathParts parts = SplitPath(data_path, split);
   const PStr& ext = parts.ext;
   if (ext.size() < 2 || ext[0] != '.' || (ext[1] != 'X' && ext[1] != 'x')) {
     return sel;

@@ -6,6 +6,7 @@
 // (leading blanks allowed) selects that key number: ".X01" and ".x1" key 1,
 // ".X00" key 0. ".X__", ".X" and every other extension select nothing.
 
+#include "support/options.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -22,8 +23,8 @@ struct KeySelection {
   PStr data_path;
 };
 
-// Splits the path the way of the current program (SplitPath).
-KeySelection SelectKey(const PStr& data_path);
+// The name is taken apart as `split` says (SplitPath).
+KeySelection SelectKey(const PStr& data_path, NameSplit split);
 
 }  // namespace pv
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "recfile/record_file.h"
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace pv {

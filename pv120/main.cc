@@ -8,13 +8,11 @@
 #include "pv120/run_settings.h"
 #include "support/console.h"
 #include "support/errors.h"
-#include "support/program.h"
 
 int main(int argc, char** argv) {
   int exit_code = 0;
   if (pv::AnswerInfoRequest(argc, argv, "PV120", pv::Pv120HelpText(), &exit_code)) return exit_code;
 
-  pv::SetFlavor(pv::Flavor::kPV120);
   pv::SetErrorHook(pv::FatalExit);
 
   const pv::Pv120Arguments args = pv::ParsePv120Arguments(argc, argv);

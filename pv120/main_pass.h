@@ -8,6 +8,7 @@
 // record, write the regrouped statement 3 when asked for, close everything.
 
 #include "pv120/run_settings.h"
+#include "support/options.h"
 
 namespace pv {
 
@@ -19,9 +20,11 @@ namespace pv {
 // before any statement file is created: a run refused for an input leaves
 // every existing statement file as it was. A statement file that would be
 // the turnover file, the structure file or another statement file of the
-// run (the same file of the file system, whatever its name) ends the run
-// through FatalExit before any statement file is created.
-bool RunPV120(const RunSettings& settings);
+// run (the same file of the file system, whatever its name) is reported
+// through the error hook before any statement file is created.
+// `options` are those every file of the run is opened with (the run adds
+// its write-behind group and block I/O).
+bool RunPV120(const RunSettings& settings, const Options& options = Pv120Options());
 
 }  // namespace pv
 

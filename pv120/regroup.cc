@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace pv {

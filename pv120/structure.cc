@@ -4,6 +4,7 @@
 
 #include "recfile/live_records.h"
 #include "recfile/record_file.h"
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace pv {
@@ -25,28 +26,25 @@ PStr StructurePath(const RunSettings& settings) {
   return PStr("..\\STR21") + settings.structure_suffix;
 }
 
-bool LoadStatementStructure(const RunSettings& settings, StructureList* list) {
+bool LoadStatementStructure(const RunSettings& settings, StructureList* list,
+                            const Options& options) {
   std::unique_ptr<RecordFile> file =
-      OpenToRead(DefinitionPath(settings, "STRUK21"), StructurePath(settings));
+      OpenToRead(DefinitionPath(settings, "STRUK21"), StructurePath(settings), options);
   if (file == nullptr) return false;
   list->clear();
-  const RecordFile::FieldHandle suau1 = file->ResolveField("SUAU1");
-  const RecordFile::FieldHandle suau2 = file->ResolveField("SUAU2");
-  const RecordFile::FieldHandle typvyp = file->ResolveField("TYPVYP");
-  const RecordFile::FieldHandle vykaz = file->ResolveField("VYKAZ");
-  const RecordFile::FieldHandle strana = file->ResolveField("STRANA");
-  const RecordFile::FieldHandle rad = file->ResolveField("RAD");
-  const RecordFile::FieldHandle sloup = file->ResolveField("SLOUP");
+  RecordFile::FieldHandle fields[7];
+  for (int i = 0; i < 7; i++) fields[i] = file->ResolveField(kStructureFields[i]);
   LiveRecords records(file.get());
   while (records.Next()) {
     StructureLine line;
-    line.suau1 = IntField(*file, suau1);
-    line.suau2 = IntField(*file, suau2);
-    line.typvyp = ByteField(*file, typvyp);
-    line.vykaz = ByteField(*file, vykaz);
-    line.strana = IntField(*file, strana);
-    line.rad = IntField(*file, rad);
-    line.sloup = ByteField(*file, sloup);
+    line.suau1 = IntField(*file, fields[0]);
+    line.suau2 = IntField(*file, fields[1]);
+    line.typvyp = ByteField(*file, fields[2]);
+    line.vykaz = ByteField(*file, fields[3]);
+    line.strana = IntField(*file, fields[4]);
+    line.rad = IntField(*file, fields[5]);
+    line.sloup = ByteField(*file, fields[6]);
+    line.record = records.number();
     list->push_back(line);
   }
   if (records.failed()) return false;

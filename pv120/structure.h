@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pv120/run_settings.h"
+#include "support/options.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -24,6 +25,7 @@ struct StructureLine {
   uint8_t sloup = 0;     // column of the cell
   double amount = 0;     // amount of the account last matched
   double amount2 = 0;    // second amount; 0 for every structure line
+  int32_t record = -1;   // its record in the structure file; -1 for a row made up
 
   bool Holds(int32_t account) const { return account >= suau1 && account <= suau2; }
 };
@@ -33,6 +35,10 @@ struct StructureLine {
 // SUAU1 above SUAU2 matches nothing.
 using StructureList = std::vector<StructureLine>;
 
+// The fields read from each live structure record, in this order.
+inline constexpr const char* kStructureFields[7] = {"SUAU1",  "SUAU2", "TYPVYP", "VYKAZ",
+                                                    "STRANA", "RAD",   "SLOUP"};
+
 // "..\STR21" + the structure suffix (the engine adds ".RDA" when the name
 // has no extension). Relative to the working directory: the structure file
 // lies in its parent.
@@ -41,7 +47,8 @@ PStr StructurePath(const RunSettings& settings);
 // Reads every live record of the structure file into `list` (emptied
 // first) and closes the file. Engine errors go to the error hook; when the
 // hook returns, the function returns false.
-bool LoadStatementStructure(const RunSettings& settings, StructureList* list);
+bool LoadStatementStructure(const RunSettings& settings, StructureList* list,
+                            const Options& options = Pv120Options());
 
 }  // namespace pv
 

@@ -85,12 +85,12 @@ void AddToLines(const Posting* postings, double km, double kd, LineTotals* total
 
 OutputFile::OutputFile(RecordFile* f)
     : file(f),
-      zv(f->ResolveField("ZV")),
-      hs(f->ResolveField("HS")),
-      vy(f->ResolveField("VY")),
-      md(f->ResolveField("MD")),
-      km(f->ResolveField("KM")),
-      kd(f->ResolveField("KD")) {
+      zv(f->ResolveField(kOutputFields[0])),
+      hs(f->ResolveField(kOutputFields[1])),
+      vy(f->ResolveField(kOutputFields[2])),
+      md(f->ResolveField(kOutputFields[3])),
+      km(f->ResolveField(kOutputFields[4])),
+      kd(f->ResolveField(kOutputFields[5])) {
   struct Span {
     size_t begin, end;
   };
@@ -129,10 +129,8 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
     file->PutField(out->md, IntToText(line, 0));  // trimmed IntToText(line, 6)
     amount.Store(file, out->km);
     if (out->km.index >= 0 && !amount.HeldBy(file, out->km)) {
-      RecordFile::FlushAllWrites();  // the records so far, as if written one by one
-      CallErrorHook(KamenickyText("PV150: součet řádku ") + IntToText(line, 0) +
-                        KamenickyText(" se nevejde do položky KM: ") + amount.Text(),
-                    MessagePage::kKamenicky);
+      file->ReportOwnError(KamenickyText("PV150: součet řádku ") + IntToText(line, 0) +
+                           KamenickyText(" se nevejde do položky KM: ") + amount.Text());
       return false;
     }
     if (!keys_stored) file->PutField(out->kd, "0.00");

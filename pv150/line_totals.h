@@ -38,6 +38,9 @@ struct InputRecord {
   double kd = 0.0;
 };
 
+// The fields PV150 stores into a record of either output, in this order.
+inline constexpr const char* kOutputFields[6] = {"ZV", "HS", "VY", "MD", "KM", "KD"};
+
 // An output file with the six fields that PV150 stores, looked up once.
 struct OutputFile {
   explicit OutputFile(RecordFile* f);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recfile/recfile_testing.h"
-#include "support/program.h"
+#include "support/number_text.h"
 #include "support/text.h"
 #include "testing/fixture.h"
 
@@ -117,7 +117,6 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
        19},
   };
   recfile_testing::HookRecorder hook;
-  recfile_testing::FlavorScope flavor(Flavor::kPV150);
   for (const Layout& layout : layouts) {
     testing::TempDir dir;
     std::vector<std::string> lines = {"P150.RDA", std::to_string(layout.words) + " 80"};

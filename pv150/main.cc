@@ -8,13 +8,11 @@
 #include "pv150/main_pass.h"
 #include "support/console.h"
 #include "support/errors.h"
-#include "support/program.h"
 
 int main(int argc, char** argv) {
   int exit_code = 0;
   if (pv::AnswerInfoRequest(argc, argv, "PV150", pv::Pv150HelpText(), &exit_code)) return exit_code;
 
-  pv::SetFlavor(pv::Flavor::kPV150);
   pv::SetErrorHook(pv::FatalExit);
 
   const pv::Pv150Arguments args = pv::ParsePv150Arguments(argc, argv);

@@ -8,13 +8,23 @@
 // and every file closed.
 
 #include "pv150/command_line.h"
+#include "support/options.h"
 
 namespace pv {
 
-// Expects the PV150 flavour and the error hook to be in place (FatalExit in
-// the program). Returns 0 after a complete run; every failure is reported
+// Expects the error hook to be in place (FatalExit in the program). Returns 0 after a complete run; every failure is reported
 // through the error hook, and when the hook returns the run stops with 1.
-int RunPv150(const CommandLine& cl);
+// `options` are those every file of the run is opened with (the run adds
+// its write-behind group and block I/O).
+int RunPv150(const CommandLine& cl, const Options& options = Options());
+
+// The first output of the run (with ".RDA") that is its input, its
+// structure file or its other output (the same file of the file system,
+// whatever its name), or the empty text: creating it would empty a file
+// the run reads.
+PStr OutputOverInput(const CommandLine& cl, const Options& options);
+// What the run says when it refuses such a file (Kamenický).
+PStr OutputIsInputMessage(const PStr& path);
 
 }  // namespace pv
 

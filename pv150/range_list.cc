@@ -3,12 +3,20 @@
 #include "recfile/live_records.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"
+#include "support/number_text.h"
 #include "support/paths.h"
 #include "support/text.h"
 
 namespace pv {
 
 bool ReadPostings(const PStr& text15, RangeEntry* entry) {
+  const PStr message = RefusePostings(text15, entry);
+  if (message.empty()) return true;
+  CallErrorHook(message, MessagePage::kKamenicky);
+  return false;
+}
+
+PStr RefusePostings(const PStr& text15, RangeEntry* entry) {
   PStr t = PStr::WithCapacity(15);
   t = text15;
   // A text shorter than the twelve posting characters (a shorter field, or
@@ -21,39 +29,37 @@ bool ReadPostings(const PStr& text15, RangeEntry* entry) {
     PStr digits = PStr::WithCapacity(2, t.view().substr(3 * k, 2));
     uint8_t line = static_cast<uint8_t>(TextToInt(digits).value);
     if (sign < '0' || sign > '4') {
-      CallErrorHook(PStr(" STRUK08: znak napoctu = ") + std::string_view(&sign, 1),
-                    MessagePage::kKamenicky);
-      return false;
+      return PStr(" STRUK08: znak napoctu = ") + std::string_view(&sign, 1);
     }
     // Lines are 1..91. Line 0 with a sign would post into no line: the
     // structure is refused like any other line outside that range.
     if (line >= 92 || (line == 0 && sign != '0')) {
-      CallErrorHook(PStr(" STRUK08: radek = ") + IntToText(line, 3), MessagePage::kKamenicky);
-      return false;
+      return PStr(" STRUK08: radek = ") + IntToText(line, 3);
     }
     entry->postings[k].line = line;
     entry->postings[k].sign = sign;
   }
-  return true;
+  return PStr();
 }
 
-PStr StructureDataPath(const PStr& name) {
-  return InCurrentDir(PStr("..\\") + name + ".RDA");
+PStr StructureDataPath(Env* env, const PStr& name) {
+  return InCurrentDir(env, PStr("..\\") + name + ".RDA");
 }
 
 bool LoadStructure(const PStr& definition_path, const PStr& data_path,
-                   RangeList* list) {
+                   RangeList* list, const Options& options,
+                   std::vector<RefusedRange>* refused) {
   list->entries.clear();
   // The directory code is the last part of the directory as written; the
   // path goes through "..", so the code is ".." however the directories
   // are named.
   list->directory_code = LastPathPart(DirWithoutDrive(data_path));
 
-  std::unique_ptr<RecordFile> file = OpenToRead(definition_path, data_path);
+  std::unique_ptr<RecordFile> file = OpenToRead(definition_path, data_path, options);
   if (file == nullptr) return false;
-  const RecordFile::FieldHandle suau1 = file->ResolveField("SUAU1");
-  const RecordFile::FieldHandle suau2 = file->ResolveField("SUAU2");
-  const RecordFile::FieldHandle text15_field = file->ResolveField("TEXT15");
+  const RecordFile::FieldHandle suau1 = file->ResolveField(kRangeFields[0]);
+  const RecordFile::FieldHandle suau2 = file->ResolveField(kRangeFields[1]);
+  const RecordFile::FieldHandle text15_field = file->ResolveField(kRangeFields[2]);
   list->entries.reserve(static_cast<size_t>(file->RecordCount()));
   LiveRecords records(file.get());
   while (records.Next()) {
@@ -66,7 +72,13 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path,
     if (file->ErrorCode() != 0) return false;
     PStr text15 = file->GetField(text15_field);
     if (file->ErrorCode() != 0) return false;
-    if (!ReadPostings(text15, &entry)) return false;
+    entry.record = records.number();
+    if (refused == nullptr) {
+      if (!ReadPostings(text15, &entry)) return false;
+    } else if (PStr message = RefusePostings(text15, &entry); !message.empty()) {
+      refused->push_back({entry.record, message});
+      list->entries.pop_back();
+    }
   }
   if (records.failed()) return false;
   file->Close();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/options.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -28,6 +29,7 @@ struct RangeEntry {
   PStr low = PStr::WithCapacity(6);
   PStr high = PStr::WithCapacity(6);
   Posting postings[4];
+  int32_t record = -1;  // its record in the structure file
 };
 
 struct RangeList {
@@ -38,6 +40,9 @@ struct RangeList {
   PStr directory_code = PStr::WithCapacity(3);
 };
 
+// The fields read from each live structure record, in this order.
+inline constexpr const char* kRangeFields[3] = {"SUAU1", "SUAU2", "TEXT15"};
+
 // Reads the four postings of a TEXT15 text into `entry`. Blanks count as
 // "0", and so do the characters missing from a text shorter than 12. A sign
 // other than "0".."4" is reported as " STRUK08: znak napoctu = " + sign, a
@@ -45,15 +50,27 @@ struct RangeList {
 // " STRUK08: radek = " + the line in 3 places, through the error hook, in
 // posting order; returns false after a report.
 bool ReadPostings(const PStr& text15, RangeEntry* entry);
+// The same without the report: the message (Kamenický), or the empty text
+// when every posting is taken.
+PStr RefusePostings(const PStr& text15, RangeEntry* entry);
 
 // The structure file's data path: the current directory, "\", "..\",
 // name and ".RDA" (the file lies in the parent of the working directory).
-PStr StructureDataPath(const PStr& name);
+PStr StructureDataPath(Env* env, const PStr& name);
+
+// A structure record whose postings are refused, and the message.
+struct RefusedRange {
+  int32_t record;
+  PStr message;
+};
 
 // Loads the live records of the structure file into `list`. Engine errors
 // and structure errors go to the error hook; returns false after one.
+// With `refused`, a record whose postings are refused is listed there
+// instead of being reported, and the load goes on without it.
 bool LoadStructure(const PStr& definition_path, const PStr& data_path,
-                   RangeList* list);
+                   RangeList* list, const Options& options = Options(),
+                   std::vector<RefusedRange>* refused = nullptr);
 
 // The first entry with low <= account <= high (bytewise, a prefix first),
 // or null.

@@ -103,7 +103,7 @@ TEST(FindRange, ReturnsTheFirstEnclosingRangeInByteOrder) {
 }
 
 TEST(StructureDataPath, GoesThroughTheParentOfTheWorkingDirectory) {
-  PStr path = StructureDataPath("STRUK08");
+  PStr path = StructureDataPath(GetEnv(), "STRUK08");
   EXPECT_TRUE(path.view().ends_with("\\..\\STRUK08.RDA")) << path.str();
 }
 

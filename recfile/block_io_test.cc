@@ -10,8 +10,8 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
+#include "support/number_text.h"
 #include "testing/fault_env.h"
-#include "support/program.h"
 #include "support/text.h"
 #include "testing/fixture.h"
 
@@ -19,7 +19,6 @@ namespace pv {
 namespace {
 
 using recfile_testing::EnvScope;
-using recfile_testing::FlavorScope;
 using recfile_testing::HookRecorder;
 using recfile_testing::WriteDefinition;
 using testing::Bytes;
@@ -36,10 +35,12 @@ Bytes WithoutStamp(Bytes b) {
 void WriteRecords(const std::string& def, const std::string& data, bool plain, bool blocks,
                   int count) {
   WriteBehindGroup group;
-  auto f = plain ? RecordFile::Open('W', PStr(def), PStr(data))
-                 : RecordFile::CreateNew(PStr(def), PStr(data));
+  Options options;
+  options.write_behind = &group;
+  options.block_io = blocks;
+  auto f = plain ? RecordFile::Open('W', PStr(def), PStr(data), options)
+                 : RecordFile::CreateNew(PStr(def), PStr(data), options);
   ASSERT_EQ(f->ErrorCode(), 0);
-  f->SetBlockIo(blocks, &group);
   for (int n = 0; n < count; n++) {
     f->PutField("A", IntToText(n % 65536, 0));
     f->PutField("B", IntToText(n * 7 % 65536, 0));
@@ -107,12 +108,15 @@ void MeasureAtHook(const PStr&, MessagePage, const PStr&) { g_size_at_hook = std
 TEST(BlockIo, HeldBackRecordsAreOnDiskWhenAnErrorIsReported) {
   TempDir dir;
   const std::string def = WriteDefinition(dir);
-  FlavorScope flavor(Flavor::kPV150);
   WriteBehindGroup group;
-  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")));
-  // A file outside the group: its report writes the group's records too.
-  auto other = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OTHER")));
-  out->SetBlockIo(true, &group);
+  Options run;
+  run.write_behind = &group;
+  Options blocks = run;
+  blocks.block_io = true;
+  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")), blocks);
+  // Another file of the run, holding nothing back: its report writes the
+  // group's records too.
+  auto other = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OTHER")), run);
   const uintmax_t start = std::filesystem::file_size(dir.Sub("OUT.RDA"));
   for (int n = 0; n < 10; n++) {
     out->PutField("A", IntToText(n, 0));
@@ -125,10 +129,12 @@ TEST(BlockIo, HeldBackRecordsAreOnDiskWhenAnErrorIsReported) {
   other->GetField("NOFIELD");  // error 4 in another file
   SetErrorHook(old);
   EXPECT_EQ(g_size_at_hook, start + 10 * 6);
-  // A program's own message after RecordFile::FlushAllWrites.
+  // A program's own message, about any file of the run.
   out->WriteRecord();
-  RecordFile::FlushAllWrites();
-  EXPECT_EQ(std::filesystem::file_size(dir.Sub("OUT.RDA")), start + 11 * 6);
+  SetErrorHook(MeasureAtHook);
+  other->ReportOwnError("own");
+  SetErrorHook(old);
+  EXPECT_EQ(g_size_at_hook, start + 11 * 6);
   // The destructor of a file that was not closed writes its records too.
   out->WriteRecord();
   out.reset();
@@ -152,8 +158,10 @@ TEST(BlockIo, AFailedBlockIsReportedAsTheFirstRecordThatDidNotFit) {
     FaultEnv env;
     EnvScope scope(&env);
     WriteBehindGroup group;
-    auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")));
-    f->SetBlockIo(blocks, &group);
+    Options options;
+    options.write_behind = &group;
+    options.block_io = blocks;
+    auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")), options);
     const int writes = env.Calls(FaultEnv::kWrite);
     const size_t record = room / 6;
     // Record by record the failing write is that record's own; in blocks
@@ -227,23 +235,25 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
   Interleaved seen;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
-  FlavorScope flavor(Flavor::kPV150);
   FaultEnv env;
   EnvScope scope(&env);
   const ErrorHookFn old = GetErrorHook();
   SetErrorHook(SnapshotAtHook);
   g_seen = &seen;
   WriteBehindGroup group;
+  Options options;
+  options.write_behind = &group;
+  options.block_io = blocks;
   std::vector<std::unique_ptr<RecordFile>> files;
   g_paths.clear();
   g_files.clear();
   for (int i = 0; i < kInterleavedFiles; i++) {
     // Two NEW files and a plain one.
     const std::string name = std::string("F").append(std::to_string(i));
-    files.push_back(i == 1 ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")))
-                           : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name))));
+    files.push_back(i == 1
+                        ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")), options)
+                        : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name)), options));
     EXPECT_EQ(files.back()->ErrorCode(), 0);
-    files.back()->SetBlockIo(blocks, &group);
     g_paths.push_back(dir.Sub(name + ".RDA"));
     g_files.push_back(files.back().get());
   }
@@ -255,7 +265,7 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
     f->WriteRecord();
     if (f->ErrorCode() != 0) break;  // as the programs stop
   }
-  RecordFile::FlushAllWrites();
+  group.Flush();
   SetErrorHook(old);
   g_seen = nullptr;
   for (std::string& m : seen.messages) m = m.substr(dir.Sub("").size());
@@ -309,7 +319,6 @@ TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
                                        testing::RdfField("K3", 4, 7, 500, 3, 13),
                                        testing::RdfField("K4", 4, 10, 1700, 4, 17),
                                        testing::RdfField("K5", 4, 14, 200, 5, 21), "$"}));
-  FlavorScope flavor(Flavor::kPV150);
   auto f = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("D")));
   ASSERT_EQ(f->ErrorCode(), 0);
   const char* idents[] = {"t", "K1", "k2", "K3", "K4", "K5"};

@@ -20,15 +20,16 @@ constexpr int64_t kMaxDataStart = 0xFFFF;  // the header keeps 16 bits of it
 }  // namespace
 
 std::unique_ptr<RecordFile> RecordFile::CreateNew(const PStr& definition_path,
-                                                  const PStr& data_path) {
-  std::unique_ptr<RecordFile> f = PrepareNew(definition_path, data_path);
+                                                  const PStr& data_path, const Options& options) {
+  std::unique_ptr<RecordFile> f = PrepareNew(definition_path, data_path, options);
   if (f->error_code_ == 0) f->MakeNew();
   return f;
 }
 
 std::unique_ptr<RecordFile> RecordFile::PrepareNew(const PStr& definition_path,
-                                                   const PStr& data_path) {
+                                                   const PStr& data_path, const Options& options) {
   std::unique_ptr<RecordFile> f(new RecordFile());
+  f->TakeOptions(options);
   f->operation_ = kOpCreateNew;
   f->OpenSteps('W', definition_path, data_path, /*create=*/false);
   if (f->error_code_ != 0) {
@@ -51,6 +52,7 @@ bool RecordFile::MakeNew() {
     Abandon();
     return false;
   }
+  if (options_.block_io) SetBlockIo(true);
   return true;
 }
 
@@ -85,7 +87,7 @@ void RecordFile::WriteNewLayout() {
   h.zero_block = kFirstZeroBlock;
   h.fixed22 = kFixed22;
   h.rewritten = 0xFFFFFFFFu;
-  h.created = StampSeconds(TakeStamp());
+  h.created = StampSeconds(TakeStamp(options_.env));
   h.created_copy = h.created;
   h.dir_value2 = def.has_directory ? def.dir_value2 : 0;
   h.fixed19 = kFixed19;
@@ -94,7 +96,7 @@ void RecordFile::WriteNewLayout() {
   h.record_words = record_words;
   h.record_length2 = record_length;
   h.definition_bytes2 = definition_bytes;
-  PutFixedLower(SplitPath(data_path_).name, h.name.data(), kHeaderNameWidth);
+  PutFixedLower(SplitPath(data_path_, options_.name_split).name, h.name.data(), kHeaderNameWidth);
   h.record_length3 = record_length;
   if (def.has_directory) {
     h.directory_kind = static_cast<uint8_t>(def.dir_value2 == 3 ? def.dir_value1 + kDirectoryKindPlus

@@ -32,9 +32,9 @@ TEST(CreateNew, DefinitionWithoutFieldsGivesTheHeaderAndFortyZeroBytes) {
   HookRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("E.RDF"), RdfText({"E", "3 6", "$"}));
-  const uint32_t before = StampSeconds(TakeStamp());
+  const uint32_t before = StampSeconds(TakeStamp(GetEnv()));
   auto f = RecordFile::CreateNew(PStr(dir.Sub("E.RDF")), PStr(dir.Sub("NewFile")));
-  const uint32_t after = StampSeconds(TakeStamp());
+  const uint32_t after = StampSeconds(TakeStamp(GetEnv()));
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->RecordCount(), 0);
   EXPECT_EQ(f->CurrentRecord(), 0);

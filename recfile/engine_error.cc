@@ -141,7 +141,7 @@ void RecordFile::ReportError(int32_t code) {
   message_ = ConvertCodePage(message_, kKamenicky, kOutputCodePage);
   // The hook may end the run: every file first gets the records it was
   // given, as record-by-record writing would have left them.
-  FlushAllWrites();
+  FlushGroupWrites();
   ReportedPath() = path;  // after the reports the flush may have made
   HandleError();
 }

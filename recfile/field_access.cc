@@ -6,7 +6,6 @@
 #include "codec/field_codec.h"
 #include "recfile/record_file.h"
 #include "support/number_text.h"
-#include "support/program.h"
 #include "support/text.h"
 
 namespace pv {
@@ -35,7 +34,7 @@ bool HasTextForm(uint8_t type) {
 
 const FieldDef* RecordFile::FindField(const PStr& ident) const {
   const PStr upper = UpperAscii(ident);
-  for (const FieldDef& f : fields_) {
+  for (const FieldDef& f : definition_.fields) {
     if (f.ident == upper) return &f;
   }
   return nullptr;
@@ -44,7 +43,7 @@ const FieldDef* RecordFile::FindField(const PStr& ident) const {
 RecordFile::FieldHandle RecordFile::ResolveField(const PStr& ident) const {
   FieldHandle handle;
   const FieldDef* f = FindField(ident);
-  handle.index = f == nullptr ? -1 : static_cast<int>(f - fields_.data());
+  handle.index = f == nullptr ? -1 : static_cast<int>(f - definition_.fields.data());
   handle.ident = ident;
   handle.fits_bytes = buffer_.size();
   handle.fits = f != nullptr && FieldFits(*f, static_cast<int>(buffer_.size()));
@@ -57,7 +56,7 @@ RecordFile::FieldHandle RecordFile::ResolveField(const PStr& ident) const {
 }
 
 const FieldDef* RecordFile::FittingField(const FieldHandle& field) const {
-  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  const FieldDef& f = definition_.fields[static_cast<size_t>(field.index)];
   const bool fits = field.fits_bytes == buffer_.size()
                         ? field.fits
                         : FieldFits(f, static_cast<int>(buffer_.size()));
@@ -65,7 +64,7 @@ const FieldDef* RecordFile::FittingField(const FieldHandle& field) const {
 }
 
 std::span<const uint8_t> RecordFile::FieldBytes(const FieldHandle& field) const {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return {};
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return {};
   if (FittingField(field) == nullptr || field.span_begin >= field.span_end) return {};
   return {buffer_.data() + field.span_begin, static_cast<size_t>(field.span_end - field.span_begin)};
 }
@@ -74,14 +73,14 @@ PStr RecordFile::GetField(const PStr& ident) { return GetField(ResolveField(iden
 
 PStr RecordFile::GetField(const FieldHandle& field) {
   error_code_ = 0;
-  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) {
-    if (CurrentFlavor() == Flavor::kPV150) {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) {
+    if (options_.missing_field == MissingField::kError) {
       message_ = field.ident;
       ReportError(kErrUnknownField);
     }
     return PStr();
   }
-  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  const FieldDef& f = definition_.fields[static_cast<size_t>(field.index)];
   if (f.type == ftHidden) return PStr();
   if (!HasTextForm(f.type) || FittingField(field) == nullptr) {
     ReportError(kErrFieldType);
@@ -91,7 +90,7 @@ PStr RecordFile::GetField(const FieldHandle& field) {
 }
 
 bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return false;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
   const FieldDef* f = FittingField(field);
   if (f == nullptr || !DecimalValue(buffer_.data(), *f, value)) return false;
   error_code_ = 0;
@@ -99,7 +98,7 @@ bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
 }
 
 bool RecordFile::GetFieldInteger(const FieldHandle& field, int32_t* value) {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return false;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
   const FieldDef* f = FittingField(field);
   if (f == nullptr || !PackedDigitsValue(buffer_.data(), *f, value)) return false;
   error_code_ = 0;
@@ -129,7 +128,7 @@ void RecordFile::PutField(const PStr& ident, const PStr& text) {
 
 void RecordFile::PutField(const FieldHandle& field, const PStr& text) {
   error_code_ = 0;
-  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) {
     return;  // skipped silently
   }
   const FieldDef* f = FittingField(field);
@@ -141,7 +140,7 @@ void RecordFile::PutField(const FieldHandle& field, const PStr& text) {
 }
 
 bool RecordFile::PutFieldNumber(const FieldHandle& field, const PlainNumber& number) {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return false;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
   const FieldDef* f = FittingField(field);
   if (f == nullptr || !PlainNumberToField(buffer_.data(), *f, number)) return false;
   error_code_ = 0;
@@ -152,8 +151,8 @@ uint16_t RecordFile::GetFieldInt(const PStr& ident) { return GetFieldInt(Resolve
 
 uint16_t RecordFile::GetFieldInt(const FieldHandle& field) {
   error_code_ = 0;
-  if (field.index < 0 || static_cast<size_t>(field.index) >= fields_.size()) return 0;
-  const FieldDef& f = fields_[static_cast<size_t>(field.index)];
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return 0;
+  const FieldDef& f = definition_.fields[static_cast<size_t>(field.index)];
   if (f.type != ftBitNumber && f.type != ftListedNumber) {
     ReportError(kErrNotBitNumber);
     return 0;

@@ -7,7 +7,6 @@
 namespace pv {
 namespace {
 
-using recfile_testing::FlavorScope;
 using recfile_testing::HookRecorder;
 using testing::RdfField;
 using testing::RdfText;
@@ -64,16 +63,19 @@ TEST_F(FieldAccess, HiddenFieldReadsEmptyAndIsClearedByAnyPut) {
   EXPECT_EQ(Word(8), 0x5A5A);
 }
 
-TEST_F(FieldAccess, UnknownIdentifierDependsOnTheProgramOnlyForGetField) {
+TEST_F(FieldAccess, UnknownIdentifierDependsOnTheOptionsOnlyForGetField) {
   file_->MutableBuffer()[0] = 0x7F;
   {
-    FlavorScope pv120(Flavor::kPV120);
-    EXPECT_EQ(file_->GetField("nic"), "");
-    EXPECT_EQ(file_->ErrorCode(), 0);
+    Options empty_text;
+    empty_text.missing_field = MissingField::kEmptyText;
+    auto f = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("G.RDA")), empty_text);
+    ASSERT_EQ(f->ErrorCode(), 0) << hook_.last();
+    EXPECT_EQ(f->GetField("nic"), "");
+    EXPECT_EQ(f->ErrorCode(), 0);
     EXPECT_TRUE(hook_.messages().empty());
   }
   {
-    FlavorScope pv150(Flavor::kPV150);
+    // The default: error 4.
     EXPECT_EQ(file_->GetField("nic"), "");
     EXPECT_EQ(file_->ErrorCode(), 4);
     EXPECT_EQ(hook_.last(), "nic: identifik\xE1tor polo\x9Eky nen\xED v RDF");

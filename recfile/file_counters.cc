@@ -154,13 +154,13 @@ void RecordFile::WriteEnd() {
 void RecordFile::LockBytes(uint32_t offset, uint32_t length) {
   if (file_ == kNoFile) return;
   // Refused locks are asked for again at once until granted.
-  while (GetEnv()->LockRange(file_, offset, length) == kDosLockViolation) {
+  while (options_.env->LockRange(file_, offset, length) == kDosLockViolation) {
   }
 }
 
 void RecordFile::UnlockBytes(uint32_t offset, uint32_t length) {
   if (file_ == kNoFile) return;
-  GetEnv()->UnlockRange(file_, offset, length);
+  options_.env->UnlockRange(file_, offset, length);
 }
 
 void RecordFile::LockRecord(int32_t n) {

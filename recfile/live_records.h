@@ -82,10 +82,11 @@ class LiveRecords {
   bool failed_ = false;
 };
 
-// Opens a data file in mode 'R' to be read through once, read ahead in
-// blocks (SetBlockIo). Null when it cannot be opened: the engine has
-// reported why through the error hook.
-std::unique_ptr<RecordFile> OpenToRead(const PStr& definition_path, const PStr& data_path);
+// Opens a data file in mode 'R' with `options` to be read through once,
+// read ahead in blocks (SetBlockIo). Null when it cannot be opened: the
+// engine has reported why through the error hook.
+std::unique_ptr<RecordFile> OpenToRead(const PStr& definition_path, const PStr& data_path,
+                                       const Options& options = Options());
 
 }  // namespace pv
 

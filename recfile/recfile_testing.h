@@ -15,7 +15,6 @@
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/platform.h"
-#include "support/program.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -80,16 +79,6 @@ class EnvScope {
 
  private:
   Env* old_;
-};
-
-// Sets the program flavour for the life of the object.
-class FlavorScope {
- public:
-  explicit FlavorScope(Flavor f) : old_(CurrentFlavor()) { SetFlavor(f); }
-  ~FlavorScope() { SetFlavor(old_); }
-
- private:
-  Flavor old_;
 };
 
 // dir/T.RDF: 3-word records with "A" in word 1, "B" in word 2 and the

@@ -70,10 +70,9 @@ int32_t ReadValueList(FieldDef* field, int64_t at, int64_t size, const ReadAtFn&
 
 }  // namespace
 
-int32_t ReadRdf(const PStr& path, RecordDefinition* def) {
+int32_t ReadRdf(Env* env, const PStr& path, RecordDefinition* def) {
   PStr name = path;
   if (ExtensionOf(name).empty()) name.Append(".RDF");
-  Env* env = GetEnv();
   FileId file = kNoFile;
   const int code = OpenWaiting(env, name, Access::kRead, 0, &file);
   if (code != kDosOk) return code == kDosFileNotFound ? kErrNoDefinition : -code;

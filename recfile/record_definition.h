@@ -14,7 +14,7 @@
 // can read one without opening any data file:
 //
 //   RecordDefinition def;
-//   if (ReadRdf("C:\\DEF\\OBRATY", &def) != 0) ...  // an engine code
+//   if (ReadRdf(env, "C:\\DEF\\OBRATY", &def) != 0) ...  // an engine code
 //   for (const FieldDef& f : def.fields) ...
 
 #include <cstddef>
@@ -24,6 +24,7 @@
 
 #include "codec/field_def.h"
 #include "recfile/new_header.h"
+#include "support/platform.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -53,7 +54,7 @@ struct RecordDefinition {
 // file does not exist; minus the DOS code when it cannot be opened for
 // another reason; 2 (kErrBadDefinition) when its text cannot be right.
 // After a failure `def` keeps what was read before it.
-int32_t ReadRdf(const PStr& path, RecordDefinition* def);
+int32_t ReadRdf(Env* env, const PStr& path, RecordDefinition* def);
 
 // Reads the text of an .RDF into `def`, a fresh definition. False when it
 // cannot be right (an unreadable line or value, a record length outside 2

@@ -219,7 +219,7 @@ TEST(ReadRdf, GivesTheDefinitionOrTheCodeAndReportsNothing) {
                                        RdfField("H", 22, 2, 0, 4, 0), "$"}));
   WriteFile(dir.Sub("BAD.RDF"), RdfText({"BAD", "3 6", RdfField("A", 1, 1, 0, 16, 5)}));
   RecordDefinition def;
-  ASSERT_EQ(ReadRdf(PStr(dir.Sub("D")), &def), 0);
+  ASSERT_EQ(ReadRdf(GetEnv(), PStr(dir.Sub("D")), &def), 0);
   EXPECT_EQ(def.data_name, "DATA");
   EXPECT_EQ(def.record_length, 6);
   EXPECT_TRUE(def.has_directory);
@@ -229,16 +229,15 @@ TEST(ReadRdf, GivesTheDefinitionOrTheCodeAndReportsNothing) {
   EXPECT_EQ(def.fields[1].ident, "H");
 
   RecordDefinition bad;
-  EXPECT_EQ(ReadRdf(PStr(dir.Sub("BAD")), &bad), kErrBadDefinition);
+  EXPECT_EQ(ReadRdf(GetEnv(), PStr(dir.Sub("BAD")), &bad), kErrBadDefinition);
   EXPECT_EQ(bad.data_name, "BAD");  // what was read before stays
   EXPECT_EQ(bad.fields.size(), 1u);
   RecordDefinition none;
-  EXPECT_EQ(ReadRdf(PStr(dir.Sub("NONE")), &none), kErrNoDefinition);
+  EXPECT_EQ(ReadRdf(GetEnv(), PStr(dir.Sub("NONE")), &none), kErrNoDefinition);
   FaultEnv env;
-  EnvScope scope(&env);
   env.FailNth(FaultEnv::kOpen, 1, kDosAccessDenied);
   RecordDefinition denied;
-  EXPECT_EQ(ReadRdf(PStr(dir.Sub("D")), &denied), -kDosAccessDenied);
+  EXPECT_EQ(ReadRdf(&env, PStr(dir.Sub("D")), &denied), -kDosAccessDenied);
   EXPECT_TRUE(hook.messages().empty()) << hook.last();
 }
 

@@ -39,7 +39,7 @@ RecordFile::~RecordFile() {
   // than the records appended to it.
   FlushWrites();
   LeaveWriteBehind();
-  if (file_ != kNoFile) GetEnv()->CloseFile(file_);
+  if (file_ != kNoFile) options_.env->CloseFile(file_);
 }
 
 // ---------------------------------------------------------------------------
@@ -50,16 +50,16 @@ int RecordFile::ReadBytes(int64_t offset, void* buf, size_t n, size_t* got) {
   FlushWrites();  // held-back records are read as written
   if (file_ == kNoFile) return kDosFileNotOpen;
   if (offset < 0) return kDosSeekError;
-  return GetEnv()->ReadAt(file_, static_cast<uint64_t>(offset), buf, n, got);
+  return options_.env->ReadAt(file_, static_cast<uint64_t>(offset), buf, n, got);
 }
 
 int RecordFile::WriteBytes(int64_t offset, const void* buf, size_t n, size_t* written) {
   *written = 0;
-  FlushAllWrites();  // every held-back record was made before this write
+  FlushGroupWrites();  // every held-back record was made before this write
   read_block_size_ = 0;
   if (file_ == kNoFile) return kDosFileNotOpen;
   if (offset < 0) return kDosSeekError;
-  const int rc = GetEnv()->WriteAt(file_, static_cast<uint64_t>(offset), buf, n, written);
+  const int rc = options_.env->WriteAt(file_, static_cast<uint64_t>(offset), buf, n, written);
   if (known_end_ >= 0) known_end_ = std::max(known_end_, offset + static_cast<int64_t>(*written));
   return rc;
 }
@@ -90,7 +90,7 @@ bool RecordFile::WriteWhole(int64_t offset, const void* buf, size_t n) {
 bool RecordFile::QueryFileSize(uint64_t* size) {
   *size = 0;
   FlushWrites();  // the size counts the held-back records
-  int rc = file_ == kNoFile ? kDosFileNotOpen : GetEnv()->FileSize(file_, size);
+  int rc = file_ == kNoFile ? kDosFileNotOpen : options_.env->FileSize(file_, size);
   if (rc == kDosOk) {
     known_end_ = static_cast<int64_t>(*size);
     return true;
@@ -109,7 +109,7 @@ void RecordFile::CloseOsFile() {
   FlushWrites();
   read_block_size_ = 0;
   if (file_ == kNoFile) return;
-  int rc = GetEnv()->CloseFile(file_);
+  int rc = options_.env->CloseFile(file_);
   file_ = kNoFile;
   is_open_ = false;
   if (rc != kDosOk) ReportError(-rc);
@@ -119,8 +119,9 @@ void RecordFile::CloseOsFile() {
 // Open
 
 std::unique_ptr<RecordFile> RecordFile::Open(char mode, const PStr& definition_path,
-                                             const PStr& data_path) {
+                                             const PStr& data_path, const Options& options) {
   std::unique_ptr<RecordFile> f(new RecordFile());
+  f->TakeOptions(options);
   f->OpenSteps(mode, definition_path, data_path);
   // A NEW file opened 'W' starts anew with its own definition: it gets its
   // descriptors, value lists and directory again, so that it stays
@@ -132,14 +133,18 @@ std::unique_ptr<RecordFile> RecordFile::Open(char mode, const PStr& definition_p
       f->current_record_ = -1;
     }
   }
-  if (f->error_code_ != 0) f->Abandon();
+  if (f->error_code_ != 0) {
+    f->Abandon();
+  } else if (options.block_io) {
+    f->SetBlockIo(true);
+  }
   return f;
 }
 
 void RecordFile::Abandon() {
   FlushWrites();
   read_block_size_ = 0;
-  if (file_ != kNoFile) GetEnv()->CloseFile(file_);
+  if (file_ != kNoFile) options_.env->CloseFile(file_);
   file_ = kNoFile;
   is_open_ = false;
   std::vector<uint8_t>().swap(buffer_);
@@ -155,7 +160,7 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
   record_count_ = 0;
   append_count_ = 0;
   error_code_ = 0;
-  fields_.clear();
+  definition_.fields.clear();
   vm_resolved_ = false;
   buffer_.clear();
   previous_.clear();
@@ -173,14 +178,14 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
     ReportError(kErrOpenMode);
     return;
   }
-  shared_ = (GetOpenSetting() & kShareBits) != 0;
+  shared_ = (options_.open_setting & kShareBits) != 0;
 
   if (mode_ != 'W') {
     ProbeDataFile(data_path, mode_ == 'R');
   } else {
     PStr existing = data_path;
     if (ExtensionOf(existing).empty()) existing.Append(".RDA");
-    if (!data_path.empty() && FileExists(existing)) {
+    if (!data_path.empty() && FileExists(options_.env, existing)) {
       // The file is about to be replaced: one that cannot be read as a data
       // file (a run killed while making it, a file cut short) must not
       // stand in the way, and is replaced from the definition file.
@@ -237,11 +242,11 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
 void RecordFile::CreateDataFile() {
   operation_ = kOpOpen;
   FileId file = kNoFile;
-  FlushAllWrites();  // the records of other files come before this one
+  FlushGroupWrites();  // the records of other files come before this one
   // The file is this run's alone until it is closed: a second run that
   // creates, writes or reads it waits, so that two runs never mix their
   // records in one file.
-  const int rc = CreateWaiting(GetEnv(), data_path_, kNoSharing, &file);
+  const int rc = CreateWaiting(options_.env, data_path_, kNoSharing, &file);
   if (rc != kDosOk) {
     ReportError(-rc);
     return;
@@ -277,10 +282,10 @@ void RecordFile::ProbeDataFile(const PStr& path, bool read_only) {
   operation_ = kOpProbeDataFile;
   if (path.empty()) return;
   data_path_ = path;
-  PathParts parts = SplitPath(data_path_);
+  PathParts parts = SplitPath(data_path_, options_.name_split);
   if (parts.ext.empty()) data_path_.Append(".RDA");
 
-  index_ = OpenIndex(data_path_);
+  index_ = OpenIndex(data_path_, options_);
   if (index_ != nullptr && index_->status() == 0) {
     PStr p = parts.dir + parts.name;
     p.Truncate(75);
@@ -293,7 +298,7 @@ void RecordFile::ProbeDataFile(const PStr& path, bool read_only) {
 
   operation_ = kOpProbeOpen;
   FileId file = kNoFile;
-  int rc = OpenWaiting(GetEnv(), data_path_, read_only ? Access::kRead : Access::kReadWrite,
+  int rc = OpenWaiting(options_.env, data_path_, read_only ? Access::kRead : Access::kReadWrite,
                        kProbeShare, &file);
   if (rc != kDosOk) {
     ReportError(-rc);
@@ -327,7 +332,7 @@ void RecordFile::ProbeDataFile(const PStr& path, bool read_only) {
   // The index checks its key fields against the records it is given.
   if (index_ != nullptr && error_code_ == 0) index_->SetRecordLength(definition_.record_length);
   // The file was only read: a failure to close it loses nothing.
-  GetEnv()->CloseFile(file_);
+  options_.env->CloseFile(file_);
   file_ = kNoFile;
 }
 
@@ -359,7 +364,7 @@ void RecordFile::ReadDescriptors() {
 
 void RecordFile::ReadDefinition(const PStr& path) {
   operation_ = kOpReadDefinition;
-  const int32_t code = ReadRdf(path, &definition_);
+  const int32_t code = ReadRdf(options_.env, path, &definition_);
   // A definition file that could be opened names the data file first.
   if (code == 0 || code == kErrBadDefinition) data_path_ = definition_.data_name;
   ReportError(code);
@@ -379,9 +384,9 @@ void RecordFile::OpenExisting() {
   error_code_ = 0;
   // A read-only run never opens its data for writing.
   const Access access = mode_ == 'R' ? Access::kRead : Access::kReadWrite;
-  const int share = ShareOf(GetOpenSetting());
+  const int share = ShareOf(options_.open_setting);
   FileId file = kNoFile;
-  const int rc = OpenWaiting(GetEnv(), data_path_, access, share, &file);
+  const int rc = OpenWaiting(options_.env, data_path_, access, share, &file);
   is_open_ = rc == kDosOk;
   if (!is_open_) {
     ReportError(-rc);
@@ -402,7 +407,7 @@ void RecordFile::ClearBuffer() { std::fill(buffer_.begin(), buffer_.end(), 0); }
 // Close
 
 void RecordFile::Close() {
-  fields_.clear();
+  definition_.fields.clear();
   vm_resolved_ = false;
   if (is_open_) {
     if (mode_ == 'A' || mode_ == 'W') WriteEnd();

@@ -31,6 +31,8 @@
 #include "recfile/record_definition.h"
 #include "recfile/record_directory.h"
 #include "recfile/write_behind.h"
+#include "support/console.h"
+#include "support/options.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -66,8 +68,14 @@ class RecordFile {
   // A NEW file opened 'W' is made anew with its own definition, as
   // CreateNew makes it. Mode 'W' with an empty data path and a NEW data file
   // as definition is refused (15): the definition would be emptied.
+  //
+  // `options` (support/options.h) says how the file is read and written:
+  // the Env, what an identifier the definition lacks reads as, how names
+  // split, the sharing of the open, block I/O and the run's write-behind
+  // group. The file keeps a copy.
   static std::unique_ptr<RecordFile> Open(char mode, const PStr& definition_path,
-                                          const PStr& data_path);
+                                          const PStr& data_path,
+                                          const Options& options = Options());
   // Creates a new NEW-format data file from a definition and leaves it
   // open in mode 'W' for appending, positioned at record 0, with its record
   // count, check total and append count at 0.
@@ -78,7 +86,8 @@ class RecordFile {
   // data file is replaced as if it were not there, from the definition
   // file; an existing sound NEW file keeps its own definition.
   static std::unique_ptr<RecordFile> CreateNew(const PStr& definition_path,
-                                               const PStr& data_path);
+                                               const PStr& data_path,
+                                               const Options& options = Options());
   // CreateNew in two steps, so that a run can find every definition of its
   // outputs before it empties any of them. PrepareNew does everything up
   // to the creation: the definition is read (from the existing file or the
@@ -86,7 +95,8 @@ class RecordFile {
   // file is not changed. MakeNew then creates the file as CreateNew does;
   // false after an error, which has been reported.
   static std::unique_ptr<RecordFile> PrepareNew(const PStr& definition_path,
-                                                const PStr& data_path);
+                                                const PStr& data_path,
+                                                const Options& options = Options());
   bool MakeNew();
 
   virtual ~RecordFile();
@@ -110,7 +120,7 @@ class RecordFile {
   // The first field whose identifier equals `ident` upper-cased, or null.
   const FieldDef* FindField(const PStr& ident) const;
   // Text form of a field of the buffer. An identifier the definition lacks
-  // gives "" in PV120 and error 4 in PV150 (support/program.h).
+  // gives error 4, or "" when the options say so (MissingField).
   PStr GetField(const PStr& ident);
   // Stores text into a field of the buffer; unknown identifiers are skipped.
   void PutField(const PStr& ident, const PStr& text);
@@ -173,17 +183,22 @@ class RecordFile {
 
   // --- Block I/O --------------------------------------------------------------
   // Reads ahead in blocks of many records instead of one call per record,
-  // and with a group writes behind in it: appended records are held back
-  // and written together, as recfile/write_behind.h tells. Off after Open
-  // and CreateNew, and never used while the file is Shared. Only appends at
-  // the end of the file are held back, never those to a file with a
-  // directory or an index. A file belongs to one group at a time; turning
-  // block I/O off, or giving another group, first writes what it holds.
-  void SetBlockIo(bool on, WriteBehindGroup* group = nullptr);
-  // Writes the held-back records of every file of every group; false after
-  // a failure, which has been reported. Called before every engine report,
-  // and by a program before its own message.
-  static bool FlushAllWrites();
+  // and when the file was opened with a write-behind group (Options)
+  // writes behind in it: appended records are held back and written
+  // together, as recfile/write_behind.h tells. On from the open when the
+  // options say so, else off; never used while the file is Shared. Only
+  // appends at the end of the file are held back, never those to a file
+  // with a directory or an index. Turning block I/O off first writes what
+  // the file holds.
+  void SetBlockIo(bool on);
+  // A program's own failure in a run that writes this file, on the route
+  // of the engine's errors (support/errors.h): the records the run's
+  // write-behind group holds back are written first, then the error hook
+  // is called with the message. The file's error state is left alone.
+  void ReportOwnError(const PStr& message, MessagePage page = MessagePage::kKamenicky,
+                      const PStr& subject = PStr());
+  // The options the file was opened with.
+  const Options& options() const { return options_; }
   // The bytes of record n when the block read ahead already holds them,
   // else null; reads nothing and reports nothing. Lets a caller look one
   // record ahead.
@@ -271,10 +286,14 @@ class RecordFile {
   void ReportError(int32_t code);
 
   // Writing behind (write_behind.cc). FlushWrites writes the held-back
-  // records of the group when this file holds some; false after a failure,
-  // which has been reported.
+  // records of the group when this file holds some, FlushGroupWrites when
+  // any file of the group does; false after a failure, which has been
+  // reported.
   bool HoldsBackWrites() const;
   bool FlushWrites();
+  bool FlushGroupWrites();
+  // Takes the options of an open, joining their write-behind group.
+  void TakeOptions(const Options& options);
   // Holds the buffer, record r with check word `check`, back when the file
   // writes behind and the record extends it (*held true). False after a
   // failure to write what was held before, which has been reported.
@@ -297,9 +316,8 @@ class RecordFile {
   // True when the record buffers exist and the file is open.
   bool Usable() const;
 
+  Options options_;
   RecordDefinition definition_;
-  // The fields of the definition, under the name the field operations use.
-  std::vector<FieldDef>& fields_ = definition_.fields;
 
   // File and counters.
   PStr data_path_;
@@ -332,8 +350,9 @@ class RecordFile {
   FieldHandle vm_;  // "VM", looked up at the first IsActiveRecord
   bool vm_resolved_ = false;
 
-  // Block I/O: the block read last, the group written behind in and the
-  // appended records held back there.
+  // Block I/O: the block read last, the run's group written behind in
+  // (options_.write_behind until the group ends) and the appended records
+  // held back there.
   bool block_io_ = false;
   std::vector<uint8_t> read_block_;
   int64_t read_block_start_ = 0;

@@ -66,19 +66,13 @@ void RecordFile::AllocateSlot(int32_t n) {
 // ---------------------------------------------------------------------------
 // Block I/O
 
-void RecordFile::SetBlockIo(bool on, WriteBehindGroup* group) {
-  if (!on) group = nullptr;
-  if (!on || group != write_behind_) FlushWrites();
-  if (group != write_behind_) {
-    if (write_behind_ != nullptr) write_behind_->Leave(this);
-    if (group != nullptr) group->Join(this);
-    write_behind_ = group;
-  }
+void RecordFile::SetBlockIo(bool on) {
+  if (!on) FlushWrites();
   block_io_ = on;
   read_block_size_ = 0;
   if (on) {
     read_block_.resize(kIoBlockBytes);
-    if (group != nullptr) {
+    if (write_behind_ != nullptr) {
       held_.bytes.resize(kIoBlockBytes);
       held_.seq.resize(buffer_.empty() ? 0 : held_.bytes.size() / buffer_.size());
     }
@@ -117,7 +111,7 @@ bool RecordFile::ReadFromBlock(size_t length) {
 // Positioning, reading and writing records
 
 bool RecordFile::SeekTo(int64_t offset) {
-  int rc = file_ == kNoFile ? kDosFileNotOpen : GetEnv()->Seek(file_, offset);
+  int rc = file_ == kNoFile ? kDosFileNotOpen : options_.env->Seek(file_, offset);
   if (rc != kDosOk) {
     ReportError(-rc);
     return false;
@@ -182,7 +176,7 @@ void RecordFile::ReadRecord() {
     }
     if (shared_) {
       int code = rc;
-      if (!RetryOnShare(data_path_, &code)) continue;  // waited; read again here
+      if (!RetryOnShare(options_.env, data_path_, &code)) continue;  // waited; read again here
     }
     position_ += static_cast<int64_t>(got);
     ReportError(-rc);

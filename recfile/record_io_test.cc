@@ -202,19 +202,18 @@ TEST(UpdateMode, SharedFileLocksTheCountersFromRereadingToRewriting) {
     } else {
       WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 1));
     }
-    const uint8_t setting = GetOpenSetting();
-    SetOpenSetting(0x42);  // others may read and write: the file is shared
     FaultEnv env;
     {
-      EnvScope scope(&env);
-      auto f = RecordFile::Open('U', PStr(def), PStr(dir.Sub("P.RDA")));
+      Options shared;
+      shared.env = &env;
+      shared.open_setting = 0x42;  // others may read and write: the file is shared
+      auto f = RecordFile::Open('U', PStr(def), PStr(dir.Sub("P.RDA")), shared);
       ASSERT_EQ(f->ErrorCode(), 0) << c.why << ": " << hook.last();
       f->ReadRecord();
       f->PutField("A", "6");
       f->WriteRecord();
       f->Close();
     }
-    SetOpenSetting(setting);
     EXPECT_TRUE(hook.messages().empty()) << c.why << ": " << hook.last();
     // Open, the reread before the update, the reopen after it.
     EXPECT_EQ(env.Calls(FaultEnv::kLock), 3) << c.why;

@@ -9,6 +9,7 @@
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
 #include "recfile/record_file.h"
+#include "support/errors.h"
 #include "support/platform.h"
 
 namespace pv {
@@ -16,10 +17,6 @@ namespace pv {
 namespace {
 
 constexpr int kDosFileNotOpen = 103;
-
-// The groups there are, so that the error route reaches them without
-// being given one. Holds no record and no counter.
-WriteBehindGroup* g_groups = nullptr;
 
 }  // namespace
 
@@ -31,19 +28,13 @@ size_t HeldRecords::Before(uint64_t write) const {
 // ---------------------------------------------------------------------------
 // The group
 
-WriteBehindGroup::WriteBehindGroup() {
-  next_group_ = g_groups;
-  g_groups = this;
-}
+WriteBehindGroup::WriteBehindGroup() = default;
 
 WriteBehindGroup::~WriteBehindGroup() {
   Flush();
-  for (RecordFile* f : members_) f->write_behind_ = nullptr;
-  for (WriteBehindGroup** g = &g_groups; *g != nullptr; g = &(*g)->next_group_) {
-    if (*g == this) {
-      *g = next_group_;
-      break;
-    }
+  for (RecordFile* f : members_) {
+    f->write_behind_ = nullptr;
+    f->options_.write_behind = nullptr;
   }
 }
 
@@ -75,12 +66,6 @@ void WriteBehindGroup::List(RecordFile* file) {
   held.listed = true;
 }
 
-bool WriteBehindGroup::FlushAll() {
-  bool ok = true;
-  for (WriteBehindGroup* g = g_groups; g != nullptr; g = g->next_group_) ok = g->Flush() && ok;
-  return ok;
-}
-
 bool WriteBehindGroup::Flush() {
   if (holding_ == nullptr) return true;
   RecordFile* const files = holding_;
@@ -105,8 +90,8 @@ bool WriteBehindGroup::Flush() {
     size_t written = 0;
     const int rc = f->file_ == kNoFile
                        ? kDosFileNotOpen
-                       : GetEnv()->WriteAt(f->file_, static_cast<uint64_t>(held.start),
-                                           held.bytes.data(), bytes, &written);
+                       : f->options_.env->WriteAt(f->file_, static_cast<uint64_t>(held.start),
+                                                  held.bytes.data(), bytes, &written);
     held.round_written = written;
     f->known_end_ = std::max(f->known_end_, held.start + static_cast<int64_t>(written));
     if (rc == kDosOk && written == bytes) continue;
@@ -127,7 +112,7 @@ bool WriteBehindGroup::Flush() {
       const size_t kept = held.Before(cutoff);
       const int64_t end = held.start + static_cast<int64_t>(kept * f->buffer_.size());
       if (held.start + static_cast<int64_t>(held.round_written) > end &&
-          GetEnv()->TruncateFile(f->file_, static_cast<uint64_t>(end)) == kDosOk) {
+          f->options_.env->TruncateFile(f->file_, static_cast<uint64_t>(end)) == kDosOk) {
         f->known_end_ = end;
       }
       if (kept < held.count) f->PutBackCounters(kept);
@@ -174,11 +159,23 @@ bool RecordFile::FlushWrites() {
   return held_.count == 0 || write_behind_ == nullptr || write_behind_->Flush();
 }
 
-bool RecordFile::FlushAllWrites() { return WriteBehindGroup::FlushAll(); }
+bool RecordFile::FlushGroupWrites() { return write_behind_ == nullptr || write_behind_->Flush(); }
+
+void RecordFile::TakeOptions(const Options& options) {
+  options_ = options;
+  write_behind_ = options.write_behind;
+  if (write_behind_ != nullptr) write_behind_->Join(this);
+}
+
+void RecordFile::ReportOwnError(const PStr& message, MessagePage page, const PStr& subject) {
+  FlushGroupWrites();  // the records so far, as if written one by one
+  CallErrorHook(message, page, subject);
+}
 
 void RecordFile::LeaveWriteBehind() {
   if (write_behind_ != nullptr) write_behind_->Leave(this);
   write_behind_ = nullptr;
+  options_.write_behind = nullptr;
 }
 
 bool RecordFile::HoldBack(int32_t r, uint16_t check, bool* held) {

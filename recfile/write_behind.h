@@ -3,16 +3,18 @@
 
 // Writing behind: the appended records of the files a run writes are held
 // back in memory and written in blocks of many records instead of one
-// call per record. A run makes one WriteBehindGroup and gives it to the
-// files it writes behind (RecordFile::SetBlockIo); the group keeps the
-// order in which the records were made, over all of its files.
+// call per record. A run makes one WriteBehindGroup and opens every file
+// of the run with it (Options::write_behind); the files with block I/O
+// hold their appended records back in it, and the group keeps the order
+// in which the records were made, over all of its files.
 //
 // What is on disk stays at every moment where record-by-record writing
 // can leave it when the run ends: the held-back records of every file of
 // the group are written together before any other write, create or close
-// of a data file, before any other read of a file that holds some, and
-// before an engine error is reported (RecordFile::FlushAllWrites does the
-// same for a program's own message). When a held-back record cannot be
+// of a data file of the run, before any other read of a file that holds
+// some, and before an error about any file of the run is reported (the
+// engine's own, and a program's through RecordFile::ReportOwnError). When
+// a held-back record cannot be
 // written, every file of the group keeps exactly the records made before
 // it (records written past them are cut off again), the failure is
 // reported as that record's own WriteRecord would have reported it, with
@@ -20,7 +22,10 @@
 // records made after it are dropped.
 //
 //   WriteBehindGroup write_behind;          // lives as long as the run
-//   out->SetBlockIo(true, &write_behind);
+//   Options options;
+//   options.write_behind = &write_behind;
+//   options.block_io = true;
+//   auto out = RecordFile::CreateNew(def, path, options);
 //   ... out->WriteRecord() ...              // held back
 //   out->Close();                           // written, then the counters
 
@@ -63,16 +68,10 @@ class WriteBehindGroup {
   // failure, which has been reported.
   bool Flush();
 
-  // Flushes every group there is. The engine's error route calls it
-  // (through RecordFile::FlushAllWrites) for a file that need not belong
-  // to the group: a report about any file, a file being created, a write
-  // to any file. A run has one group; several (tests) flush one by one.
-  static bool FlushAll();
-
  private:
   friend class RecordFile;
 
-  // The files the group lets write behind.
+  // The files opened with the group.
   void Join(RecordFile* file);
   void Leave(RecordFile* file);
   // Puts a file that holds its first record since the last flush on the
@@ -83,7 +82,6 @@ class WriteBehindGroup {
   std::vector<RecordFile*> members_;
   RecordFile* holding_ = nullptr;  // the files that hold records, the last listed first
   uint64_t next_write_ = 0;        // the number of the next record held back
-  WriteBehindGroup* next_group_ = nullptr;
 };
 
 }  // namespace pv

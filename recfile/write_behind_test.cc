@@ -10,6 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
+#include "support/number_text.h"
 #include "support/text.h"
 #include "testing/fault_env.h"
 #include "testing/fixture.h"
@@ -36,14 +37,16 @@ TEST(WriteBehindGroup, WritesWhatIsHeldWhenTheGroupOrTheFileEnds) {
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   // The group ends first: the file writes record by record after it.
-  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")));
+  auto first = std::make_unique<WriteBehindGroup>();
+  Options options;
+  options.block_io = true;
+  options.write_behind = first.get();
+  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")), options);
   const uintmax_t start = SizeOf(dir, "OUT.RDA");
-  {
-    WriteBehindGroup group;
-    out->SetBlockIo(true, &group);
-    for (int n = 0; n < 3; n++) Append(out.get(), n);
-    EXPECT_EQ(SizeOf(dir, "OUT.RDA"), start);  // held back
-  }
+  for (int n = 0; n < 3; n++) Append(out.get(), n);
+  EXPECT_EQ(SizeOf(dir, "OUT.RDA"), start);  // held back
+  first.reset();
+  EXPECT_EQ(out->options().write_behind, nullptr);
   EXPECT_EQ(SizeOf(dir, "OUT.RDA"), start + 3 * 6);
   Append(out.get(), 3);
   EXPECT_EQ(SizeOf(dir, "OUT.RDA"), start + 4 * 6);
@@ -52,9 +55,9 @@ TEST(WriteBehindGroup, WritesWhatIsHeldWhenTheGroupOrTheFileEnds) {
 
   // The file ends first: it writes its records and leaves the group.
   WriteBehindGroup group;
+  options.write_behind = &group;
   {
-    auto gone = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("GONE")));
-    gone->SetBlockIo(true, &group);
+    auto gone = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("GONE")), options);
     for (int n = 0; n < 2; n++) Append(gone.get(), n);
   }
   EXPECT_EQ(SizeOf(dir, "GONE.RDA"), start + 2 * 6);
@@ -70,13 +73,15 @@ TEST(WriteBehindGroup, AFailedWriteCutsBackTheFilesOfItsOwnGroupOnly) {
   EnvScope scope(&env);
   WriteBehindGroup run;
   WriteBehindGroup other_run;
-  auto a1 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A1")));
-  auto a2 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A2")));
-  auto b = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("B")));
+  Options run_options;
+  run_options.block_io = true;
+  run_options.write_behind = &run;
+  Options other_options = run_options;
+  other_options.write_behind = &other_run;
+  auto a1 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A1")), run_options);
+  auto a2 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A2")), run_options);
+  auto b = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("B")), other_options);
   const uintmax_t start = SizeOf(dir, "A1.RDA");
-  a1->SetBlockIo(true, &run);
-  a2->SetBlockIo(true, &run);
-  b->SetBlockIo(true, &other_run);
   // In this order: a1, b, a2, a1, b. The group writes the file that held
   // its first record last first: a2's block is the first write, and fails.
   Append(a1.get(), 1);
@@ -96,8 +101,9 @@ TEST(WriteBehindGroup, AFailedWriteCutsBackTheFilesOfItsOwnGroupOnly) {
   EXPECT_EQ(b->RecordCount(), 2);
   EXPECT_EQ(SizeOf(dir, "A2.RDA"), start);
   EXPECT_EQ(SizeOf(dir, "A1.RDA"), start + 6);
-  EXPECT_EQ(SizeOf(dir, "B.RDA"), start + 2 * 6);  // written before the report
+  EXPECT_EQ(SizeOf(dir, "B.RDA"), start);  // another run's report is not b's
   EXPECT_TRUE(other_run.Flush());
+  EXPECT_EQ(SizeOf(dir, "B.RDA"), start + 2 * 6);
   EXPECT_EQ(b->ErrorCode(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/kamenicky.h"
+#include "support/number_text.h"
 #include "support/platform.h"
 #include "support/text.h"
 

@@ -30,6 +30,21 @@ PStr ErrorText(int32_t code);
 [[noreturn]] void FatalExit(const PStr& message, MessagePage page = MessagePage::kKamenicky,
                             const PStr& subject = PStr());
 
+// How a failure travels, the one route for all of them:
+//  - The engine (RecordFile), the index and the programs' own checks each
+//    build a Czech message and call the error hook below, once per
+//    failure; the engine also keeps its code (RecordFile::ErrorCode).
+//  - Records a run holds back (write-behind, recfile/write_behind.h) are
+//    written in the route, before the hook is called: the engine does it
+//    for its own errors, and a program's own message about a run that
+//    writes goes through RecordFile::ReportOwnError, which does the same.
+//    No caller flushes for itself.
+//  - The programs install FatalExit, which shows the message and ends the
+//    process; only it and the programs' main end a process. Every other
+//    caller returns false or 1 up to main after a report.
+//  - The tool and tests install a hook that records and returns
+//    (tools/rda_console.h: ErrorCapture, one object per call).
+//
 // The one process-wide procedure through which the record-file engine, the
 // index and the programs report every failure. A report carries the code
 // page its message was built in and, when the message begins with a file

@@ -1,7 +1,6 @@
 #include "support/paths.h"
 
 #include "support/platform.h"
-#include "support/program.h"
 
 namespace pv {
 
@@ -33,13 +32,13 @@ std::string_view DirectoryView(std::string_view path) {
 
 PStr DirectoryPart(const PStr& path) { return PStr(DirectoryView(path.view())); }
 
-PathParts SplitPath(const PStr& path) {
+PathParts SplitPath(const PStr& path, NameSplit split) {
   PathParts parts;
   const std::string_view v = path.view();
   parts.dir.Assign(DirectoryView(v));
   std::string_view f = v.substr(static_cast<size_t>(DirectoryEnd(v)));
 
-  if (CurrentFlavor() == Flavor::kPV150) {
+  if (split == NameSplit::kFirstDot) {
     // Name and extension from the first dot of the first 20 characters.
     if (f.size() > 20) f = f.substr(0, 20);
     const size_t dot = f.find('.');
@@ -77,10 +76,9 @@ PStr ExtensionOf(const PStr& path) {
   return PStr(f.substr(dot + 1, 3));
 }
 
-bool FileExists(const PStr& path) { return GetEnv()->FileExists(path); }
+bool FileExists(Env* env, const PStr& path) { return env->FileExists(path); }
 
-bool SameExistingFile(const PStr& a, const PStr& b) {
-  Env* env = GetEnv();
+bool SameExistingFile(Env* env, const PStr& a, const PStr& b) {
   FileId fa = kNoFile, fb = kNoFile;
   bool same = false;
   if (env->OpenFile(a, Access::kRead, 0, &fa) == kDosOk) {
@@ -93,8 +91,8 @@ bool SameExistingFile(const PStr& a, const PStr& b) {
   return same;
 }
 
-PStr InCurrentDir(const PStr& name) {
-  PStr r = GetEnv()->CurrentDir();
+PStr InCurrentDir(Env* env, const PStr& name) {
+  PStr r = env->CurrentDir();
   r.Append('\\');
   r.Append(name.view());
   return r;
@@ -115,8 +113,8 @@ PStr LastPathPart(const PStr& path) {
   return PStr();
 }
 
-DateTimeStamp TakeStamp() {
-  const LocalTime t = GetEnv()->Now();
+DateTimeStamp TakeStamp(Env* env) {
+  const LocalTime t = env->Now();
   DateTimeStamp s;
   s.year = static_cast<uint16_t>(t.year >= 1980 && t.year <= 2030 ? t.year : 2000);
   s.month = static_cast<uint16_t>(t.month >= 1 && t.month <= 12 ? t.month : 1);

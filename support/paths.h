@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "support/options.h"
+#include "support/platform.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -21,17 +23,18 @@ struct PathParts {
   PStr ext = PStr::WithCapacity(4);    // with its dot
 };
 
-// Splits a path the way of the current program flavour (support/program.h).
-PathParts SplitPath(const PStr& path);
+// Splits a path into directory, name and extension, the name and the
+// extension found as `split` says (support/options.h).
+PathParts SplitPath(const PStr& path, NameSplit split);
 // The at most 3 characters after the last dot of the file-name part.
 PStr ExtensionOf(const PStr& path);
 // True when a file, not a directory, exists under the path.
-bool FileExists(const PStr& path);
+bool FileExists(Env* env, const PStr& path);
 // True when both paths name one existing file of the file system (links
 // and letter case included).
-bool SameExistingFile(const PStr& a, const PStr& b);
+bool SameExistingFile(Env* env, const PStr& a, const PStr& b);
 // The current directory, "\" and name.
-PStr InCurrentDir(const PStr& name);
+PStr InCurrentDir(Env* env, const PStr& name);
 // The directory part of path without a leading drive letter and colon.
 PStr DirWithoutDrive(const PStr& path);
 // The characters after the last separator of path.
@@ -45,7 +48,7 @@ struct DateTimeStamp {
 };
 
 // The present local date and time, with out-of-range parts replaced.
-DateTimeStamp TakeStamp();
+DateTimeStamp TakeStamp(Env* env);
 // Seconds from 1970-01-01 to the stamp as plain calendar values, + 18000.
 uint32_t StampSeconds(const DateTimeStamp& s);
 // Fills `width` bytes of `field` with blanks, then copies text into it with

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "testing/fault_env.h"
-#include "support/program.h"
 
 namespace pv {
 
@@ -27,20 +26,17 @@ struct SplitCase {
   const char* ext;
 };
 
-void ExpectSplits(Flavor flavor, std::initializer_list<SplitCase> cases) {
-  const Flavor saved = CurrentFlavor();
-  SetFlavor(flavor);
+void ExpectSplits(NameSplit split, std::initializer_list<SplitCase> cases) {
   for (const SplitCase& c : cases) {
-    const PathParts p = SplitPath(c.path);
+    const PathParts p = SplitPath(c.path, split);
     EXPECT_EQ(p.dir, c.dir) << c.path;
     EXPECT_EQ(p.name, c.name) << c.path;
     EXPECT_EQ(p.ext, c.ext) << c.path;
   }
-  SetFlavor(saved);
 }
 
 TEST(SplitPath, BothProgramsAgreeOnPlainNames) {
-  for (Flavor f : {Flavor::kPV120, Flavor::kPV150}) {
+  for (NameSplit f : {NameSplit::kFirstAndLastDot, NameSplit::kFirstDot}) {
     ExpectSplits(f, {{"C:\\DATA\\P150MD.RDA", "C:\\DATA\\", "P150MD", ".RDA"},
                      {"P150.RDA", "", "P150", ".RDA"},
                      {"C:P150", "C:", "P150", ""},
@@ -54,7 +50,7 @@ TEST(SplitPath, BothProgramsAgreeOnPlainNames) {
 }
 
 TEST(SplitPath, Pv150TakesTheExtensionFromTheFirstDot) {
-  ExpectSplits(Flavor::kPV150,
+  ExpectSplits(NameSplit::kFirstDot,
                {{"D:\\X\\NAME.TOOLONG", "D:\\X\\", "NAMELONG", ".TOO"},
                 {"A.B.C", "", "A", ".B.C"},
                 // the first dot after the 20th character is not seen
@@ -63,7 +59,7 @@ TEST(SplitPath, Pv150TakesTheExtensionFromTheFirstDot) {
 }
 
 TEST(SplitPath, Pv120TakesTheNameBeforeTheFirstDotAndTheExtensionFromTheLast) {
-  ExpectSplits(Flavor::kPV120,
+  ExpectSplits(NameSplit::kFirstAndLastDot,
                {{"D:\\X\\NAME.TOOLONG", "D:\\X\\", "NAME", ".TOO"},
                 {"A.B.C", "", "A", ".C"},
                 {"ABCDEFGHIJKLMNOPQRSTU.RDA", "", "ABCDEFGH", ".RDA"}});
@@ -71,7 +67,7 @@ TEST(SplitPath, Pv120TakesTheNameBeforeTheFirstDotAndTheExtensionFromTheLast) {
 
 TEST(SplitPath, KeepsADeepDirectoryWholeSoCompanionFilesStayBesideTheFile) {
   const std::string dir = "/home/accounts/" + std::string(80, 'd') + "/2024";
-  const PathParts p = SplitPath(PStr(dir + "/OBRATY.RDA"));
+  const PathParts p = SplitPath(PStr(dir + "/OBRATY.RDA"), NameSplit::kFirstDot);
   EXPECT_EQ(p.dir, dir + "\\");
   EXPECT_EQ(p.name, "OBRATY");
   EXPECT_EQ(p.ext, ".RDA");
@@ -115,9 +111,7 @@ class FixedEnv : public FaultEnv {
 
 TEST(InCurrentDir, JoinsTheWorkingDirectoryWithoutResolvingDots) {
   FixedEnv env;
-  Env* old = SetEnv(&env);
-  EXPECT_EQ(InCurrentDir("..\\STRUK08.RDA"), "C:\\WORK\\DATA\\..\\STRUK08.RDA");
-  SetEnv(old);
+  EXPECT_EQ(InCurrentDir(&env, "..\\STRUK08.RDA"), "C:\\WORK\\DATA\\..\\STRUK08.RDA");
 }
 
 TEST(TakeStamp, ReplacesPartsOutOfRange) {
@@ -130,9 +124,7 @@ TEST(TakeStamp, ReplacesPartsOutOfRange) {
            {{2030, 1, 1, 0, 0, 61}, {2030, 1, 1, 0, 0, 0}}}) {
     FixedEnv env;
     env.now = c.now;
-    Env* old = SetEnv(&env);
-    const DateTimeStamp s = TakeStamp();
-    SetEnv(old);
+    const DateTimeStamp s = TakeStamp(&env);
     EXPECT_EQ(s.year, c.stamp.year) << c.now.year;
     EXPECT_EQ(s.month, c.stamp.month) << c.now.month;
     EXPECT_EQ(s.day, c.stamp.day) << c.now.day;
@@ -175,11 +167,11 @@ TEST(FileExists, IsTrueForAFileAndFalseForADirectory) {
   fs::create_directories(dir / "Sub");
   std::ofstream(dir / "Sub" / "Data.RDA") << "x";
   const std::string d = dir.string();
-  EXPECT_TRUE(FileExists(PStr(d + "/Sub/Data.RDA")));
-  EXPECT_TRUE(FileExists(PStr(d + "\\SUB\\DATA.RDA")));  // as copied from DOS
-  EXPECT_FALSE(FileExists(PStr(d + "/Sub")));
-  EXPECT_FALSE(FileExists(PStr(d + "/Sub/None.RDA")));
-  EXPECT_FALSE(FileExists(""));
+  EXPECT_TRUE(FileExists(GetEnv(), PStr(d + "/Sub/Data.RDA")));
+  EXPECT_TRUE(FileExists(GetEnv(), PStr(d + "\\SUB\\DATA.RDA")));  // as copied from DOS
+  EXPECT_FALSE(FileExists(GetEnv(), PStr(d + "/Sub")));
+  EXPECT_FALSE(FileExists(GetEnv(), PStr(d + "/Sub/None.RDA")));
+  EXPECT_FALSE(FileExists(GetEnv(), ""));
   fs::remove_all(dir);
 }
 

@@ -9,9 +9,6 @@
 namespace pv {
 
 namespace {
-// Read and write access, compatibility sharing.
-uint8_t g_open_setting = 2;
-
 // The wait under way for a file that another process holds.
 struct Wait {
   bool active = false;
@@ -53,26 +50,22 @@ void TellWaiting(Env* env, const PStr& name) {
 // Repeats `attempt` (an open or create of `path` into *file) while
 // RetryOnShare says so.
 template <typename Attempt>
-int TriedWhileHeld(const PStr& path, FileId* file, Attempt attempt) {
+int TriedWhileHeld(Env* env, const PStr& path, FileId* file, Attempt attempt) {
   int code;
   do {
     code = attempt();
-  } while (!RetryOnShare(path, &code));
+  } while (!RetryOnShare(env, path, &code));
   if (code != kDosOk) *file = kNoFile;
   return code;
 }
 
 }  // namespace
 
-uint8_t GetOpenSetting() { return g_open_setting; }
-void SetOpenSetting(uint8_t setting) { g_open_setting = setting; }
-
-bool RetryOnShare(const PStr& name, int* code) {
+bool RetryOnShare(Env* env, const PStr& name, int* code) {
   if (*code != kDosSharingViolation) {
     g_wait.active = false;
     return true;
   }
-  Env* env = GetEnv();
   const uint32_t now = env->TickMs();
   if (!g_wait.active || g_wait.name != name ||
       static_cast<uint32_t>(now - g_wait.resumed) > kWaitGapMs) {
@@ -94,21 +87,20 @@ bool RetryOnShare(const PStr& name, int* code) {
     g_wait.told = true;
   }
   *code = 0;
-  Delay(kRetryDelayMs);
+  Delay(env, kRetryDelayMs);
   g_wait.resumed = env->TickMs();
   return false;
 }
 
 int OpenWaiting(Env* env, const PStr& path, Access access, int share, FileId* file) {
-  return TriedWhileHeld(path, file, [&] { return env->OpenFile(path, access, share, file); });
+  return TriedWhileHeld(env, path, file, [&] { return env->OpenFile(path, access, share, file); });
 }
 
 int CreateWaiting(Env* env, const PStr& path, int share, FileId* file) {
-  return TriedWhileHeld(path, file, [&] { return env->CreateFile(path, share, file); });
+  return TriedWhileHeld(env, path, file, [&] { return env->CreateFile(path, share, file); });
 }
 
-void Delay(uint16_t ms) {
-  Env* env = GetEnv();
+void Delay(Env* env, uint16_t ms) {
   const uint32_t start = env->TickMs();
   // Unsigned difference: a wrap of the counter neither ends nor lengthens
   // the wait.

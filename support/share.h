@@ -12,15 +12,10 @@
 
 namespace pv {
 
-// Process-wide open setting: bits 0-1 access, bits 4-6 sharing. Both
-// programs leave it at 2 (read and write, compatibility sharing).
-uint8_t GetOpenSetting();
-void SetOpenSetting(uint8_t setting);
-
 constexpr int kRetryDelayMs = 100;
 
 // Decides whether an open that ended with OS code *code must be tried
-// again. The caller repeats `do { *code = open } while (!RetryOnShare(...))`
+// again. The caller repeats `do { *code = open } while (!RetryOnShare(env, ...))`
 // and then has 0 for success or the code to report; OpenWaiting and
 // CreateWaiting below are that loop for the opens and creates of files.
 //
@@ -28,7 +23,7 @@ constexpr int kRetryDelayMs = 100;
 // and false is returned: the wait for `name` goes on. Once it has gone on
 // for 2 seconds, one line on standard error names the file and says that
 // the run waits for it (in the console form of standard error, see
-// ConsoleText). PV_WAIT=SECONDS (read through the Env when a wait begins)
+// ConsoleText). PV_WAIT=SECONDS (read through `env` when a wait begins)
 // limits a wait: when it has run that long, true is returned with the
 // sharing violation in *code, for the caller to report; PV_WAIT=0 does not
 // wait at all. A value that is not a number of seconds counts as unset.
@@ -38,7 +33,7 @@ constexpr int kRetryDelayMs = 100;
 // of its own, and so does one that comes more than kWaitGapMs after the
 // last retry (a caller whose attempt then succeeded may have left its loop
 // without a word).
-bool RetryOnShare(const PStr& name, int* code);
+bool RetryOnShare(Env* env, const PStr& name, int* code);
 
 // env->OpenFile(path, access, share, file), tried again while another
 // process holds the file (RetryOnShare). Returns 0, or the OS code of the
@@ -52,8 +47,9 @@ constexpr uint32_t kWaitNoticeMs = 2000;
 // The longest attempt between two retries of one wait.
 constexpr uint32_t kWaitGapMs = 1000;
 
-// Waits until at least ms milliseconds have passed (tick wrap-safe).
-void Delay(uint16_t ms);
+// Waits until at least ms milliseconds of env's clock have passed (tick
+// wrap-safe).
+void Delay(Env* env, uint16_t ms);
 
 }  // namespace pv
 

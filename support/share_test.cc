@@ -46,28 +46,19 @@ class FakeClockEnv : public FaultEnv {
 
 // Retries an open of `name` refused `refusals` times at most, as the
 // engine's loops do; returns the final code and sets *tries.
-int OpenRefused(const PStr& name, int refusals, int* tries) {
+int OpenRefused(Env* env, const PStr& name, int refusals, int* tries) {
   int code;
   *tries = 0;
   do {
     code = ++*tries <= refusals ? kDosSharingViolation : kDosOk;
-  } while (!RetryOnShare(name, &code));
+  } while (!RetryOnShare(env, name, &code));
   return code;
-}
-
-TEST(OpenSetting, StartsAtReadWriteWithCompatibilitySharing) {
-  EXPECT_EQ(GetOpenSetting(), 2);
-  SetOpenSetting(0x42);
-  EXPECT_EQ(GetOpenSetting(), 0x42);
-  SetOpenSetting(2);
 }
 
 TEST(Delay, WaitsTheTimeEvenAcrossAWrapOfTheTickCounter) {
   for (uint32_t start : {0u, 1000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
     FakeClockEnv env(start);
-    Env* old = SetEnv(&env);
-    Delay(100);
-    SetEnv(old);
+    Delay(&env, 100);
     EXPECT_EQ(env.slept(), 100) << start;
   }
 }
@@ -81,12 +72,10 @@ TEST(RetryOnShare, OnlyASharingViolationIsTriedAgainAfter100Ms) {
            {kDosAccessDenied, true, kDosAccessDenied, 0},
            {kDosLockViolation, true, kDosLockViolation, 0}}) {
     FakeClockEnv env(7);
-    Env* old = SetEnv(&env);
     int code = c.code;
-    const bool stop = RetryOnShare("DATA.RDA", &code);
+    const bool stop = RetryOnShare(&env, "DATA.RDA", &code);
     int done = kDosOk;
-    RetryOnShare("DATA.RDA", &done);  // ends the wait
-    SetEnv(old);
+    RetryOnShare(&env, "DATA.RDA", &done);  // ends the wait
     EXPECT_EQ(stop, c.stop) << c.code;
     EXPECT_EQ(code, c.code_after) << c.code;
     EXPECT_EQ(env.slept(), c.slept) << c.code;
@@ -102,10 +91,8 @@ TEST(RetryOnShare, SaysOnceAfterTwoSecondsWhichFileItWaitsFor) {
            {21, line},    // the 21st refusal comes 2 seconds after the first
            {300, line}}) {
     FakeClockEnv env(0xFFFFF000u);  // the clock wraps during the wait
-    Env* old = SetEnv(&env);
     int tries = 0;
-    EXPECT_EQ(OpenRefused("..\\STR21.RDA", c.refusals, &tries), kDosOk) << c.refusals;
-    SetEnv(old);
+    EXPECT_EQ(OpenRefused(&env, "..\\STR21.RDA", c.refusals, &tries), kDosOk) << c.refusals;
     EXPECT_EQ(tries, c.refusals + 1);
     EXPECT_EQ(env.slept(), 100 * c.refusals);
     EXPECT_EQ(env.err, c.err) << c.refusals;
@@ -115,27 +102,25 @@ TEST(RetryOnShare, SaysOnceAfterTwoSecondsWhichFileItWaitsFor) {
 TEST(RetryOnShare, EveryWaitIsOwnAndEndsWithAnyOtherCode) {
   FakeClockEnv env(0);
   env.variables["PV_CONSOLE"] = "utf-8";
-  Env* old = SetEnv(&env);
   int tries = 0;
   // A name of the file system, shown as it is spelled.
-  EXPECT_EQ(OpenRefused("\xC3\xBA\xC4\x8Dty/A.RDA", 25, &tries), kDosOk);
-  EXPECT_EQ(OpenRefused("B.RDA", 15, &tries), kDosOk);   // too short to be told
-  EXPECT_EQ(OpenRefused("B.RDA", 15, &tries), kDosOk);   // another wait: not summed
+  EXPECT_EQ(OpenRefused(&env, "\xC3\xBA\xC4\x8Dty/A.RDA", 25, &tries), kDosOk);
+  EXPECT_EQ(OpenRefused(&env, "B.RDA", 15, &tries), kDosOk);   // too short to be told
+  EXPECT_EQ(OpenRefused(&env, "B.RDA", 15, &tries), kDosOk);   // another wait: not summed
   // A refusal on another name begins a wait of its own.
   int code = kDosSharingViolation;
   for (int i = 0; i < 15; i++) {
     code = kDosSharingViolation;
-    EXPECT_FALSE(RetryOnShare("C.RDA", &code));
+    EXPECT_FALSE(RetryOnShare(&env, "C.RDA", &code));
   }
-  EXPECT_EQ(OpenRefused("D.RDA", 15, &tries), kDosOk);
+  EXPECT_EQ(OpenRefused(&env, "D.RDA", 15, &tries), kDosOk);
   // A caller that left its loop when its attempt succeeded, refused again
   // later.
   for (int i = 0; i < 30; i++) {
     if (i == 15) env.SleepMs(kWaitGapMs + 1);
     code = kDosSharingViolation;
-    EXPECT_FALSE(RetryOnShare("E.RDA", &code));
+    EXPECT_FALSE(RetryOnShare(&env, "E.RDA", &code));
   }
-  SetEnv(old);
   EXPECT_EQ(env.err, "účty/A.RDA: soubor používá jiný program, čekám na jeho uvolnění.\n");
 }
 
@@ -150,10 +135,8 @@ TEST(RetryOnShare, PvWaitEndsTheWaitWithTheSharingViolation) {
            {"-1", -1, true}}) {
     FakeClockEnv env(123);
     env.variables["PV_WAIT"] = c.pv_wait;
-    Env* old = SetEnv(&env);
     int tries = 0;
-    const int code = OpenRefused("A.RDA", 200, &tries);
-    SetEnv(old);
+    const int code = OpenRefused(&env, "A.RDA", 200, &tries);
     if (c.refused_tries < 0) {
       EXPECT_EQ(code, kDosOk) << c.pv_wait;
       EXPECT_EQ(tries, 201) << c.pv_wait;
@@ -188,11 +171,9 @@ TEST(OpenWaiting, OpensAndCreatesOnceTheHolderLetsGo) {
            {0, kDosOk, 7}, {3, kDosOk, 7}, {2, kDosFileNotFound, kNoFile}}) {
     for (bool create : {false, true}) {
       HeldFileEnv env(c.refusals, c.result);
-      Env* old = SetEnv(&env);
       FileId file = kNoFile;
       const int code = create ? CreateWaiting(&env, "A.RDA", 1, &file)
                               : OpenWaiting(&env, "A.RDA", Access::kRead, 4, &file);
-      SetEnv(old);
       EXPECT_EQ(code, c.result) << c.refusals << " create " << create;
       EXPECT_EQ(file, c.file) << c.refusals << " create " << create;
       EXPECT_EQ(env.attempts, c.refusals + 1) << c.refusals << " create " << create;

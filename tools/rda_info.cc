@@ -44,7 +44,7 @@ std::string KeyIdent(const KeyPart& part) {
 void DescribeIndex(Output& out, const DataFile& data, ErrorCapture* capture) {
   const std::string index_path = IndexPathOf(data.path);
   std::string too_long;
-  if (!PathFits(index_path, &too_long) || !FileExists(PStr(index_path))) {
+  if (!PathFits(index_path, &too_long) || !FileExists(GetEnv(), PStr(index_path))) {
     Line(out, "Index", "není");
     return;
   }
@@ -55,7 +55,7 @@ void DescribeIndex(Output& out, const DataFile& data, ErrorCapture* capture) {
   // The keys are read through the path that selects key 1; the index falls
   // back to what it has.
   std::string select = index_path.substr(0, index_path.size() - 2) + "01";
-  std::unique_ptr<IndexFile> index = OpenIndex(PStr(select));
+  std::unique_ptr<IndexFile> index = OpenIndex(PStr(select), ToolOptions());
   if (capture->Has()) {
     Line(out, "Index", index_path + " nelze číst: " + capture->Take({index_path, select}));
     return;

@@ -96,10 +96,7 @@ class Loader {
       : options_(options), capture_(capture) {}
   ~Loader() {
     file_.reset();  // closes without writing anything more
-    if (output_ != nullptr) {
-      output_->CloseOutput();
-      SetEnv(env_);
-    }
+    if (output_ != nullptr) output_->CloseOutput();
   }
 
   bool Run(std::string_view csv, int32_t* records, std::string* error);
@@ -115,7 +112,7 @@ class Loader {
   const LoadOptions& options_;
   ErrorCapture* capture_;
   std::string target_;
-  Env* env_ = nullptr;  // the Env in force before the load
+  Env* env_ = nullptr;  // the tool's Env, under the one of the engine
   std::unique_ptr<UnnamedOutputEnv> output_;
   std::unique_ptr<RecordFile> file_;
   // Per column the field it fills; null for the column that only says
@@ -131,9 +128,12 @@ bool Loader::Create(std::string* error) {
   if (!PathFits(options_.definition, error) || !PathFits(target_ + ".~0000", error)) return false;
   env_ = GetEnv();
   output_ = std::make_unique<UnnamedOutputEnv>(env_, target_);
-  SetEnv(output_.get());
-  file_ = options_.plain ? RecordFile::Open('W', PStr(options_.definition), PStr(target_))
-                         : RecordFile::CreateNew(PStr(options_.definition), PStr(target_));
+  // The engine makes the file through an Env that gives it no name yet.
+  Options engine = ToolOptions();
+  engine.env = output_.get();
+  file_ = options_.plain
+              ? RecordFile::Open('W', PStr(options_.definition), PStr(target_), engine)
+              : RecordFile::CreateNew(PStr(options_.definition), PStr(target_), engine);
   if (file_->ErrorCode() != 0 || capture_->Has()) {
     *error = EngineText();
     return false;

@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "support/platform.h"
-#include "support/program.h"
 #include "tools/rda_cli.h"
 
 int main(int argc, char** argv) {
-  // An identifier the definition lacks reads as the empty text, and a file
-  // name splits at its first dot, as in the statement builder.
-  pv::SetFlavor(pv::Flavor::kPV120);
   std::vector<std::string> args(argv + 1, argv + argc);
   const int code = pv::RunRda(args);
   pv::GetEnv()->Exit(code);

@@ -1,0 +1,86 @@
+#ifndef PV_SUPPORT_OPTIONS_H_
+#define PV_SUPPORT_OPTIONS_H_
+
+// Options: how a run reads and writes its files. One value is made by the
+// caller (a program from its settings, the tool for each command, a test)
+// and given to every RecordFile::Open / CreateNew / PrepareNew of the run;
+// the engine passes it on to the file's index. Nothing of it is read from
+// process-wide state.
+//
+// The two programs differ in the first three members: PV120's files are
+// opened with Pv120Options(), PV150's with the defaults.
+//
+//   Options options = Pv120Options();
+//   options.write_behind = &group;   // outputs written in blocks
+//   auto f = RecordFile::Open('R', "..\\DEF\\OBRATY", "OBRATY.RDA", options);
+
+#include <cstdint>
+
+#include "support/platform.h"
+
+namespace pv {
+
+class WriteBehindGroup;
+
+// What GetField does with an identifier the definition lacks.
+enum class MissingField : uint8_t {
+  kError,      // engine error 4 (PV150, the default)
+  kEmptyText,  // the empty text, no error (PV120)
+};
+
+// How a file name is taken apart into name and extension (SplitPath).
+enum class NameSplit : uint8_t {
+  // The extension from the first dot of the first 20 characters, the name
+  // the rest (PV150, the default).
+  kFirstDot,
+  // The name before the first dot, the extension from the last (PV120).
+  kFirstAndLastDot,
+};
+
+struct Options {
+  // The operating system. Default: the Env in force when the value is
+  // made (GetEnv(): the real one, unless a test installed another).
+  Env* env = GetEnv();
+
+  // Default: engine error 4.
+  MissingField missing_field = MissingField::kError;
+
+  // Default: the first dot.
+  NameSplit name_split = NameSplit::kFirstDot;
+
+  // Whether an attached index fills its key list (IndexFile::BuildList).
+  // Default: true (PV150); PV120 never uses the list.
+  bool key_list = true;
+
+  // Bits 0-1 access, bits 4-6 sharing of the opens of existing files.
+  // Default: 2, read and write with compatibility sharing, as both
+  // programs open their files.
+  uint8_t open_setting = 2;
+
+  // Records read and written in blocks (RecordFile::SetBlockIo) from the
+  // open on. Default: false, one record a call.
+  bool block_io = false;
+
+  // The run's group of files written behind. A file opened with a group
+  // joins it when its block I/O is on, and writes the group's held-back
+  // records before it reports an error or writes, creates or reads what
+  // they could overlap. Default: none; a file with block I/O and no group
+  // still reads in blocks but writes record by record. The group must
+  // outlive every file opened with it.
+  WriteBehindGroup* write_behind = nullptr;
+};
+
+// The options PV120 opens its files with: an identifier the definition
+// lacks reads as the empty text, names split at the first and last dot, no
+// key list.
+inline Options Pv120Options() {
+  Options options;
+  options.missing_field = MissingField::kEmptyText;
+  options.name_split = NameSplit::kFirstAndLastDot;
+  options.key_list = false;
+  return options;
+}
+
+}  // namespace pv
+
+#endif  // PV_SUPPORT_OPTIONS_H_
