@@ -1,3 +1,7 @@
+// The storage forms of the field types and their text forms, both ways.
+// One file on purpose: each type's reader and writer sit side by side, so
+// that a change to one form is made and reviewed with its inverse.
+
 #include "codec/field_codec.h"
 
 #include <cstring>

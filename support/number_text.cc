@@ -1,3 +1,9 @@
+// Number texts: reading integers and reals from text and writing them back
+// with the suite's widths, decimals and cuts. One file on purpose: the
+// exact digit paths (integer, scaled decimal, shortest real) share their
+// tables and helpers and are tested as one unit; split, each part would
+// need the others' internals.
+
 #include "support/number_text.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 // The POSIX Env: the only place of the system that calls the operating
-// system.
+// system. One file on purpose: nothing else may include the system's
+// headers, so every operation of the Env is here.
 //
 // Sharing. A DOS open names what it denies to other opens of the same file;
 // here every open takes a non-blocking flock() on its own open file, which

@@ -1,3 +1,8 @@
+// rda statement: the cells of statement files summed and laid out as the
+// printed statements. One file on purpose: reading the cells, the layout
+// of pages and rows and the options are one subcommand, kept beside its
+// usage as every subcommand is.
+
 #include "tools/rda_statement.h"
 
 #include <algorithm>
