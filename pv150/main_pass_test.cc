@@ -439,8 +439,10 @@ TEST(Pv150Program, TwoRunsAtOnceNeverMixTheirOutputs) {
       const int winner = got == lines[0] ? 0 : got == lines[1] ? 1 : -1;
       ASSERT_NE(winner, -1);
       EXPECT_EQ(Rows(month.work + "/P150MD.RDA"), unmatched[winner]);
-      // With a head start the first run is the first to hold the outputs.
-      if (std::string(delay) >= "0.02") {
+      // With a clear head start the first run is the first to hold the
+      // outputs (a loaded machine or a sanitizer build may start a process
+      // more slowly than a shorter one).
+      if (std::string(delay) >= "0.04") {
         EXPECT_EQ(winner, 1 - first);
       }
     }
