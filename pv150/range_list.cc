@@ -46,9 +46,8 @@ PStr StructureDataPath(Env* env, const PStr& name) {
   return InCurrentDir(env, PStr("..\\") + name + ".RDA");
 }
 
-bool LoadStructure(const PStr& definition_path, const PStr& data_path,
-                   RangeList* list, const Options& options,
-                   std::vector<RefusedRange>* refused) {
+bool LoadStructure(const PStr& definition_path, const PStr& data_path, RangeList* list,
+                   const Options& options, std::vector<RefusedRange>* refused) {
   list->entries.clear();
   // The directory code is the last part of the directory as written; the
   // path goes through "..", so the code is ".." however the directories

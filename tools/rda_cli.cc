@@ -6,11 +6,14 @@
 #include "support/platform.h"
 #include "tools/rda_args.h"
 #include "tools/rda_check.h"
+#include "tools/rda_diff.h"
+#include "tools/rda_doctor.h"
 #include "tools/rda_dump.h"
 #include "tools/rda_info.h"
 #include "tools/rda_load.h"
 #include "tools/rda_statement.h"
 #include "tools/rda_summary.h"
+#include "tools/rda_trace.h"
 
 namespace pv {
 
@@ -26,6 +29,10 @@ constexpr const char* kHelp =
     "  rda check SOUBOR [--def DEFINICE.RDF]\n"
     "  rda statement SOUBOR... [--captions POPISY] [--format text|csv|json|html]\n"
     "  rda summary SOUBOR [--captions POPISY] [--format text|csv|json|html]\n"
+    "  rda doctor PV120|PV150 ARGUMENTY... [--format text|json]\n"
+    "  rda trace PV120 ARGUMENTY... --cell VÝKAZ/STRANA/ŘÁDEK/SLOUPEC\n"
+    "  rda trace PV150 ARGUMENTY... --line ZV/HS/VY/ŘÁDEK\n"
+    "  rda diff A B [--def DEFINICE.RDF] [--key POLOŽKY] [--format text|json]\n"
     "  rda --version\n"
     "\n"
     "Podpříkazy:\n"
@@ -35,6 +42,10 @@ constexpr const char* kHelp =
     "  check  ověří kontrolní slova, kontrolní součet, počty, adresář a seznamy hodnot\n"
     "  statement  výkazy PV120 sečtené po buňkách jako tabulky (text, CSV, JSON, HTML)\n"
     "  summary    výstupy PV150 po skupinách klíčů jako tabulky\n"
+    "  doctor     prohlédne měsíc před během PV120 nebo PV150: co by selhalo nebo\n"
+    "             tiše dalo jiná čísla\n"
+    "  trace      věty vstupu, z nichž se skládá buňka PV120 nebo řádek PV150\n"
+    "  diff       porovná věty dvou datových souborů položku po položce\n"
     "\n"
     "Prostý soubor potřebuje svou definici .RDF: bez --def se hledá stejně\n"
     "pojmenovaný soubor .RDF vedle datového. Soubor NEW nese definici v sobě.\n"
@@ -61,6 +72,9 @@ constexpr Subcommand kSubcommands[] = {
     {"check", CheckCommand, kCheckUsage},
     {"statement", StatementCommand, kStatementUsage},
     {"summary", SummaryCommand, kSummaryUsage},
+    {"doctor", DoctorCommand, kDoctorUsage},
+    {"trace", TraceCommand, kTraceUsage},
+    {"diff", DiffCommand, kDiffUsage},
 };
 
 }  // namespace
