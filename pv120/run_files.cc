@@ -4,6 +4,7 @@
 
 #include "pv120/structure.h"
 #include "support/kamenicky.h"
+#include "support/number_text.h"
 #include "support/paths.h"
 #include "support/text.h"
 
