@@ -1,11 +1,15 @@
 #include "pv120/cell_record.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <span>
 
+#include "codec/field_def.h"
+#include "pv120/cell_amount.h"
 #include "recfile/record_file.h"
+#include "support/coding.h"
 #include "support/number_text.h"
 #include "support/text.h"
 
@@ -27,6 +31,24 @@ struct CellValue {
 CellValue IntValue(const char* ident, int32_t v) { return {ident, false, v, 0, 0, 0}; }
 CellValue AmountValue(const char* ident, int which, double x, int decimals) {
   return {ident, true, 0, which, x, decimals};
+}
+
+// The two fields of the amount, which a template leaves to each record:
+// where they stand in CellValues, and their decimals.
+constexpr size_t kAmountCells[2] = {3, 5};  // "KCS", "KCStis"
+constexpr int kAmountDecimals[2] = {2, 0};
+
+// The templates of a sink take at most this many bytes.
+constexpr size_t kTemplateBytes = size_t{4} << 20;
+
+// Copies a record; one of 32 to 64 bytes in two overlapping moves.
+void CopyRecord(uint8_t* to, const uint8_t* from, size_t length) {
+  if (length >= 32 && length <= 64) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + length - 32, from + length - 32, 32);
+  } else {
+    std::memcpy(to, from, length);
+  }
 }
 
 // The values in the order they are stored.
@@ -85,13 +107,32 @@ void WriteCellRecord(const StructureLine& line, RecordFile& file) {
   file.WriteRecord();
 }
 
-StatementFileSink::StatementFileSink(RecordFile* file) : file_(file) {
+StatementFileSink::StatementFileSink(RecordFile* file)
+    : file_(file), templates_(static_cast<size_t>(file->RecordLength()), kTemplateBytes) {
   const std::array<CellValue, 8> values = CellValues(StructureLine());
   for (size_t i = 0; i < values.size(); i++) fields_[i] = file->ResolveField(values[i].ident);
+  use_templates_ = TemplatesFit();
+  if (use_templates_) base_.assign(file->Buffer(), file->Buffer() + file->RecordLength());
 }
 
 void StatementFileSink::WriteCell(const StructureLine& line) {
   if (failed_) return;
+  if (use_templates_) {
+    const CellKey key = CellKey::Of(line);
+    CellTemplates::Template t;
+    if (templates_.Find(key, &t) || (AddTemplate(line, key) && templates_.Find(key, &t))) {
+      if (t.bytes != nullptr) {
+        WriteFromTemplate(line, t);
+        return;
+      }
+    }
+  }
+  PutCell(line);
+  file_->WriteRecord();
+  failed_ = file_->ErrorCode() != 0;
+}
+
+void StatementFileSink::PutCell(const StructureLine& line) {
   const std::array<CellValue, 8> values = CellValues(line);
   std::optional<RealDigits> digits[2];
   for (size_t i = 0; i < values.size(); i++) {
@@ -110,8 +151,6 @@ void StatementFileSink::WriteCell(const StructureLine& line) {
       file_->PutField(fields_[i], ValueText(values[i]));
     }
   }
-  file_->WriteRecord();
-  failed_ = file_->ErrorCode() != 0;
 }
 
 bool StatementFileSink::AlreadyStored(size_t i, uint64_t source) const {
@@ -133,6 +172,92 @@ void StatementFileSink::RememberBytes(size_t i) {
   std::memcpy(last.bytes.data(), bytes.data(), bytes.size());
   last.size = bytes.size();
   last.has_bytes = true;
+}
+
+// ---------------------------------------------------------------------------
+// Templates
+
+bool StatementFileSink::TemplatesFit() {
+  const int length = file_->RecordLength();
+  for (size_t i = 0; i < fields_.size(); i++) {
+    const RecordFile::FieldHandle& f = fields_[i];
+    if (file_->FieldBytes(f).empty() || f.span_end > length - 2) return false;
+    for (size_t k = 0; k < i; k++) {
+      if (f.span_begin < fields_[k].span_end && fields_[k].span_begin < f.span_end) return false;
+    }
+  }
+  direct_amounts_ = true;
+  for (size_t k = 0; k < 2; k++) {
+    const RecordFile::FieldHandle& handle = fields_[kAmountCells[k]];
+    const FieldDef& f = file_->Fields()[static_cast<size_t>(handle.index)];
+    if (f.type != ftDecimal || f.AbsLength() > 4) return false;
+    amount_words_[k] = {handle.span_begin, f.AbsLength(), f.Decimals() == kAmountDecimals[k]};
+    direct_amounts_ = direct_amounts_ && amount_words_[k].direct;
+  }
+  return true;
+}
+
+bool StatementFileSink::AddTemplate(const StructureLine& line, const CellKey& key) {
+  // The line's values put into the buffer as the sink found it, the
+  // amount fields zero.
+  uint8_t* record = file_->MutableBuffer();
+  std::memcpy(record, base_.data(), base_.size());
+  const std::array<CellValue, 8> values = CellValues(line);
+  std::optional<RealDigits> digits[2];
+  for (size_t i = 0; i < values.size(); i++) {
+    if (i == kAmountCells[0] || i == kAmountCells[1]) continue;
+    PlainNumber number;
+    if (!ValueNumber(values[i], digits, &number) || !file_->PutFieldNumber(fields_[i], number)) {
+      return templates_.Add(key, nullptr, 0);
+    }
+  }
+  for (const AmountWords& amount : amount_words_) {
+    std::memset(record + amount.begin, 0, 2 * static_cast<size_t>(amount.words));
+  }
+  return templates_.Add(key, record, file_->CheckWordOf(record));
+}
+
+void StatementFileSink::WriteFromTemplate(const StructureLine& line,
+                                          const CellTemplates::Template& t) {
+  uint8_t* record = file_->MutableBuffer();
+  const size_t length = base_.size();
+  CopyRecord(record, t.bytes, length);
+  const double amount = NarrowTo40Bits(line.amount);
+  uint16_t check = t.check;
+  uint64_t digits[2];
+  if (direct_amounts_ && QuickAmountDigits(amount, &digits[0], &digits[1])) [[likely]] {
+    const bool negative = std::signbit(amount);
+    for (size_t k = 0; k < 2; k++) {
+      const AmountWords& field = amount_words_[k];
+      check = static_cast<uint16_t>(
+          check + StoreDecimalDigits(record + field.begin, field.words, digits[k], negative));
+    }
+  } else {
+    check = static_cast<uint16_t>(check + PutAmount(amount));
+  }
+  EncodeWord(record + length - 2, check);
+  file_->AppendChecked();
+  failed_ = file_->ErrorCode() != 0;
+}
+
+uint16_t StatementFileSink::PutAmount(double amount) {
+  // As PutCell stores the two fields: a decimal's put fills its words.
+  const uint8_t* record = file_->Buffer();
+  const RealDigits real(amount);
+  uint16_t sum = 0;
+  for (size_t k = 0; k < 2; k++) {
+    const AmountWords& field = amount_words_[k];
+    const RecordFile::FieldHandle& handle = fields_[kAmountCells[k]];
+    PlainNumber number;
+    if (!real.ToPlainNumber(kAmountDecimals[k], &number) ||
+        !file_->PutFieldNumber(handle, number)) {
+      file_->PutField(handle, RealToText(amount, 0, kAmountDecimals[k]));
+    }
+    for (int i = 0; i < field.words; i++) {
+      sum = static_cast<uint16_t>(sum + DecodeWord(record + field.begin + 2 * i));
+    }
+  }
+  return sum;
 }
 
 }  // namespace pv

@@ -6,7 +6,10 @@
 // amounts as number texts.
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
+#include "pv120/cell_template.h"
 #include "pv120/structure.h"
 #include "recfile/record_file.h"
 #include "support/pstr.h"
@@ -40,10 +43,22 @@ std::array<CellText, 8> CellRecordTexts(const StructureLine& line);
 // eight keep what they held.
 void WriteCellRecord(const StructureLine& line, RecordFile& file);
 
-// A statement file as a CellSink. Once a record could not be written (the
-// engine has reported it) the sink writes nothing more: the field
+// A statement file as a CellSink: writes the records, the messages and
+// the file that WriteCellRecord writes. Once a record could not be written
+// (the engine has reported it) the sink writes nothing more: the field
 // operations of the next record would clear the file's error state and let
 // the run go on as if nothing had happened.
+//
+// Where the definition allows it, each line's records are copies of a
+// template made at its first record (pv120/cell_template.h), with the
+// amount's two fields and the check word filled in, appended with
+// RecordFile::AppendChecked. The definition allows it when the eight
+// fields are there and fit the record, "KCS" and "KCStis" are decimals of
+// at most four words, no two of the eight share a byte and none lies on
+// the check word: a put then fills its own field, all of a decimal's
+// words, and the bytes outside the eight fields never change. Every other
+// definition, and every line whose page, row, column or second amount a
+// field does not take as a number, is written field by field.
 class StatementFileSink : public CellSink {
  public:
   explicit StatementFileSink(RecordFile* file);
@@ -63,8 +78,30 @@ class StatementFileSink : public CellSink {
     std::array<uint8_t, 8> bytes = {};
     size_t size = 0;
   };
+  // One of the amount's two fields in a template's records: its words,
+  // and whether they are made straight from the amount's digits (the field
+  // has the decimals of its text: 2 for "KCS", 0 for "KCStis").
+  struct AmountWords {
+    int begin = 0;  // byte offset of the first word
+    int words = 0;
+    bool direct = false;
+  };
+
+  // Puts the eight fields into the buffer one by one.
+  void PutCell(const StructureLine& line);
   bool AlreadyStored(size_t i, uint64_t source) const;
   void RememberBytes(size_t i);
+
+  // True when the definition allows templates (see above).
+  bool TemplatesFit();
+  // Makes the line's template in the buffer and enters it; false when the
+  // table is full. A line whose values a field does not take as a number
+  // is entered without template.
+  bool AddTemplate(const StructureLine& line, const CellKey& key);
+  void WriteFromTemplate(const StructureLine& line, const CellTemplates::Template& t);
+  // Puts the narrowed amount into its two fields as PutCell does; returns
+  // the sum of their words.
+  uint16_t PutAmount(double amount);
 
   RecordFile* file_;
   // The fields of the cell record, looked up once, in the order of
@@ -72,6 +109,14 @@ class StatementFileSink : public CellSink {
   std::array<RecordFile::FieldHandle, 8> fields_;
   std::array<LastValue, 8> last_;
   bool failed_ = false;
+
+  // With templates: the buffer as the sink found it, whose bytes outside
+  // the eight fields no record changes; the templates; the amount fields.
+  bool use_templates_ = false;
+  std::vector<uint8_t> base_;
+  CellTemplates templates_;
+  std::array<AmountWords, 2> amount_words_;
+  bool direct_amounts_ = false;
 };
 
 }  // namespace pv

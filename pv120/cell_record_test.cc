@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "recfile/recfile_testing.h"
+#include "recfile/write_behind.h"
+#include "support/options.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -93,45 +96,84 @@ class TextSink : public CellSink {
   bool failed_ = false;
 };
 
-// Lines whose values repeat, in runs and scattered, with amounts of every
-// kind: ties, negative zero, values too large for a field, no number.
-std::vector<StructureLine> SampleLines(std::mt19937& rng) {
-  const double amounts[] = {0.0, -0.0, 1300.25, -2.5, 0.125, -0.004, 1e20, -123456789012.345,
-                            99999999999999.99, std::numeric_limits<double>::quiet_NaN()};
+// An amount of every kind: ties, negative zero, values too large for a
+// field, no number; whole hundredths of every size and sign; and binary
+// fractions, which lie between hundredths.
+double SampleAmount(std::mt19937& rng) {
+  static const double kSpecial[] = {0.0, -0.0, 1300.25, -2.5, 0.125, -0.004, 1e20,
+                                    -123456789012.345, 99999999999999.99, 2147483647.99,
+                                    std::numeric_limits<double>::quiet_NaN()};
+  switch (rng() % 4) {
+    case 0:
+      return kSpecial[rng() % std::size(kSpecial)];
+    case 1: {
+      const int64_t cents = static_cast<int64_t>(rng() % 200000001) - 100000000;
+      return static_cast<double>(cents) / static_cast<double>(int64_t{1} << (rng() % 3 * 10)) /
+             100.0;
+    }
+    case 2:
+      return static_cast<double>(static_cast<int64_t>(rng() % 20000) - 10000) + 0.5;
+    default:
+      return std::ldexp(static_cast<double>(static_cast<int32_t>(rng())),
+                        -static_cast<int>(rng() % 40));
+  }
+}
+
+// Lines whose values repeat, in runs and scattered, with the same amount
+// or another one; the second amount mostly 0, as in a structure line.
+std::vector<StructureLine> SampleLines(std::mt19937& rng, int count) {
   std::vector<StructureLine> lines;
   StructureLine line;
-  for (int i = 0; i < 400; i++) {
+  for (int i = 0; i < count; i++) {
     if (rng() % 3 != 0) {  // else the line comes again
       line.strana = static_cast<int32_t>(rng() % 3);
       line.rad = rng() % 4 == 0 ? -211001 : static_cast<int32_t>(rng() % 5) * 1000;
       line.sloup = static_cast<uint8_t>(rng() % 3 == 0 ? 255 : rng() % 4);
-      line.amount = amounts[rng() % std::size(amounts)];
-      line.amount2 = rng() % 4 == 0 ? amounts[rng() % std::size(amounts)] : 0.0;
+      line.amount2 = rng() % 4 == 0 ? SampleAmount(rng) : 0.0;
+      line.amount = SampleAmount(rng);
+    } else if (rng() % 2 == 0) {
+      line.amount = SampleAmount(rng);
     }
     lines.push_back(line);
   }
   return lines;
 }
 
+// What writing the lines into a new statement file left: the file's bytes
+// without the creation time, and the messages without the directory.
+struct Written {
+  testing::Bytes bytes;
+  std::vector<std::string> messages;
+};
+
 // Writes the lines through `Sink` into a new statement file of the
-// definition; the file's bytes without the creation time, and the messages.
+// definition, record by record or written behind in blocks; with
+// `fail_write`, the write of that number after the creation fails as on a
+// full disk.
 template <typename Sink>
-std::pair<testing::Bytes, std::vector<std::string>> WriteLines(
-    const std::string& definition, const std::string& data, const std::vector<StructureLine>& lines) {
+Written WriteLines(const std::string& definition, const std::string& data,
+                   const std::vector<StructureLine>& lines, bool blocks, int fail_write) {
   recfile_testing::HookRecorder hook;
-  std::unique_ptr<RecordFile> file = RecordFile::CreateNew(PStr(definition), PStr(data));
+  FaultEnv env;
+  WriteBehindGroup group;
+  Options options;
+  options.env = &env;
+  options.block_io = blocks;
+  options.write_behind = &group;
+  std::unique_ptr<RecordFile> file = RecordFile::CreateNew(PStr(definition), PStr(data), options);
+  if (fail_write > 0) {
+    env.FailNth(FaultEnv::kWrite, env.Calls(FaultEnv::kWrite) + fail_write, kDosDiskFull);
+  }
   Sink sink(file.get());
   for (const StructureLine& line : lines) sink.WriteCell(line);
   file->Close();
-  testing::Bytes bytes = testing::ReadFile(data);
-  for (size_t i = 54; i < 62 && i < bytes.size(); i++) bytes[i] = 0;
-  // The messages name the file: without its directory.
-  std::vector<std::string> messages = hook.messages();
+  Written written{testing::ReadFile(data), hook.messages()};
+  for (size_t i = 54; i < 62 && i < written.bytes.size(); i++) written.bytes[i] = 0;
   const std::string directory = std::filesystem::path(data).parent_path().string();
-  for (std::string& m : messages) {
+  for (std::string& m : written.messages) {
     for (size_t at; (at = m.find(directory)) != std::string::npos;) m.erase(at, directory.size());
   }
-  return {bytes, messages};
+  return written;
 }
 
 TEST(StatementFileSink, WritesWhatPuttingTheTextsWrites) {
@@ -145,6 +187,42 @@ TEST(StatementFileSink, WritesWhatPuttingTheTextsWrites) {
        {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
         RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
         RdfField("KCD", 4, 10, 200, 3, 14), RdfField("KCStis", 4, 13, 0, 4, 16),
+        RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
+      // Amounts cut to the last digits of one to three words, and with
+      // other decimals than their texts.
+      {"amounts in fewer words",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 2, 10),
+        RdfField("KCD", 4, 10, 200, 3, 14), RdfField("KCStis", 4, 13, 0, 1, 4),
+        RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
+      {"an amount of five words",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 5, 21),
+        RdfField("KCD", 4, 11, 200, 2, 10), RdfField("KCStis", 4, 13, 0, 4, 16),
+        RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
+      {"amounts with other decimals",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 300, 4, 17),
+        RdfField("KCD", 4, 10, 0, 3, 14), RdfField("KCStis", 4, 13, 100, 3, 16),
+        RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
+      // A row a bit number takes only when it is not negative; the column
+      // in the word of the deletion bit, which no cell record sets.
+      {"row a bit number, column beside the deletion bit",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 1, 3, 0, 16, 5),
+        RdfField("SLOUP", 1, 21, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
+        RdfField("KCD", 4, 10, 200, 3, 14), RdfField("KCStis", 4, 13, 0, 4, 16),
+        RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
+      // An amount over the check word (and the deletion bit), an amount
+      // over another field: the amount would not fill its words alone.
+      {"amount over the check word",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
+        RdfField("KCD", 4, 10, 200, 3, 14), RdfField("KCStis", 4, 19, 0, 4, 16),
+        RdfField("ODCH", 4, 13, 200, 2, 10), RdfField("POMOC", 4, 15, 0, 2, 8)}},
+      {"amount over another field",
+       {RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+        RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
+        RdfField("KCD", 4, 9, 200, 3, 14), RdfField("KCStis", 4, 13, 0, 4, 16),
         RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
       // Fields over each other, over the flag word and over the check word.
       {"overlapping",
@@ -170,7 +248,8 @@ TEST(StatementFileSink, WritesWhatPuttingTheTextsWrites) {
        {RdfField("RAD", 4, 3, 0, 2, 8), RdfField("KCS", 4, 6, 200, 4, 17)}},
   };
   std::mt19937 rng(120);
-  const std::vector<StructureLine> lines = SampleLines(rng);
+  // Enough records for several blocks written behind.
+  const std::vector<StructureLine> lines = SampleLines(rng, 4000);
   for (const Case& c : cases) {
     testing::TempDir dir;
     std::filesystem::create_directories(dir.Sub("text"));
@@ -181,11 +260,21 @@ TEST(StatementFileSink, WritesWhatPuttingTheTextsWrites) {
     rdf.push_back("$");
     const std::string definition = dir.Sub("PV120.RDF");
     testing::WriteFile(definition, testing::RdfText(rdf));
-    // The same data name in two directories: the name is in the header.
-    const auto expected = WriteLines<TextSink>(definition, dir.Sub("text/P12A07.RDA"), lines);
-    const auto written = WriteLines<StatementFileSink>(definition, dir.Sub("sink/P12A07.RDA"), lines);
-    EXPECT_EQ(written.first, expected.first) << c.name;
-    EXPECT_EQ(written.second, expected.second) << c.name;
+    // Record by record and in blocks; with no failure, and with a full
+    // disk at the first write, within the first block and at a later one.
+    for (bool blocks : {false, true}) {
+      for (int fail_write : {0, 1, 2, 1500}) {
+        const std::string what = std::string(c.name) + (blocks ? ", in blocks" : "") +
+                                 ", write " + std::to_string(fail_write) + " fails";
+        // The same data name in two directories: the name is in the header.
+        const Written expected =
+            WriteLines<TextSink>(definition, dir.Sub("text/P12A07.RDA"), lines, blocks, fail_write);
+        const Written written = WriteLines<StatementFileSink>(
+            definition, dir.Sub("sink/P12A07.RDA"), lines, blocks, fail_write);
+        EXPECT_EQ(written.bytes, expected.bytes) << what;
+        EXPECT_EQ(written.messages, expected.messages) << what;
+      }
+    }
   }
 }
 

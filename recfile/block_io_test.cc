@@ -2,6 +2,7 @@
 // file written and read record by record, at the end and at every error
 // report; a field handle does what the identifier does.
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
+#include "support/coding.h"
 #include "support/number_text.h"
 #include "testing/fault_env.h"
 #include "support/text.h"
@@ -200,6 +202,10 @@ struct Interleaved {
   std::vector<Bytes> files;  // as they were when the hook was called
   int failed_file = -1;      // and the record that failed in it
   int32_t failed_record = -1;
+  // After the run: each file's counters (records, check total, appends)
+  // and its bytes.
+  std::vector<std::array<int32_t, 3>> counters;
+  std::vector<Bytes> after;
 };
 
 constexpr int kInterleavedFiles = 3;
@@ -230,8 +236,10 @@ std::vector<int> InterleavedScript() {
   return script;
 }
 
+// With `checked`, each record is appended by AppendChecked with the check
+// word CheckWordOf gives.
 Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail_write,
-                           size_t keep) {
+                           size_t keep, bool checked = false) {
   Interleaved seen;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
@@ -262,12 +270,22 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
     RecordFile* f = files[static_cast<size_t>(script[n])].get();
     f->PutField("A", IntToText(static_cast<int>(n % 65536), 0));
     f->PutField("B", IntToText(script[n], 0));
-    f->WriteRecord();
+    if (checked) {
+      EncodeWord(f->MutableBuffer() + f->RecordLength() - 2, f->CheckWordOf(f->Buffer()));
+      f->AppendChecked();
+    } else {
+      f->WriteRecord();
+    }
     if (f->ErrorCode() != 0) break;  // as the programs stop
   }
   group.Flush();
   SetErrorHook(old);
   g_seen = nullptr;
+  for (const std::unique_ptr<RecordFile>& f : files) {
+    seen.counters.push_back({f->RecordCount(), f->CheckTotal(), f->AppendCount()});
+  }
+  files.clear();
+  for (const std::string& path : g_paths) seen.after.push_back(WithoutStamp(ReadFile(path)));
   for (std::string& m : seen.messages) m = m.substr(dir.Sub("").size());
   for (Bytes& b : seen.files) b = WithoutStamp(b);
   return seen;
@@ -307,6 +325,27 @@ TEST(BlockIo, AFailedWriteLeavesEveryFileAsRecordByRecordWritingWould) {
     }
   }
   EXPECT_GT(failures, 20);
+}
+
+TEST(BlockIo, AppendCheckedWritesWhatWriteRecordWrites) {
+  const std::vector<int> script = InterleavedScript();
+  for (bool blocks : {false, true}) {
+    // Failing early, inside the first blocks, and never.
+    for (int fail_write : {1, 2, 4, 7, 12, 1 << 30}) {
+      for (size_t keep : {0u, 5u, 30000u}) {
+        const Interleaved checked = RunInterleaved(script, blocks, fail_write, keep, true);
+        const Interleaved written = RunInterleaved(script, blocks, fail_write, keep);
+        const std::string what = std::string(blocks ? "in blocks" : "one by one") + ", write " +
+                                 std::to_string(fail_write) + ", " + std::to_string(keep);
+        EXPECT_EQ(checked.messages, written.messages) << what;
+        EXPECT_EQ(checked.failed_file, written.failed_file) << what;
+        EXPECT_EQ(checked.failed_record, written.failed_record) << what;
+        EXPECT_EQ(checked.files, written.files) << what;
+        EXPECT_EQ(checked.counters, written.counters) << what;
+        EXPECT_EQ(checked.after, written.after) << what;
+      }
+    }
+  }
 }
 
 TEST(FieldHandle, DoesWhatTheIdentifierDoes) {

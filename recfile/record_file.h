@@ -116,6 +116,23 @@ class RecordFile {
   // (mode 'U', after which the file is reopened at record 0).
   void WriteRecord();
 
+  // --- Appending records that carry their check word ------------------------
+  // For a caller that appends many records of one shape and keeps the sum
+  // of their words as it builds them, so that no record's words need
+  // summing again.
+  //
+  // The check word WriteRecord gives the record image `record`
+  // (RecordLength() bytes): 12345 plus every word before the last, modulo
+  // 65536.
+  uint16_t CheckWordOf(const uint8_t* record) const;
+  // WriteRecord for a buffer whose last word the caller has already set to
+  // its check word, CheckWordOf(Buffer()): the same bytes, state and
+  // errors, but the usual append of a file that writes behind takes the
+  // check word as it stands and costs only the copy of the record and the
+  // counting. A check word other than CheckWordOf(Buffer()) may be
+  // written as it stands.
+  void AppendChecked();
+
   // --- Field access by identifier ------------------------------------------
   // The first field whose identifier equals `ident` upper-cased, or null.
   const FieldDef* FindField(const PStr& ident) const;

@@ -280,4 +280,43 @@ void RecordFile::WriteRecord() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Appending records that carry their check word
+
+uint16_t RecordFile::CheckWordOf(const uint8_t* record) const {
+  const size_t words = buffer_.size() / 2;
+  uint16_t check = kCheckWordBase;
+  for (size_t i = 0; i + 1 < words; i++) {
+    check = static_cast<uint16_t>(check + DecodeWord(record + 2 * i));
+  }
+  return check;
+}
+
+void RecordFile::AppendChecked() {
+  const size_t length = buffer_.size();
+  const int32_t r = record_count_;
+  const int64_t at = int64_t{data_start_} + int64_t{r} * static_cast<int64_t>(length);
+  // The usual append of a run that writes behind: the record extends the
+  // records held back, and their block has room for it. It goes there as
+  // WriteRecord would put it; every other append takes WriteRecord, which
+  // makes the same check word again.
+  if (error_code_ != 0 || (mode_ != 'A' && mode_ != 'W') || !Usable() || held_.count == 0 ||
+      r == INT32_MAX || !HoldsBackWrites() || (held_.count + 1) * length > held_.bytes.size() ||
+      held_.start + static_cast<int64_t>(held_.count * length) != at) {
+    WriteRecord();
+    return;
+  }
+  operation_ = kOpSeekRecord;
+  if (!SeekTo(at)) return;
+  current_record_ = r;
+  const uint16_t check = DecodeWord(&buffer_[length - 2]);
+  check_total_ = static_cast<uint16_t>(check_total_ + check);
+  held_.seq[held_.count] = write_behind_->NextWrite();
+  std::memcpy(&held_.bytes[held_.count * length], buffer_.data(), length);
+  held_.count++;
+  position_ = at + static_cast<int64_t>(length);
+  append_count_ = CounterPlus(append_count_, 1);
+  record_count_++;
+}
+
 }  // namespace pv

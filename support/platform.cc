@@ -538,7 +538,15 @@ class PosixEnvImpl : public Env {
     }
     // A file system without flock() gives no sharing protection, but the
     // open itself stands.
-    if (truncate && RetryOnEintr([&] { return ftruncate(fd, 0); }) != 0) {
+    // An empty file is not truncated: on some file systems (ext4) a
+    // truncation makes the next close wait until the new data is on disk,
+    // tens of milliseconds for a statement file. The size is taken again
+    // under the lock, so a file another process filled meanwhile is still
+    // emptied.
+    struct stat locked;
+    const bool empty =
+        RetryOnEintr([&] { return fstat(fd, &locked); }) == 0 && locked.st_size == 0;
+    if (truncate && !empty && RetryOnEintr([&] { return ftruncate(fd, 0); }) != 0) {
       const int code = DosCode(errno, IoKind::kWrite);
       close(fd);
       return code;
