@@ -544,8 +544,9 @@ class PosixEnvImpl : public Env {
     // under the lock, so a file another process filled meanwhile is still
     // emptied.
     struct stat locked;
-    const bool empty =
-        RetryOnEintr([&] { return fstat(fd, &locked); }) == 0 && locked.st_size == 0;
+    const bool empty = truncate &&
+                       RetryOnEintr([&] { return fstat(fd, &locked); }) == 0 &&
+                       locked.st_size == 0;
     if (truncate && !empty && RetryOnEintr([&] { return ftruncate(fd, 0); }) != 0) {
       const int code = DosCode(errno, IoKind::kWrite);
       close(fd);
