@@ -143,3 +143,46 @@ for ranges in ${BENCH_RANGES:-500 5000}; do
     done
   done
 done
+
+# rda dump of the largest month's PV150 input as a table, CSV and JSON,
+# and rda load of that CSV into a new file (every value stored and read
+# back to see that it was kept whole, the file on the disk before it takes
+# its name): median wall time of RUNS runs, process start included, output
+# to /dev/null. The load's target is removed, untimed, before each run.
+records=$(printf '%s\n' ${BENCH_SIZES:-10000 100000 1000000} | sort -n | tail -1)
+ranges=$(printf '%s\n' ${BENCH_RANGES:-500 5000} | head -1)
+work="$data/${records}_${ranges}/work"
+loaded="$data/rda-load"
+mkdir -p "$loaded"
+"$build/rda" dump "$work/P150.RDA" --format csv >"$loaded/P150.csv"
+count=$("$build/rda" info "$work/P150.RDA" | sed -n 's/^Počet vět: *//p')
+echo
+printf '%-18s %10s %12s %14s %10s\n' subcommand records "median ms" "records/s" "peak MB"
+for job in table csv json load; do
+  if [ "$job" = load ]; then
+    args=(load "$data/${records}_${ranges}/DEF/PV150.RDF" "$loaded/P150.RDA")
+    input="$loaded/P150.csv"
+  else
+    args=(dump "$work/P150.RDA" --format "$job")
+    input=/dev/null
+  fi
+  rm -f "$loaded/P150.RDA"
+  "$build/rda" "${args[@]}" <"$input" >/dev/null
+  walls=()
+  for _ in $(seq "$runs"); do
+    rm -f "$loaded/P150.RDA"
+    start=$EPOCHREALTIME
+    "$build/rda" "${args[@]}" <"$input" >/dev/null
+    end=$EPOCHREALTIME
+    walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
+  done
+  rm -f "$loaded/P150.RDA"
+  "$timer" -f %M -o "$loaded/rss.txt" "$build/rda" "${args[@]}" <"$input" >/dev/null
+  peak=$(tail -1 "$loaded/rss.txt")
+  wall=$(printf '%s\n' "${walls[@]}" | median)
+  label="dump $job"
+  if [ "$job" = load ]; then label="load csv"; fi
+  awk -v p="$label" -v n="$count" -v w="$wall" -v k="$peak" \
+    'BEGIN { printf "%-18s %10d %12.1f %14.0f %10.1f\n", p, n, w, n / (w / 1000), k / 1024 }'
+done
+rm -f "$loaded/P150.RDA"

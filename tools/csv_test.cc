@@ -79,5 +79,57 @@ TEST(CsvReader, NamesTheLineAndFieldOfAMalformedRecord) {
   }
 }
 
+TEST(CsvStyle, SemicolonsAndLineFeedsAsSpreadsheetsAndUnixToolsWantThem) {
+  const CsvStyle style{';', true};
+  std::string text;
+  AppendCsvRecord({"A", "1,5", "x;y"}, &text, style);
+  AppendCsvRecord({""}, &text, style);
+  EXPECT_EQ(text, "A;1,5;\"x;y\"\n\"\"\n");
+  CsvReader reader(text, ';');
+  std::vector<std::string_view> fields;
+  ASSERT_TRUE(reader.Next(&fields));
+  EXPECT_EQ(fields, (std::vector<std::string_view>{"A", "1,5", "x;y"}));
+  ASSERT_TRUE(reader.Next(&fields));
+  EXPECT_EQ(fields, (std::vector<std::string_view>{""}));
+  EXPECT_FALSE(reader.Next(&fields));
+  // A comma is no separator there; a quoted field must end at one.
+  CsvReader wrong("\"a\",b\n", ';');
+  EXPECT_FALSE(wrong.Next(&fields));
+  EXPECT_EQ(wrong.error(), "za uzavíracími uvozovkami smí být jen oddělovač nebo konec řádku");
+}
+
+TEST(CsvReader, ViewsUndoubleQuotationMarksAndHoldUntilTheNextRecord) {
+  CsvReader reader("\"say \"\"hi\"\"\",\"a,b\",plain,\"x\"\"\"\n2,,\"\"\n");
+  std::vector<std::string_view> fields;
+  ASSERT_TRUE(reader.Next(&fields));
+  EXPECT_EQ(fields, (std::vector<std::string_view>{"say \"hi\"", "a,b", "plain", "x\""}));
+  ASSERT_TRUE(reader.Next(&fields));
+  EXPECT_EQ(fields, (std::vector<std::string_view>{"2", "", ""}));
+}
+
+TEST(CsvSeparator, OneAsciiCharacterOrTab) {
+  struct Case {
+    const char* text;
+    bool ok;
+    char separator;
+  };
+  for (const Case& c : std::initializer_list<Case>{{";", true, ';'},
+                                                   {"|", true, '|'},
+                                                   {"tab", true, '\t'},
+                                                   {"\t", true, '\t'},
+                                                   {",", true, ','},
+                                                   {"\"", false, 0},
+                                                   {";;", false, 0},
+                                                   {"", false, 0},
+                                                   {"\n", false, 0},
+                                                   {"§", false, 0}}) {
+    char separator = 0;
+    EXPECT_EQ(ParseCsvSeparator(c.text, &separator), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(separator, c.separator) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pv

@@ -71,5 +71,30 @@ TEST(StoredAsGiven, HiddenFieldsTakeOnlyTheEmptyText) {
   EXPECT_FALSE(StoredAsGiven(Def(7, 1, 0, 0), "", ""));
 }
 
+TEST(TrimNumberText, KeepsTheDigitsAndDropsThePadding) {
+  struct Case {
+    const char* text;
+    const char* with_zeros;  // "" when the text is no number
+    const char* without_zeros;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"  1", "1", "1"},
+                                                   {"-543650.01", "-543650.01", "-543650.01"},
+                                                   {"022100", "022100", "22100"},
+                                                   {"   501", "501", "501"},
+                                                   {"    .5", "0.5", "0.5"},
+                                                   {"   .05", "0.05", "0.05"},
+                                                   {"000.00", "000.00", "0.00"},
+                                                   {"-0.00", "-0.00", "-0.00"},
+                                                   {"      ", "0", "0"},
+                                                   {"12:4", "", ""},
+                                                   {"1 2", "", ""},
+                                                   {"-", "", ""},
+                                                   {"", "", ""}}) {
+    char buf[32];
+    EXPECT_EQ(std::string(buf, TrimNumberText(c.text, buf, true)), c.with_zeros) << c.text;
+    EXPECT_EQ(std::string(buf, TrimNumberText(c.text, buf, false)), c.without_zeros) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace pv

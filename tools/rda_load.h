@@ -13,10 +13,13 @@
 // that a field refuses or cannot hold whole, an unknown or repeated column,
 // a character that Kamenický has no byte for, or a malformed CSV line stops
 // the load with its line and column named, and the file goes away unnamed.
+// A byte that is no UTF-8 is named with a word about the file's likely
+// encoding (Windows-1250, --encoding cp1250).
 
 #include <string>
 
 #include "tools/rda_args.h"
+#include "tools/text_encoding.h"
 
 namespace pv {
 
@@ -24,6 +27,12 @@ struct LoadOptions {
   std::string definition;  // an .RDF, or a NEW data file whose definition is used
   std::string path;        // the data file to make (".RDA" added without extension)
   bool plain = false;
+  // The CSV as a spreadsheet may save it: the separator, a decimal comma in
+  // the numbers (thousands set apart by blanks are taken too), the
+  // encoding. A UTF-8 byte-order mark in front is always recognised.
+  char separator = ',';
+  bool decimal_comma = false;
+  TextEncoding encoding = TextEncoding::kUtf8;
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error.

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "support/kamenicky.h"
 #include "testing/fault_env.h"
 #include "testing/fixture.h"
+#include "tools/rda_dump.h"
 #include "tools/rda_testing.h"
 
 namespace pv {
@@ -131,6 +133,150 @@ TEST(RdaLoad, AFileThatCannotBeNamedLeavesTheTargetAsItWas) {
     EXPECT_EQ(WhatIsLeft(dir, true, Bytes()), kLeftOld) << c.op;
     EXPECT_EQ(env.OpenFiles(), 0) << c.op;
   }
+}
+
+// A load of `csv` into OUT.RDA of `dir` with the options given; standard
+// error, or "" after a load that succeeded.
+std::string LoadForm(const TempDir& dir, LoadOptions options, const std::string& csv) {
+  Prepare(dir, /*had_target=*/false);
+  ConsoleFaultEnv env(csv);
+  EnvScope scope(&env);
+  options.definition = dir.Sub("UCTY.RDF");
+  options.path = dir.Sub("OUT.RDA");
+  return RunLoad(options) == 0 ? std::string() : env.err();
+}
+
+// The records' NAZEV of OUT.RDA, as UTF-8, and UCET.
+std::string Records(const TempDir& dir) {
+  const testing::NewFile f = testing::ReadNewFile(dir.Sub("OUT.RDA"));
+  std::string text;
+  for (size_t n = 0; n < f.records.size(); n++) {
+    std::string name = KamenickyToUtf8(f.Text(static_cast<int>(n), 2, 0, 6));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    text += std::to_string(f.Word(static_cast<int>(n), 1)) + " " + name + ";";
+  }
+  return text;
+}
+
+TEST(RdaLoadForms, ReadsWindows1250AndSaysWhenAFileIsNotUtf8) {
+  TempDir dir;
+  const std::string cp1250 = "UCET;NAZEV\r\n7;\xC8\xE1p\r\n8;\x8Eluv\r\n";  // Čáp, Žluv
+  LoadOptions o;
+  o.separator = ';';
+  o.encoding = TextEncoding::kCp1250;
+  EXPECT_EQ(LoadForm(dir, o, cp1250), "");
+  EXPECT_EQ(Records(dir), "7 Čáp;8 Žluv;");
+  // Read as UTF-8, as it would be without --encoding.
+  o.encoding = TextEncoding::kUtf8;
+  EXPECT_EQ(LoadForm(dir, o, cp1250),
+            "rda: řádek 2, sloupec 2 (NAZEV): bajt 0xC8 (znak 1) není UTF-8: soubor je nejspíš "
+            "v kódování Windows-1250, zadejte --encoding cp1250\n");
+  EXPECT_FALSE(fs::exists(dir.Sub("OUT.RDA")));
+  // A byte-order mark says UTF-8, whatever --encoding says.
+  EXPECT_EQ(LoadForm(dir, o, "\xEF\xBB\xBFUCET;NAZEV\n9;Čáp\n"), "");
+  EXPECT_EQ(Records(dir), "9 Čáp;");
+  o.encoding = TextEncoding::kCp1250;
+  EXPECT_NE(LoadForm(dir, o, "\xEF\xBB\xBFUCET;NAZEV\n9;x\n").find("značkou BOM UTF-8"),
+            std::string::npos);
+  // A byte neither encoding has, and a Windows-1250 letter Kamenický has not.
+  EXPECT_NE(LoadForm(dir, o, "UCET;NAZEV\n9;a\x98\n").find("řádek 2, sloupec 2 (NAZEV): bajt 0x98"),
+            std::string::npos);
+  EXPECT_NE(LoadForm(dir, o, "UCET;NAZEV\n9;\xA3\n").find("znak 1 „Ł“ (bajt 0xA3)"),
+            std::string::npos);
+}
+
+// Standard input that comes in pieces of uneven sizes, as from a pipe: a
+// record, a quoted line end, the byte-order mark lie across pieces.
+class TricklingEnv : public ConsoleFaultEnv {
+ public:
+  using ConsoleFaultEnv::ConsoleFaultEnv;
+  int ReadStdin(void* buf, size_t n, size_t* got) override {
+    static constexpr size_t kPieces[] = {1, 2, 997, 5, 4096, 13};
+    const size_t piece = kPieces[calls_++ % std::size(kPieces)];
+    return ConsoleFaultEnv::ReadStdin(buf, std::min(n, piece), got);
+  }
+
+ private:
+  size_t calls_ = 0;
+};
+
+TEST(RdaLoadForms, InputInPiecesIsReadAcrossRecordsAndQuotedLineEnds) {
+  TempDir dir;
+  std::string csv = "\xEF\xBB\xBFUCET,NAZEV\n";
+  int lines = 1;
+  const int rows = 3000;
+  for (int i = 0; i < rows; i++) {
+    csv += std::to_string(i) + (i % 7 == 0 ? ",\"a\r\nb\"\n" : ",n\n");
+    lines += i % 7 == 0 ? 2 : 1;
+  }
+  auto load = [&](const std::string& input) {
+    Prepare(dir, /*had_target=*/false);
+    TricklingEnv env(input);
+    EnvScope scope(&env);
+    LoadOptions o;
+    o.definition = dir.Sub("UCTY.RDF");
+    o.path = dir.Sub("OUT.RDA");
+    return RunLoad(o) == 0 ? std::string() : env.err();
+  };
+  EXPECT_EQ(load(csv), "");
+  const testing::NewFile f = testing::ReadNewFile(dir.Sub("OUT.RDA"));
+  ASSERT_EQ(f.records.size(), static_cast<size_t>(rows));
+  for (int i = 0; i < rows; i++) {
+    ASSERT_EQ(f.Word(static_cast<size_t>(i), 1), i) << i;
+    ASSERT_EQ(f.Text(static_cast<size_t>(i), 2, 0, 6), i % 7 == 0 ? "a\r\nb" : "n") << i;
+  }
+  // A fault at the end is named by its line.
+  EXPECT_EQ(load(csv + "1,\"open\n"),
+            "rda: řádek " + std::to_string(lines + 2) + ", sloupec 2: neukončené uvozovky\n");
+  EXPECT_EQ(load(csv + "x,y\n"),
+            "rda: řádek " + std::to_string(lines + 1) +
+                ", sloupec 1 (UCET): položka typu ftBitNumber hodnotu „x“ nepřijala\n");
+}
+
+TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {
+  TempDir dir;
+  testing::WriteFile(dir.Sub("CASTKY.RDF"),
+                     testing::RdfText({"C", "5 10", testing::RdfField("KC", 4, 1, 200, 4, 17),
+                                       "$"}));
+  struct Case {
+    const char* value;
+    const char* stored;  // "" when refused
+  };
+  for (const Case& c : std::initializer_list<Case>{{"1 250,5", "1250.50"},
+                                                   {"1\xC2\xA0" "250\xC2\xA0" "000,00",
+                                                    "1250000.00"},
+                                                   {"1\xE2\x80\xAF" "250,00", "1250.00"},
+                                                   {"-3,25", "-3.25"},
+                                                   {"  12", "12.00"},
+                                                   {"1.250,00", ""},
+                                                   {"1,2,3", ""},
+                                                   {"12 3,5 x", ""}}) {
+    ConsoleFaultEnv env(std::string("KC\n") + c.value + "\n");
+    EnvScope scope(&env);
+    LoadOptions o;
+    o.definition = dir.Sub("CASTKY.RDF");
+    o.path = dir.Sub("C.RDA");
+    o.separator = ';';
+    o.decimal_comma = true;
+    const int code = RunLoad(o);
+    EXPECT_EQ(code, *c.stored == 0 ? 1 : 0) << c.value << env.err();
+    if (code != 0) continue;
+    ConsoleFaultEnv dump_env;
+    EnvScope dump_scope(&dump_env);
+    DumpOptions d;
+    d.path = o.path;
+    d.format = DumpFormat::kCsv;
+    ASSERT_EQ(RunDump(d), 0);
+    EXPECT_EQ(dump_env.out(), std::string("KC\r\n") + c.stored + "\r\n") << c.value;
+  }
+  // A value longer than any field's text is refused, blanks or not.
+  ConsoleFaultEnv env("KC\n" + std::string(300, ' ') + "5\n");
+  EnvScope scope(&env);
+  LoadOptions o;
+  o.definition = dir.Sub("CASTKY.RDF");
+  o.path = dir.Sub("C.RDA");
+  EXPECT_EQ(RunLoad(o), 1);
+  EXPECT_EQ(env.err(), "rda: řádek 2, sloupec 1 (KC): hodnota je delší než 255 znaků\n");
 }
 
 // Run as a child process by the test below: loads standard input into

@@ -529,13 +529,21 @@ int RunStatement(const StatementOptions& options) {
       for (const StatementFile& f : files) doc.title += (doc.title.empty() ? "" : ", ") + f.name;
     }
     for (const StatementFile& f : files) layout.AddTables(f, &doc);
-    report = options.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+    if (options.format == ReportFormat::kXlsx) {
+      // A sheet for each page, its amounts as numbers.
+      if (!RenderXlsx(doc, XlsxSheets::kPerTable, "", options.output, &report, &error)) {
+        PrintError(error);
+        return 1;
+      }
+    } else {
+      report = options.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+    }
   }
   return WriteReport(options.output, report) ? 0 : 1;
 }
 
 const char kStatementUsage[] =
-    "Použití: rda statement SOUBOR... [--captions POPISY] [--format text|csv|json|html]\n"
+    "Použití: rda statement SOUBOR... [--captions POPISY] [--format text|csv|json|html|xlsx]\n"
     "                      [--whole] [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
     "\n"
     "Ukáže výkazy, které PV120 zapisuje po buňkách (P12A, P12B, P12C, definice\n"
@@ -557,6 +565,9 @@ const char kStatementUsage[] =
     "                      account,caption,amount,second_amount\n"
     "  --format json       totéž jako pole objektů\n"
     "  --format html       jedna stránka pro prohlížeč a tisk na A4\n"
+    "  --format xlsx       sešit pro tabulkový procesor (jen s --output): list\n"
+    "                      na každou stranu, popisy řádků v prvním sloupci,\n"
+    "                      částky jako čísla\n"
     "  --whole             celé Kč (KCStis) místo Kč s haléři (KCS)\n"
     "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
     "  --title TITULEK     titulek (výchozí jména souborů)\n"
@@ -586,7 +597,13 @@ int StatementCommand(SubcommandCall& call) {
   o.title = call.Value("--title");
   const std::string format = call.Value("--format");
   if (!format.empty() && !ParseReportFormat(format, &o.format)) {
-    return call.UsageError("neznámý formát " + format + " (text, csv, json nebo html)");
+    return call.UsageError("neznámý formát " + format + " (text, csv, json, html nebo xlsx)");
+  }
+  if (o.format == ReportFormat::kXlsx) {
+    if (o.output.empty()) {
+      return call.UsageError("sešit xlsx se zapisuje jen do souboru: zadejte --output SOUBOR.xlsx");
+    }
+    o.plain_numbers = true;  // the workbook's numbers are read from plain texts
   }
   return RunStatement(o);
 }

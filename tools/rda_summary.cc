@@ -110,7 +110,8 @@ class SummaryLayout {
   // False with *error at a record whose MD is no line or whose total does
   // not fit.
   bool SumLines(const std::vector<SummaryRecord>& records, std::string* error);
-  std::string Lines() const;
+  // The report; "" with *error when it cannot be made.
+  std::string Lines(std::string* error) const;
   std::string Unmatched(const std::vector<SummaryRecord>& records, std::string* error) const;
 
  private:
@@ -125,6 +126,17 @@ class SummaryLayout {
     return c != nullptr ? *c : std::string();
   }
   ReportTable LineTable(std::string heading, const Group& g) const;
+  // The tables as the format shows them: a workbook has them on one sheet
+  // named after the file, its amounts as numbers.
+  std::string Render(const ReportDocument& doc, std::string* error) const {
+    if (o_.format != ReportFormat::kXlsx) {
+      return o_.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+    }
+    std::string bytes;
+    const size_t slash = name_.find_last_of("/\\");
+    const std::string sheet = name_.substr(slash == std::string::npos ? 0 : slash + 1);
+    return RenderXlsx(doc, XlsxSheets::kOne, sheet, o_.output, &bytes, error) ? bytes : "";
+  }
   // The title given, else the file's name in HTML, which needs one.
   std::string Title() const {
     if (!o_.title.empty()) return ValidUtf8(o_.title);
@@ -180,7 +192,7 @@ ReportTable SummaryLayout::LineTable(std::string heading, const Group& g) const 
   return t;
 }
 
-std::string SummaryLayout::Lines() const {
+std::string SummaryLayout::Lines(std::string* error) const {
   if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
     FlatTable flat;
     flat.columns = {"table", "zv", "hs", "vy", "line", "caption", "amount"};
@@ -211,7 +223,7 @@ std::string SummaryLayout::Lines() const {
   ReportTable t = LineTable("Všechny skupiny celkem", all_);
   t.source = name_;
   doc.tables.push_back(std::move(t));
-  return o_.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+  return Render(doc, error);
 }
 
 std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
@@ -247,7 +259,7 @@ std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
   if (!records.empty()) t.rows.push_back({{"celkem", "", "", "", Money(km), Money(kd)}, true});
   t.empty = "soubor nemá žádnou platnou větu";
   doc.tables.push_back(std::move(t));
-  return o_.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+  return Render(doc, error);
 }
 
 }  // namespace
@@ -276,7 +288,7 @@ int RunSummary(const SummaryOptions& options) {
   if (unmatched) {
     report = layout.Unmatched(records, &error);
   } else if (layout.SumLines(records, &error)) {
-    report = layout.Lines();
+    report = layout.Lines(&error);
   }
   if (report.empty()) {
     PrintError(error);
@@ -286,7 +298,7 @@ int RunSummary(const SummaryOptions& options) {
 }
 
 const char kSummaryUsage[] =
-    "Použití: rda summary SOUBOR [--captions POPISY] [--format text|csv|json|html]\n"
+    "Použití: rda summary SOUBOR [--captions POPISY] [--format text|csv|json|html|xlsx]\n"
     "                    [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
     "\n"
     "Ukáže výstupy PV150 (definice PV150) jako tabulky. Výstup řádků (P150 + měsíc)\n"
@@ -302,6 +314,8 @@ const char kSummaryUsage[] =
     "                      table,zv,hs,vy,account,km,kd (table group/total, record/total)\n"
     "  --format json       totéž jako pole objektů\n"
     "  --format html       jedna stránka pro prohlížeč a tisk na A4\n"
+    "  --format xlsx       sešit pro tabulkový procesor (jen s --output): tabulky\n"
+    "                      na jednom listu, částky jako čísla\n"
     "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
     "  --title TITULEK     titulek (výchozí jméno souboru)\n"
     "  --plain-numbers     částky jako 1250000.00 místo 1 250 000,00\n"
@@ -326,7 +340,13 @@ int SummaryCommand(SubcommandCall& call) {
   o.title = call.Value("--title");
   const std::string format = call.Value("--format");
   if (!format.empty() && !ParseReportFormat(format, &o.format)) {
-    return call.UsageError("neznámý formát " + format + " (text, csv, json nebo html)");
+    return call.UsageError("neznámý formát " + format + " (text, csv, json, html nebo xlsx)");
+  }
+  if (o.format == ReportFormat::kXlsx) {
+    if (o.output.empty()) {
+      return call.UsageError("sešit xlsx se zapisuje jen do souboru: zadejte --output SOUBOR.xlsx");
+    }
+    o.plain_numbers = true;  // the workbook's numbers are read from plain texts
   }
   return RunSummary(o);
 }

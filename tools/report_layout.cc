@@ -192,6 +192,8 @@ bool ParseReportFormat(std::string_view name, ReportFormat* format) {
     *format = ReportFormat::kJson;
   } else if (name == "html") {
     *format = ReportFormat::kHtml;
+  } else if (name == "xlsx") {
+    *format = ReportFormat::kXlsx;
   } else {
     return false;
   }

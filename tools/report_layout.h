@@ -53,9 +53,10 @@ std::string AmountText(int64_t value, int decimals, NumberStyle style);
 // from outside (file paths, a title) that go into a report.
 std::string ValidUtf8(std::string_view text);
 
-enum class ReportFormat { kText, kCsv, kJson, kHtml };
+// kXlsx: a spreadsheet's workbook (tools/report_output.h, RenderXlsx).
+enum class ReportFormat { kText, kCsv, kJson, kHtml, kXlsx };
 
-// "text", "csv", "json", "html"; false for any other name.
+// "text", "csv", "json", "html", "xlsx"; false for any other name.
 bool ParseReportFormat(std::string_view name, ReportFormat* format);
 
 struct ReportColumn {
