@@ -35,6 +35,7 @@
 
 #include "recfile/record_file.h"
 #include "support/errors.h"
+#include "support/number_text.h"
 #include "support/text.h"
 #include "testing/fixture.h"
 

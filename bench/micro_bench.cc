@@ -17,6 +17,7 @@
 #include "recfile/record_file.h"
 #include "recfile/write_behind.h"
 #include "support/errors.h"
+#include "support/number_text.h"
 #include "support/text.h"
 #include "testing/fixture.h"
 

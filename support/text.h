@@ -5,10 +5,8 @@
 // upper-casing, stripping and replacing at the ends of a text, tokens, and
 // insertion and removal in zero-terminated texts. None of them knows the
 // code page: a letter is a..z or A..Z, a blank is byte 32. None of them
-// fails; cuts are silent. Number texts are support/number_text.h, which
-// comes with this header: most users of the one use the other.
+// fails; cuts are silent. Number texts are support/number_text.h.
 
-#include "support/number_text.h"
 #include "support/pstr.h"
 
 namespace pv {
