@@ -335,19 +335,12 @@ int SummaryCommand(SubcommandCall& call) {
   o.path = call.positional()[0];
   o.definition = call.Value("--def");
   o.captions = call.Value("--captions");
-  o.plain_numbers = call.Flag("--plain-numbers");
-  o.output = call.Value("--output");
-  o.title = call.Value("--title");
-  const std::string format = call.Value("--format");
-  if (!format.empty() && !ParseReportFormat(format, &o.format)) {
-    return call.UsageError("neznámý formát " + format + " (text, csv, json, html nebo xlsx)");
-  }
-  if (o.format == ReportFormat::kXlsx) {
-    if (o.output.empty()) {
-      return call.UsageError("sešit xlsx se zapisuje jen do souboru: zadejte --output SOUBOR.xlsx");
-    }
-    o.plain_numbers = true;  // the workbook's numbers are read from plain texts
-  }
+  ReportOptions report;
+  if (const int refused = ReadReportOptions(call, &report); refused != 0) return refused;
+  o.format = report.format;
+  o.plain_numbers = report.plain_numbers;
+  o.output = report.output;
+  o.title = report.title;
   return RunSummary(o);
 }
 

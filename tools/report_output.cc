@@ -51,6 +51,23 @@ int WriteAll(Env* env, FileId file, std::string_view bytes) {
 
 }  // namespace
 
+int ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
+  options->plain_numbers = call.Flag("--plain-numbers");
+  options->output = call.Value("--output");
+  options->title = call.Value("--title");
+  const std::string format = call.Value("--format");
+  if (!format.empty() && !ParseReportFormat(format, &options->format)) {
+    return call.UsageError("neznámý formát " + format + " (text, csv, json, html nebo xlsx)");
+  }
+  if (options->format == ReportFormat::kXlsx) {
+    if (options->output.empty()) {
+      return call.UsageError("sešit xlsx se zapisuje jen do souboru: zadejte --output SOUBOR.xlsx");
+    }
+    options->plain_numbers = true;  // the workbook's numbers are read from plain texts
+  }
+  return 0;
+}
+
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
   if (!PathFits(path, error)) return false;
   RawFile file;

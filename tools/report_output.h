@@ -10,12 +10,25 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/rda_args.h"
 #include "tools/report_layout.h"
 
 namespace pv {
 
 // Reads the whole file, waiting while another process holds it. False with
 // *error ("path: Czech text of the failure").
+// The options statement and summary share: --format, --plain-numbers,
+// --output and --title, as read from a call whose option table holds them.
+// A workbook (xlsx) needs --output and is made from plain numbers. Returns
+// 0, or the exit code of the refusal (wrong usage), which has been shown.
+struct ReportOptions {
+  ReportFormat format = ReportFormat::kText;
+  bool plain_numbers = false;  // 1250000.00 instead of 1 250 000,00
+  std::string output;          // a file instead of standard output
+  std::string title;           // empty: the file names
+};
+int ReadReportOptions(const SubcommandCall& call, ReportOptions* options);
+
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
 
 // Writes `bytes` as the file `path`. They go into a file without a name in
