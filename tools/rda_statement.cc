@@ -592,12 +592,7 @@ int StatementCommand(SubcommandCall& call) {
   o.captions = call.Value("--captions");
   o.captions_definition = call.Value("--captions-def");
   o.whole = call.Flag("--whole");
-  ReportOptions report;
-  if (const int refused = ReadReportOptions(call, &report); refused != 0) return refused;
-  o.format = report.format;
-  o.plain_numbers = report.plain_numbers;
-  o.output = report.output;
-  o.title = report.title;
+  if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
   return RunStatement(o);
 }
 

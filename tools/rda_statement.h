@@ -17,19 +17,18 @@
 
 #include "tools/rda_args.h"
 #include "tools/report_layout.h"
+#include "tools/report_output.h"
 
 namespace pv {
 
-struct StatementOptions {
+// The format, number style, output file and title are those of every
+// report (ReportOptions).
+struct StatementOptions : ReportOptions {
   std::vector<std::string> paths;   // statement files, in the order given
   std::string definition;           // .RDF of plain statement files
   std::string captions;             // caption list or structure; may be empty
   std::string captions_definition;  // .RDF of a plain structure file
-  ReportFormat format = ReportFormat::kText;
-  bool whole = false;          // KCStis, whole Kč, instead of KCS
-  bool plain_numbers = false;  // 1250000.00 instead of 1 250 000,00
-  std::string output;          // a file instead of standard output
-  std::string title;           // empty: the file names
+  bool whole = false;               // KCStis, whole Kč, instead of KCS
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error

@@ -335,12 +335,7 @@ int SummaryCommand(SubcommandCall& call) {
   o.path = call.positional()[0];
   o.definition = call.Value("--def");
   o.captions = call.Value("--captions");
-  ReportOptions report;
-  if (const int refused = ReadReportOptions(call, &report); refused != 0) return refused;
-  o.format = report.format;
-  o.plain_numbers = report.plain_numbers;
-  o.output = report.output;
-  o.title = report.title;
+  if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
   return RunSummary(o);
 }
 

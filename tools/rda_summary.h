@@ -13,17 +13,16 @@
 
 #include "tools/rda_args.h"
 #include "tools/report_layout.h"
+#include "tools/report_output.h"
 
 namespace pv {
 
-struct SummaryOptions {
+// The format, number style, output file and title are those of every
+// report (ReportOptions).
+struct SummaryOptions : ReportOptions {
   std::string path;
   std::string definition;  // .RDF of a plain file
   std::string captions;    // caption list "line,caption"; may be empty
-  ReportFormat format = ReportFormat::kText;
-  bool plain_numbers = false;
-  std::string output;  // a file instead of standard output
-  std::string title;   // empty: the file name
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error
