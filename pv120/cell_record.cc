@@ -120,7 +120,8 @@ void StatementFileSink::WriteCell(const StructureLine& line) {
   if (use_templates_) {
     const CellKey key = CellKey::Of(line);
     CellTemplates::Template t;
-    if (templates_.Find(key, &t) || (AddTemplate(line, key) && templates_.Find(key, &t))) {
+    if (templates_.Find(key, line.record, &t) ||
+        (AddTemplate(line, key) && templates_.Find(key, line.record, &t))) {
       if (t.bytes != nullptr) {
         WriteFromTemplate(line, t);
         return;
@@ -208,13 +209,13 @@ bool StatementFileSink::AddTemplate(const StructureLine& line, const CellKey& ke
     if (i == kAmountCells[0] || i == kAmountCells[1]) continue;
     PlainNumber number;
     if (!ValueNumber(values[i], digits, &number) || !file_->PutFieldNumber(fields_[i], number)) {
-      return templates_.Add(key, nullptr, 0);
+      return templates_.Add(key, line.record, nullptr, 0);
     }
   }
   for (const AmountWords& amount : amount_words_) {
     std::memset(record + amount.begin, 0, 2 * static_cast<size_t>(amount.words));
   }
-  return templates_.Add(key, record, file_->CheckWordOf(record));
+  return templates_.Add(key, line.record, record, file_->CheckWordOf(record));
 }
 
 void StatementFileSink::WriteFromTemplate(const StructureLine& line,

@@ -120,7 +120,9 @@ double SampleAmount(std::mt19937& rng) {
 }
 
 // Lines whose values repeat, in runs and scattered, with the same amount
-// or another one; the second amount mostly 0, as in a structure line.
+// or another one; the second amount mostly 0, as in a structure line. A
+// line that comes again keeps its record number; lines of equal values
+// may have different ones.
 std::vector<StructureLine> SampleLines(std::mt19937& rng, int count) {
   std::vector<StructureLine> lines;
   StructureLine line;
@@ -131,6 +133,8 @@ std::vector<StructureLine> SampleLines(std::mt19937& rng, int count) {
       line.sloup = static_cast<uint8_t>(rng() % 3 == 0 ? 255 : rng() % 4);
       line.amount2 = rng() % 4 == 0 ? SampleAmount(rng) : 0.0;
       line.amount = SampleAmount(rng);
+      // Its record in the structure file; none for a row a run makes up.
+      line.record = rng() % 5 == 0 ? -1 : i;
     } else if (rng() % 2 == 0) {
       line.amount = SampleAmount(rng);
     }

@@ -37,12 +37,34 @@ void RouteLine(const StructureLine& line, CellSink* statement, int32_t account,
 
 namespace {
 
+// The amount of every amount code for one record, made once: a line then
+// takes its amount by its code from the table instead of through a choice
+// among twenty formulas, which a structure that mixes its codes makes
+// unforeseeable for the processor at every line. The same formulas, so the
+// same doubles.
+class RecordAmounts {
+ public:
+  explicit RecordAmounts(const TurnoverValues& v) {
+    for (uint8_t code = 0; code < kCodes; code++) has_[code] = LineAmount(code, v, &value_[code]);
+  }
+  // As LineAmount(typvyp, v, amount).
+  void Take(uint8_t typvyp, double* amount) const {
+    const uint8_t code = typvyp < kCodes ? typvyp : 0;
+    if (has_[code]) *amount = value_[code];
+  }
+
+ private:
+  static constexpr uint8_t kCodes = 21;  // 0 to 20; none from 21 on
+  double value_[kCodes] = {};
+  bool has_[kCodes];
+};
+
 // One line whose range holds the account: its amount, and its cell when the
 // run produces its statement.
-void DistributeLine(StructureLine& line, const TurnoverValues& v, const Routing& routing,
-                    bool* matched3) {
+void DistributeLine(StructureLine& line, const TurnoverValues& v, const RecordAmounts& amounts,
+                    const Routing& routing, bool* matched3) {
   const uint8_t type = routing.statement_type;
-  LineAmount(line.typvyp, v, &line.amount);
+  amounts.Take(line.typvyp, &line.amount);
   if ((type == 0 || type == 1) && line.vykaz == 1) {
     RouteLine(line, routing.statements[0], v.account, routing);
   }
@@ -75,17 +97,21 @@ void RouteUnmatched(const TurnoverValues& v, const Routing& routing, bool matche
 
 void DistributeTurnover(const TurnoverValues& v, StructureList& list,
                         const Routing& routing) {
+  const RecordAmounts amounts(v);
   bool matched3 = false;
   for (StructureLine& line : list) {
-    if (line.Holds(v.account)) DistributeLine(line, v, routing, &matched3);
+    if (line.Holds(v.account)) DistributeLine(line, v, amounts, routing, &matched3);
   }
   RouteUnmatched(v, routing, matched3);
 }
 
 void DistributeTurnover(const TurnoverValues& v, StructureList& list, const LineIndex& index,
                         const Routing& routing) {
+  const RecordAmounts amounts(v);
   bool matched3 = false;
-  for (uint32_t n : index.Matches(v.account)) DistributeLine(list[n], v, routing, &matched3);
+  for (uint32_t n : index.Matches(v.account)) {
+    DistributeLine(list[n], v, amounts, routing, &matched3);
+  }
   RouteUnmatched(v, routing, matched3);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pv120/line_index.h"
+
 namespace pv {
 namespace {
 
@@ -128,16 +130,32 @@ TEST(DistributeTurnover, RangesAreInclusiveAndWalkedInListOrder) {
 
 TEST(DistributeTurnover, LineAmountIsKeptUntilTheNextMatch) {
   // A line without formula keeps the amount of nothing: 0 from the load.
-  // The amount of a line that is not routed is still computed.
-  StructureList list = {Line(1, 9, 16, 1, 1), Line(1, 9, 3, 2, 2)};
-  Distribution run(1, false);
-  run.Distribute(list, {Turnover(5, 70, 0)});
-  EXPECT_EQ(run.log.size(), 1u);
-  EXPECT_EQ(run.log[0], "A 1/1/1 0 0");
-  EXPECT_EQ(list[0].amount, 0);
-  EXPECT_EQ(list[1].amount, 70);
-  run.Distribute(list, {Turnover(10, 1, 0)});
-  EXPECT_EQ(list[1].amount, 70);
+  // The amount of a line that is not routed is still computed. The same
+  // through the walk and through the index.
+  for (bool indexed : {false, true}) {
+    StructureList list = {Line(1, 9, 16, 1, 1), Line(1, 9, 3, 2, 2), Line(1, 9, 21, 1, 3),
+                          Line(1, 9, 255, 1, 4), Line(1, 9, 20, 3, 5)};
+    const LineIndex index(list);
+    Distribution run(1, false);
+    auto distribute = [&](const TurnoverValues& v) {
+      if (indexed) {
+        DistributeTurnover(v, list, index, run.routing);
+      } else {
+        DistributeTurnover(v, list, run.routing);
+      }
+    };
+    TurnoverValues v = Turnover(5, 70, 0);
+    v.pd = 3, v.d1 = 0.5;
+    distribute(v);
+    EXPECT_EQ(run.log, (std::vector<std::string>{"A 1/1/1 0 0", "A 1/3/1 0 0", "A 1/4/1 0 0"}))
+        << indexed;
+    EXPECT_EQ(list[0].amount, 0);
+    EXPECT_EQ(list[1].amount, 70);
+    EXPECT_EQ(list[4].amount, 3.5);
+    distribute(Turnover(10, 1, 0));
+    EXPECT_EQ(list[1].amount, 70);
+    EXPECT_EQ(list[4].amount, 3.5);
+  }
 }
 
 TEST(DistributeTurnover, UnmatchedAccountRowsOnlyForStatement3Alone) {
