@@ -596,35 +596,44 @@ bool PackedDigitsValue(const uint8_t* rec, const FieldDef& def, int32_t* value) 
   return true;
 }
 
-bool DecimalValue(const uint8_t* rec, const FieldDef& def, double* value) {
+bool DecimalDigits(const uint8_t* rec, const FieldDef& def, uint64_t* digits, bool* negative) {
   const int n = def.AbsLength();
   if (def.type != ftDecimal || n > 4) return false;
-  // The text is the base-10000 digits of the words with a point before the
-  // last d of them (before all of them when there are fewer), negated when
-  // the number is negative.
-  //
-  // The words are taken as one number of 16 n bits, the first on top, so
-  // that the sign's two's complement is one subtraction; the words are not
-  // copied out first (TakeDecimalSign's way), which read back at once
-  // costs a stall per field on the hot path of the programs.
   if (n == 0) {
-    *value = 0;
+    *digits = 0;
+    *negative = false;
     return true;
   }
+  // The words as one number of 16 n bits, the first on top, so that the
+  // sign's two's complement is one subtraction. The words are not copied
+  // out first (TakeDecimalSign's way): read back at once, that costs a
+  // stall per field on the hot paths of the programs.
   const uint8_t* p = rec + WordOffset(def.word_index);
   uint64_t sequence = 0;
   for (int i = 0; i < n; i++) sequence = sequence << 16 | DecodeWord(p + 2 * i);
   const int bits = 16 * n;
-  const bool negative = (sequence >> (bits - 1) & 1) != 0;
-  if (negative) {
+  *negative = (sequence >> (bits - 1) & 1) != 0;
+  if (*negative) {
     sequence = 0 - sequence;
     if (bits < 64) sequence &= (uint64_t{1} << bits) - 1;
   }
-  uint64_t digits = 0;
+  uint64_t v = 0;
   for (int i = n - 1; i >= 0; i--) {
     const uint32_t word = static_cast<uint32_t>(sequence >> (16 * i) & 0xFFFF);
-    digits = digits * 10000 + (word < 10000 ? word : word % 10000);
+    v = v * 10000 + (word < 10000 ? word : word % 10000);
   }
+  *digits = v;
+  return true;
+}
+
+bool DecimalValue(const uint8_t* rec, const FieldDef& def, double* value) {
+  // The text is the digits with a point before the last d of them (before
+  // all of them when there are fewer), negated when the number is
+  // negative.
+  uint64_t digits;
+  bool negative;
+  if (!DecimalDigits(rec, def, &digits, &negative)) return false;
+  const int n = def.AbsLength();
   const int d = def.Decimals() < 4 * n ? def.Decimals() : 4 * n;
   double v;
   if (!ScaledToReal(digits, d, &v)) return false;

@@ -53,6 +53,15 @@ bool PackedDigitsValue(const uint8_t* rec, const FieldDef& def, int32_t* value);
 // (FieldFits).
 bool DecimalValue(const uint8_t* rec, const FieldDef& def, double* value);
 
+// The digits of an ftDecimal of at most four words as one number, and its
+// sign: FieldToText's digits without the point (the base-10000 digits of
+// the words, a word above 9999 giving its last four), negative when the
+// text has a "-" (a negative zero too). DecimalValue's value is *digits
+// over 10 to the power min(decimals, 4 * words), with that sign. False,
+// leaving both alone, for every other field. The field must fit the record
+// (FieldFits).
+bool DecimalDigits(const uint8_t* rec, const FieldDef& def, uint64_t* digits, bool* negative);
+
 // Codec status values.
 constexpr int kCodecOk = 0;
 constexpr int kCodecNoStorage = 3;  // type has no storage form

@@ -149,7 +149,7 @@ TEST(PackedDigitsValue, ReadsWhatTheTextReads) {
   EXPECT_GT(taken, 50000);  // the sample reaches the number path
 }
 
-TEST(DecimalValue, ReadsWhatTheTextReads) {
+TEST(DecimalValue, ReadsWhatTheTextReadsAndItsDigitsWhatItShows) {
   std::mt19937_64 rng(78);
   std::array<uint8_t, 16> rec;
   int taken = 0;
@@ -167,6 +167,21 @@ TEST(DecimalValue, ReadsWhatTheTextReads) {
       rec[k + 1] = static_cast<uint8_t>(w >> 8);
     }
     if (rng() % 3 == 0) rec[2] = rec[3] = 0;
+    // Its digits and sign, as the text shows them.
+    uint64_t digits = 0;
+    bool negative = false;
+    if (DecimalDigits(rec.data(), f, &digits, &negative)) {
+      ASSERT_LE(words, 4);
+      const PStr text = FieldToText(rec.data(), f);
+      uint64_t shown = 0;
+      for (char c : text.view()) {
+        if (c >= '0' && c <= '9') shown = shown * 10 + static_cast<uint64_t>(c - '0');
+      }
+      ASSERT_EQ(digits, shown) << "'" << text.str() << "'";
+      ASSERT_EQ(negative, text.view().find('-') != std::string_view::npos) << "'" << text.str() << "'";
+    } else {
+      ASSERT_EQ(words, 5);
+    }
     double value = -1;
     if (!DecimalValue(rec.data(), f, &value)) {
       ASSERT_TRUE(words == 5 || value == -1) << words;  // refused untouched

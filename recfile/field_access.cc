@@ -97,6 +97,14 @@ bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
   return true;
 }
 
+bool RecordFile::GetFieldDigits(const FieldHandle& field, uint64_t* digits, bool* negative) {
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
+  const FieldDef* f = FittingField(field);
+  if (f == nullptr || !DecimalDigits(buffer_.data(), *f, digits, negative)) return false;
+  error_code_ = 0;
+  return true;
+}
+
 bool RecordFile::GetFieldInteger(const FieldHandle& field, int32_t* value) {
   if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
   const FieldDef* f = FittingField(field);

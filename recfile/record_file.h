@@ -175,6 +175,10 @@ class RecordFile {
   // having done nothing, for any other field: the caller then takes the
   // text.
   bool GetFieldReal(const FieldHandle& field, double* value);
+  // The digits and sign of a decimal field (DecimalDigits, on a field that
+  // lies inside the record), clearing the error state as GetField does.
+  // Returns false, having done nothing, for any other field.
+  bool GetFieldDigits(const FieldHandle& field, uint64_t* digits, bool* negative);
   // TextToInt(GetField(field)).value taken straight from the record where
   // the field allows it (PackedDigitsValue, on a field that lies inside the
   // record), clearing the error state as GetField does. Returns false,

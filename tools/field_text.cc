@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -13,9 +12,10 @@ namespace pv {
 
 namespace {
 
-// A decimal's value gives its digits back while they are fewer than this:
-// the value times the power of ten is then within a quarter of them.
-constexpr double kExactDigits = 0x1p51;
+// Decimals of this many digits and more take the text's way, as they did
+// when their digits came from the field's value: the value times the power
+// of ten was within a quarter of the digits only below it.
+constexpr uint64_t kExactDigits = uint64_t{1} << 51;
 // The most places a text form takes.
 constexpr size_t kMaxPlaces = PStr::kMaxCapacity;
 
@@ -61,12 +61,12 @@ FieldText::FieldText(const RecordFile& file, const FieldDef& def)
 }
 
 bool FieldText::DecimalDigits(RecordFile& file, uint64_t* digits, bool* negative) const {
-  double value;
-  if (decimal_places_ < 0 || !file.GetFieldReal(handle_, &value)) return false;
-  const double scaled = std::fabs(value) * static_cast<double>(kPow10[decimal_places_]);
-  if (!(scaled < kExactDigits)) return false;
-  *digits = static_cast<uint64_t>(scaled + 0.5);
-  *negative = std::signbit(value);
+  // The field's decimals are the text's: its digits are the text's digits.
+  uint64_t v;
+  if (decimal_places_ < 0 || !file.GetFieldDigits(handle_, &v, negative) || v >= kExactDigits) {
+    return false;
+  }
+  *digits = v;
   return true;
 }
 

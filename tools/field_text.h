@@ -53,9 +53,9 @@ class FieldText {
     return SlowText(file, holder);
   }
 
-  // For a decimal read from its value: the digits of its text as one
-  // number and whether the text has a "-". False for any other field and
-  // value.
+  // For a decimal whose text has the field's decimals: the digits of its
+  // text as one number and whether the text has a "-". False for any other
+  // field, and for 2^51 and more.
   bool DecimalDigits(RecordFile& file, uint64_t* digits, bool* negative) const;
   // The decimals of a decimal's text; -1 for any other field.
   int decimal_places() const { return decimal_places_; }

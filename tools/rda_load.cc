@@ -95,23 +95,30 @@ bool ReadPlain(std::string_view text, Plain* plain) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   plain->negative = !text.empty() && text.front() == '-';
   if (plain->negative) text.remove_prefix(1);
+  // The digits before the point, then those after it.
+  const char* p = text.data();
+  const char* const end = p + text.size();
   uint64_t v = 0;
-  int count = 0, after = -1;
-  for (char c : text) {
-    if (c == '.' && after < 0) {
-      after = 0;
-    } else if (c >= '0' && c <= '9') {
-      if (++count > 18) return false;
-      v = v * 10 + static_cast<uint64_t>(c - '0');
-      if (after >= 0) after++;
-    } else {
-      return false;
-    }
+  const char* first = p;
+  while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+    v = v * 10 + static_cast<uint64_t>(*p++ - '0');
   }
+  int count = static_cast<int>(p - first);
+  int decimals = 0;
+  if (p < end && *p == '.') {
+    first = ++p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+      v = v * 10 + static_cast<uint64_t>(*p++ - '0');
+    }
+    decimals = static_cast<int>(p - first);
+    count += decimals;
+  }
+  // More than 18 digits would not fit the number.
+  if (p != end || count == 0 || count > 18) return false;
   plain->digits = v;
   plain->count = count;
-  plain->decimals = after < 0 ? 0 : after;
-  return count > 0;
+  plain->decimals = decimals;
+  return true;
 }
 
 // Printable ASCII: a text that goes into a text field as it is.

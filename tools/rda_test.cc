@@ -383,6 +383,33 @@ TEST_F(RdaFiles, LoadPlainWritesTheRecordsAndTheEndRecordByteForByte) {
   EXPECT_EQ(written, expected);
 }
 
+TEST_F(RdaFiles, LoadTakesEveryFormOfAPlainNumber) {
+  // Blanks around, a sign, no digits before or after the point, zeros in
+  // front: the same number in the field (CASTKA: two words, 2 decimals).
+  struct Case {
+    const char* text;
+    int32_t cents;
+  };
+  for (const Case& c : std::initializer_list<Case>{{" 12.5 ", 1250},
+                                                   {".5", 50},
+                                                   {"5.", 500},
+                                                   {"-.25", -25},
+                                                   {"007.10", 710},
+                                                   {"-0", 0},
+                                                   {"999999.99", 99999999},
+                                                   {"1.250", 125}}) {
+    RdaResult load =
+        Rda(dir_, "load UCTY.RDF OUT.RDA --plain", std::string("CASTKA\n\"") + c.text + "\"\n");
+    ASSERT_EQ(load.exit_code, 0) << c.text << load.err;
+    const Bytes written = testing::ReadFile(dir_.Sub("OUT.RDA"));
+    const Bytes expected = Rec(false, 0, "", c.cents, 0).bytes();
+    ASSERT_GE(written.size(), 12u);
+    EXPECT_EQ(Bytes(written.begin() + 8, written.begin() + 12),
+              Bytes(expected.begin() + 8, expected.begin() + 12))
+        << c.text;
+  }
+}
+
 TEST_F(RdaFiles, LoadTakesTheDefinitionOfANewFileButMakesNoPlainFileFromIt) {
   const std::string input = "UCET,NAZEV\n5,Čáp\n";
   RdaResult plain = Rda(dir_, "load NEW.RDA OUT.RDA --plain", input);
