@@ -41,16 +41,6 @@ constexpr int kAmountDecimals[2] = {2, 0};
 // The templates of a sink take at most this many bytes.
 constexpr size_t kTemplateBytes = size_t{4} << 20;
 
-// Copies a record; one of 32 to 64 bytes in two overlapping moves.
-void CopyRecord(uint8_t* to, const uint8_t* from, size_t length) {
-  if (length >= 32 && length <= 64) {
-    std::memcpy(to, from, 32);
-    std::memcpy(to + length - 32, from + length - 32, 32);
-  } else {
-    std::memcpy(to, from, length);
-  }
-}
-
 // The values in the order they are stored.
 std::array<CellValue, 8> CellValues(const StructureLine& line) {
   return {{
@@ -222,7 +212,7 @@ void StatementFileSink::WriteFromTemplate(const StructureLine& line,
                                           const CellTemplates::Template& t) {
   uint8_t* record = file_->MutableBuffer();
   const size_t length = base_.size();
-  CopyRecord(record, t.bytes, length);
+  CopyRecordBytes(record, t.bytes, length);
   const double amount = NarrowTo40Bits(line.amount);
   uint16_t check = t.check;
   uint64_t digits[2];

@@ -12,6 +12,7 @@
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
 #include "recfile/record_file.h"
+#include "support/coding.h"
 #include "support/platform.h"
 #include "support/share.h"
 
@@ -312,7 +313,7 @@ void RecordFile::AppendChecked() {
   const uint16_t check = DecodeWord(&buffer_[length - 2]);
   check_total_ = static_cast<uint16_t>(check_total_ + check);
   held_.seq[held_.count] = write_behind_->NextWrite();
-  std::memcpy(&held_.bytes[held_.count * length], buffer_.data(), length);
+  CopyRecordBytes(&held_.bytes[held_.count * length], buffer_.data(), length);
   held_.count++;
   position_ = at + static_cast<int64_t>(length);
   append_count_ = CounterPlus(append_count_, 1);

@@ -9,6 +9,7 @@
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
 #include "recfile/record_file.h"
+#include "support/coding.h"
 #include "support/errors.h"
 #include "support/platform.h"
 
@@ -198,7 +199,7 @@ bool RecordFile::HoldBack(int32_t r, uint16_t check, bool* held) {
     write_behind_->List(this);
   }
   held_.seq[held_.count] = write_behind_->NextWrite();
-  std::memcpy(&held_.bytes[held_.count * length], buffer_.data(), length);
+  CopyRecordBytes(&held_.bytes[held_.count * length], buffer_.data(), length);
   held_.count++;
   *held = true;
   return true;
