@@ -122,21 +122,11 @@ bool TakeDecimalSign(uint16_t* words, int n) {
   return negative;
 }
 
-// The number whose base-10000 digits are the words, the first most
-// significant; a word above 9999 counts modulo 10000, as its text shows
-// it. At most four words, which fit 64 bits.
-uint64_t DecimalWordsValue(const uint16_t* words, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; i++) v = v * 10000 + (words[i] < 10000 ? words[i] : words[i] % 10000);
-  return v;
-}
-
 // The text of a decimal of one to four words (at most 16 digits, so one
-// 64-bit number): its integer part without leading zeros ("0" when it is
-// 0), then "." and the last d digits; with more decimals than digits all
-// of them follow "0.".
-PStr DecimalNumberText(const uint16_t* words, int n, int d, bool negative) {
-  uint64_t v = DecimalWordsValue(words, n);
+// 64-bit number, DecimalDigits): its integer part without leading zeros
+// ("0" when it is 0), then "." and the last d digits; with more decimals
+// than digits all of them follow "0.".
+PStr DecimalNumberText(uint64_t v, int n, int d, bool negative) {
   const int count = 4 * n;
   char buf[kWorkBytes];
   int start = static_cast<int>(sizeof buf);
@@ -156,12 +146,16 @@ PStr DecimalNumberText(const uint16_t* words, int n, int d, bool negative) {
 
 PStr DecimalToText(const uint8_t* rec, const FieldDef& def) {
   int n = def.AbsLength();
+  const int d = def.Decimals();
+  uint64_t digits;
+  bool negative;
+  if (n >= 1 && DecimalDigits(rec, def, &digits, &negative)) {
+    return DecimalNumberText(digits, n, d, negative);
+  }
   if (n > kMaxDecimalWords) n = kMaxDecimalWords;
   uint16_t words[kMaxDecimalWords];
   for (int i = 0; i < n; i++) words[i] = GetWord(rec, def.word_index + i);
-  const bool negative = TakeDecimalSign(words, n);
-  const int d = def.Decimals();
-  if (n >= 1 && n <= 4) return DecimalNumberText(words, n, d, negative);
+  negative = TakeDecimalSign(words, n);
   // Four digits a word, written where they stand in the text: the point
   // goes before the last d digits (before all of them when there are
   // fewer), and two places are kept in front for a "0" and the sign.

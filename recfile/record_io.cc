@@ -209,7 +209,6 @@ void RecordFile::WriteRecord() {
     }
   };
   const size_t length = buffer_.size();
-  const int words = static_cast<int>(length / 2);
   int32_t r = current_record_;
   bool append = false;
   if (mode_ == 'U') {
@@ -251,8 +250,7 @@ void RecordFile::WriteRecord() {
     if (error_code_ != 0) return;
   }
 
-  uint16_t check = kCheckWordBase;
-  for (int i = 0; i < words - 1; i++) check = static_cast<uint16_t>(check + DecodeWord(&buffer_[2 * i]));
+  const uint16_t check = CheckWordOf(buffer_.data());
   EncodeWord(&buffer_[length - 2], check);
   check_total_ = static_cast<uint16_t>(check_total_ + check);
 

@@ -515,6 +515,16 @@ bool Loader::Run(int32_t* records, std::string* error) {
     CsvReader reader(std::string_view(text).substr(0, end), options_.separator, line);
     if (!head_read) {
       if (!reader.Next(&head)) {
+        if (reader.error().empty() && !at_end) {
+          // Only empty lines so far: the head comes with what follows,
+          // which no longer begins the input.
+          line = reader.next_line();
+          text.erase(0, end);
+          first = false;
+          odd = false;
+          WholeRecordsEnd(text, 0, &odd);
+          continue;
+        }
         *error = reader.error().empty()
                      ? std::string("na vstupu chybí řádek s identifikátory položek")
                      : Place(reader.error_line(), reader.error_column()) + ": " + reader.error();

@@ -231,6 +231,14 @@ TEST(RdaLoadForms, InputInPiecesIsReadAcrossRecordsAndQuotedLineEnds) {
   EXPECT_EQ(load(csv + "x,y\n"),
             "rda: řádek " + std::to_string(lines + 1) +
                 ", sloupec 1 (UCET): položka typu ftBitNumber hodnotu „x“ nepřijala\n");
+  // Empty lines before the head, each read apart from it, are skipped and
+  // counted.
+  const std::string late = "\n\r\n" + csv.substr(3);
+  EXPECT_EQ(load(late), "");
+  EXPECT_EQ(testing::ReadNewFile(dir.Sub("OUT.RDA")).records.size(), static_cast<size_t>(rows));
+  EXPECT_EQ(load(late + "x,y\n"),
+            "rda: řádek " + std::to_string(lines + 3) +
+                ", sloupec 1 (UCET): položka typu ftBitNumber hodnotu „x“ nepřijala\n");
 }
 
 TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {

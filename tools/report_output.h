@@ -15,8 +15,6 @@
 
 namespace pv {
 
-// Reads the whole file, waiting while another process holds it. False with
-// *error ("path: Czech text of the failure").
 // The options statement and summary share: --format, --plain-numbers,
 // --output and --title, as read from a call whose option table holds them.
 // A workbook (xlsx) needs --output and is made from plain numbers. Returns
@@ -29,6 +27,8 @@ struct ReportOptions {
 };
 int ReadReportOptions(const SubcommandCall& call, ReportOptions* options);
 
+// Reads the whole file, waiting while another process holds it. False with
+// *error ("path: Czech text of the failure").
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
 
 // Writes `bytes` as the file `path`. They go into a file without a name in
