@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char* kStatementNames[3] = {"P12A", "P12B", "P12C"};
 
-// A data path with the default extension, as the engine completes it.
-PStr WithDataExtension(const PStr& path) {
-  return ExtensionOf(path).empty() ? path + ".RDA" : path;
-}
-
 // True when the extension selects a key of an index (".X" and a number),
 // in which case the engine reads the ".RDA" of the same name.
 bool SelectsKey(const PStr& ext) {

@@ -16,15 +16,6 @@
 
 namespace pv {
 
-namespace {
-
-// A data path with the default extension, as the engine completes it.
-PStr WithDataExtension(const PStr& path) {
-  return ExtensionOf(path).empty() ? path + ".RDA" : path;
-}
-
-}  // namespace
-
 PStr OutputOverInput(const CommandLine& cl, const Options& options) {
   const PStr outputs[2] = {WithDataExtension(LineOutputPath(cl)),
                            WithDataExtension(UnmatchedPath(cl))};

@@ -76,6 +76,10 @@ PStr ExtensionOf(const PStr& path) {
   return PStr(f.substr(dot + 1, 3));
 }
 
+PStr WithDataExtension(const PStr& path) {
+  return ExtensionOf(path).empty() ? path + ".RDA" : path;
+}
+
 bool FileExists(Env* env, const PStr& path) { return env->FileExists(path); }
 
 bool SameExistingFile(Env* env, const PStr& a, const PStr& b) {

@@ -28,6 +28,9 @@ struct PathParts {
 PathParts SplitPath(const PStr& path, NameSplit split);
 // The at most 3 characters after the last dot of the file-name part.
 PStr ExtensionOf(const PStr& path);
+// The path with ".RDA" added when its file name has no extension: the file
+// the engine opens for it.
+PStr WithDataExtension(const PStr& path);
 // True when a file, not a directory, exists under the path.
 bool FileExists(Env* env, const PStr& path);
 // True when both paths name one existing file of the file system (links

@@ -112,11 +112,12 @@ PStr NextToken(PStr& s, char sep) {
   return token;
 }
 
-PStr TrimBlanks(const PStr& s) {
-  std::string_view v = s.view();
-  while (!v.empty() && v.front() == kBlank) v.remove_prefix(1);
-  while (!v.empty() && v.back() == kBlank) v.remove_suffix(1);
-  return PStr(v);
+PStr TrimBlanks(const PStr& s) { return PStr(TrimBlanksView(s.view())); }
+
+std::string_view TrimBlanksView(std::string_view s) {
+  while (!s.empty() && s.front() == kBlank) s.remove_prefix(1);
+  while (!s.empty() && s.back() == kBlank) s.remove_suffix(1);
+  return s;
 }
 
 PStr Spaces(int n) {

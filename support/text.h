@@ -7,6 +7,8 @@
 // code page: a letter is a..z or A..Z, a blank is byte 32. None of them
 // fails; cuts are silent. Number texts are support/number_text.h.
 
+#include <string_view>
+
 #include "support/pstr.h"
 
 namespace pv {
@@ -32,6 +34,7 @@ PStr ReplaceRun(char mode, char from, char to, const PStr& s);
 PStr NextToken(PStr& s, char sep);
 // s without leading and trailing blanks.
 PStr TrimBlanks(const PStr& s);
+std::string_view TrimBlanksView(std::string_view s);
 // n blanks; empty for n <= 0.
 PStr Spaces(int n);
 

@@ -93,7 +93,6 @@ class Pv120Doctor {
   Findings* findings_;
   std::string structure_name_;
   std::string turnover_name_;
-  bool structure_ok_ = false;
   StructureList lines_;
   std::unique_ptr<RecordFile> turnover_;
   std::array<Factors, 256> factors_;  // per amount code
@@ -101,12 +100,12 @@ class Pv120Doctor {
 
 bool Pv120Doctor::LoadStructure() {
   const PStr definition = DefinitionPath(settings_, "STRUK21");
-  structure_name_ = Shown(WithRdaExtension(StructurePath(settings_)));
-  RunMessage message;
+  structure_name_ = Shown(WithDataExtension(StructurePath(settings_)));
+  ErrorCapture message;
   std::unique_ptr<RecordFile> file =
       RecordFile::Open('R', definition, StructurePath(settings_), options_);
   if (file->ErrorCode() != 0 || message.Has()) {
-    Add(Severity::kError, "file", structure_name_, -1, "struktura: " + message.Take());
+    Add(Severity::kError, "file", structure_name_, -1, "struktura: " + message.TakeAsRun());
     return false;
   }
   std::vector<std::string> missing;
@@ -119,7 +118,7 @@ bool Pv120Doctor::LoadStructure() {
   file.reset();
   if (errors > 0) return false;
   if (!LoadStatementStructure(settings_, &lines_, options_) || message.Has()) {
-    Add(Severity::kError, "file", structure_name_, -1, message.Take());
+    Add(Severity::kError, "file", structure_name_, -1, message.TakeAsRun());
     return false;
   }
   return true;
@@ -164,13 +163,13 @@ void Pv120Doctor::CheckLines() {
 
 bool Pv120Doctor::OpenTurnover() {
   const PStr path = TurnoverDataPath(settings_, options_);
-  turnover_name_ = Shown(WithRdaExtension(path));
-  RunMessage message;
+  turnover_name_ = Shown(WithDataExtension(path));
+  ErrorCapture message;
   Options blocks = options_;
   blocks.block_io = true;
   turnover_ = RecordFile::Open('R', DefinitionPath(settings_, "OBRATY"), path, blocks);
   if (turnover_->ErrorCode() != 0 || message.Has()) {
-    Add(Severity::kError, "file", turnover_name_, -1, "obraty: " + message.Take());
+    Add(Severity::kError, "file", turnover_name_, -1, "obraty: " + message.TakeAsRun());
     turnover_.reset();
     return false;
   }
@@ -214,7 +213,7 @@ bool Pv120Doctor::OpenTurnover() {
 }
 
 void Pv120Doctor::CheckOutputs() {
-  RunMessage message;
+  ErrorCapture message;
   const PStr clash = StatementOverInput(settings_, options_);
   if (!clash.empty()) {
     Add(Severity::kError, "output_is_input", Shown(clash), -1,
@@ -236,17 +235,17 @@ void Pv120Doctor::CheckOutputs() {
   for (int statement = 1; statement <= 3; statement++) {
     if (!Produces(settings_, statement)) continue;
     const PStr path = StatementPath(settings_, options_, statement);
-    const std::string name = Shown(WithRdaExtension(path));
+    const std::string name = Shown(WithDataExtension(path));
     std::unique_ptr<RecordFile> out =
         RecordFile::PrepareNew(DefinitionPath(settings_, "PV120"), path, options_);
     if (out->ErrorCode() != 0 || message.Has()) {
       Add(Severity::kError, "file", name, -1,
-          "výkaz " + std::to_string(statement) + ": " + message.Take());
+          "výkaz " + std::to_string(statement) + ": " + message.TakeAsRun());
       continue;
     }
     CheckFields(*out, name, idents, FieldUse::kStore, values, findings_, nullptr);
     out.reset();
-    if (FileExists(options_.env, WithRdaExtension(path))) {
+    if (FileExists(options_.env, WithDataExtension(path))) {
       Add(Severity::kNote, "output_replaced", name, -1,
           "výkaz " + std::to_string(statement) + " existuje a běh ho vytvoří znovu");
     }
@@ -263,11 +262,11 @@ void Pv120Doctor::Walk() {
   const TurnoverFields fields(turnover_.get());
   const bool statements12 = Produces(settings_, 1) || Produces(settings_, 2);
   TurnoverValues v;
-  RunMessage message;
+  ErrorCapture message;
   LiveRecords records(turnover_.get());
   while (records.Next()) {
     ReadTurnover(*turnover_, fields, &v);
-    message.Take();  // a field refused was found above already
+    message.TakeAsRun();  // a field refused was found above already
     const int32_t n = records.number();
     const std::span<const uint32_t> matches = index.Matches(v.account);
     bool covered = false;
@@ -298,16 +297,16 @@ void Pv120Doctor::Walk() {
     }
   }
   if (records.failed()) {
-    Add(Severity::kError, "record", turnover_name_, records.number(), message.Take());
+    Add(Severity::kError, "record", turnover_name_, records.number(), message.TakeAsRun());
   }
 }
 
 void Pv120Doctor::Run() {
-  structure_ok_ = LoadStructure();
-  if (structure_ok_) CheckLines();
+  const bool structure_ok = LoadStructure();
+  if (structure_ok) CheckLines();
   const bool turnover_ok = OpenTurnover();
   CheckOutputs();
-  if (structure_ok_ && turnover_ok) Walk();
+  if (structure_ok && turnover_ok) Walk();
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ bool Pv150Doctor::LoadStructure() {
   const PStr definition = DefinitionPath(cl_, name.view());
   const PStr path = StructureDataPath(options_.env, name);
   structure_name_ = Shown(path);
-  RunMessage message;
+  ErrorCapture message;
   std::unique_ptr<RecordFile> file = RecordFile::Open('R', definition, path, options_);
   if (file->ErrorCode() != 0 || message.Has()) {
-    Add(Severity::kError, "file", structure_name_, -1, "struktura: " + message.Take());
+    Add(Severity::kError, "file", structure_name_, -1, "struktura: " + message.TakeAsRun());
     return false;
   }
   if (CheckFields(*file, structure_name_, kRangeFields, FieldUse::kRead, {}, findings_, nullptr) >
@@ -85,7 +85,7 @@ bool Pv150Doctor::LoadStructure() {
             MessageText(r.message, MessagePage::kKamenicky, PStr()));
   }
   if (!loaded || message.Has()) {
-    Add(Severity::kError, "file", structure_name_, -1, message.Take());
+    Add(Severity::kError, "file", structure_name_, -1, message.TakeAsRun());
     return false;
   }
   for (const RangeEntry& e : ranges_.entries) {
@@ -101,12 +101,12 @@ bool Pv150Doctor::LoadStructure() {
 
 bool Pv150Doctor::OpenInput() {
   input_name_ = Shown(InputPath(cl_));
-  RunMessage message;
+  ErrorCapture message;
   Options blocks = options_;
   blocks.block_io = true;
   input_ = RecordFile::Open('R', DefinitionPath(cl_, "PV150"), InputPath(cl_), blocks);
   if (input_->ErrorCode() != 0 || message.Has()) {
-    Add(Severity::kError, "file", input_name_, -1, "vstup: " + message.Take());
+    Add(Severity::kError, "file", input_name_, -1, "vstup: " + message.TakeAsRun());
     input_.reset();
     return false;
   }
@@ -119,7 +119,7 @@ bool Pv150Doctor::OpenInput() {
 }
 
 void Pv150Doctor::CheckOutputs() {
-  RunMessage message;
+  ErrorCapture message;
   const PStr clash = OutputOverInput(cl_, options_);
   if (!clash.empty()) {
     Add(Severity::kError, "output_is_input", Shown(clash), -1,
@@ -136,7 +136,7 @@ void Pv150Doctor::CheckOutputs() {
     std::unique_ptr<RecordFile> out =
         RecordFile::PrepareNew(DefinitionPath(cl_, "PV150"), paths[i], options_);
     if (out->ErrorCode() != 0 || message.Has()) {
-      Add(Severity::kError, "file", name, -1, "výstup: " + message.Take());
+      Add(Severity::kError, "file", name, -1, "výstup: " + message.TakeAsRun());
       continue;
     }
     CheckFields(*out, name, kOutputFields, FieldUse::kStore, i == 0 ? line_texts : copy_texts,
@@ -151,7 +151,7 @@ void Pv150Doctor::CheckOutputs() {
 void Pv150Doctor::Walk() {
   const RangeIndex index(ranges_);
   InputReader reader(input_.get(), index);
-  RunMessage message;
+  ErrorCapture message;
   // The first record of every key group met so far, by its keys.
   std::unordered_map<std::string, int32_t> groups;
   std::string previous;
@@ -159,7 +159,7 @@ void Pv150Doctor::Walk() {
   const int32_t count = input_->RecordCount();
   for (int32_t n = 0; n < count; n++) {
     if (!reader.Read(n)) {
-      Add(Severity::kError, "record", input_name_, n, message.Take());
+      Add(Severity::kError, "record", input_name_, n, message.TakeAsRun());
       return;
     }
     InputRecord& rec = reader.record();
@@ -185,7 +185,7 @@ void Pv150Doctor::Walk() {
     std::string why;
     if (ParseAmount(rec.km_text.view(), 2, &value, &why)) AddAmount(&u.km, value);
     if (ParseAmount(rec.kd_text.view(), 2, &value, &why)) AddAmount(&u.kd, value);
-    message.Take();
+    message.TakeAsRun();
   }
   Unmatched all;
   for (const auto& [account, u] : unmatched) {

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/text.h"
+
 namespace pv {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // The longest text a canonical number is made from; a field's text has at
 // most 255 bytes.
@@ -21,7 +17,7 @@ constexpr size_t kMaxNumberText = 512;
 // decimals without trailing zeros ("-12.5", "0"), written into `buf`
 // (kMaxNumberText + 3 bytes); its length, or 0 when it is not a number.
 size_t CanonicalNumber(std::string_view text, char* buf) {
-  std::string_view s = Trim(text);
+  std::string_view s = TrimBlanksView(text);
   if (s.size() > kMaxNumberText) return 0;
   bool negative = false;
   if (!s.empty() && s.front() == '-') {
@@ -80,11 +76,11 @@ struct Parts {
 
 bool DateParts(std::string_view text, Parts* parts) {
   parts->count = 0;
-  std::string_view s = Trim(text);
+  std::string_view s = TrimBlanksView(text);
   if (s.empty()) return true;
   for (;;) {
     const size_t dot = s.find('.');
-    std::string_view part = Trim(s.substr(0, dot));
+    std::string_view part = TrimBlanksView(s.substr(0, dot));
     if (part.empty() || part.size() > 6 || parts->count == kMaxParts) return false;
     long v = 0;
     for (char c : part) {
@@ -145,7 +141,7 @@ FieldKind KindOf(const FieldDef& def) {
 }
 
 size_t TrimNumberText(std::string_view text, char* buf, bool zeros) {
-  std::string_view s = Trim(text);
+  std::string_view s = TrimBlanksView(text);
   if (s.empty()) {
     // Only a packed zero shown without its zeros is all blanks.
     if (text.empty()) return 0;
@@ -195,7 +191,7 @@ bool StoredAsGiven(const FieldDef& def, std::string_view given, std::string_view
     case ftMonthYear1900:
       return SameDate(given, stored, 2);
     case ftHidden:
-      return Trim(given).empty();
+      return TrimBlanksView(given).empty();
     default:
       return false;
   }

@@ -1,7 +1,5 @@
 #include "tools/findings.h"
 
-#include <cstdio>
-
 #include "support/errors.h"
 #include "tools/rda_text.h"
 #include "tools/report_layout.h"
@@ -9,9 +7,6 @@
 namespace pv {
 
 namespace {
-
-// The message that keeps the reports now: the one made last.
-RunMessage* g_current = nullptr;
 
 const char* SeverityWord(Severity s) {
   switch (s) {
@@ -110,46 +105,6 @@ std::string Findings::Json(std::string_view program) const {
   return out;
 }
 
-RunMessage::RunMessage() : previous_hook_(GetErrorHook()), previous_(g_current) {
-  g_current = this;
-  SetErrorHook(&RunMessage::Keep);
-}
-
-RunMessage::~RunMessage() {
-  g_current = previous_;
-  SetErrorHook(previous_hook_);
-}
-
-void RunMessage::Keep(const PStr& message, MessagePage page, const PStr& subject) {
-  RunMessage* m = g_current;
-  if (m == nullptr || m->has_) return;
-  m->has_ = true;
-  m->message_ = message;
-  m->page_ = page;
-  m->subject_ = subject;
-}
-
-std::string RunMessage::Take() {
-  if (!has_) return std::string();
-  has_ = false;
-  return MessageText(message_, page_, subject_);
-}
-
-std::string MessageText(const PStr& message, MessagePage page, const PStr& subject) {
-  std::string text = ConsoleText(message, page, subject, ConsoleForm::kUtf8);
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return "Chyba: " + text;
-}
-
 std::string Shown(const PStr& path) { return ValidUtf8(path.view()); }
-
-std::string AccountText(int64_t account) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, account >= 0 && account <= 999999 ? "%06lld" : "%lld",
-                static_cast<long long>(account));
-  return buf;
-}
 
 }  // namespace pv

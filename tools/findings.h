@@ -20,6 +20,7 @@
 
 #include "support/console.h"
 #include "support/pstr.h"
+#include "tools/rda_console.h"
 
 namespace pv {
 
@@ -59,42 +60,9 @@ class Findings {
   int counts_[3] = {0, 0, 0};
 };
 
-// Keeps the first message reported through the error hook while it lives
-// (the engine's, the index's, a program's own), as a run would show it,
-// and puts the previous hook back when it goes away.
-class RunMessage {
- public:
-  RunMessage();
-  ~RunMessage();
-  RunMessage(const RunMessage&) = delete;
-  RunMessage& operator=(const RunMessage&) = delete;
-
-  bool Has() const { return has_; }
-  // "Chyba: " and the message as a UTF-8 terminal shows it; forgets it.
-  // Empty when no message came.
-  std::string Take();
-
- private:
-  static void Keep(const PStr& message, MessagePage page, const PStr& subject);
-
-  void (*previous_hook_)(const PStr&, MessagePage, const PStr&);
-  RunMessage* previous_;
-  bool has_ = false;
-  PStr message_;
-  MessagePage page_ = MessagePage::kKamenicky;
-  PStr subject_;
-};
-
-// "Chyba: " and a message as a run shows it on a UTF-8 terminal (see
-// ConsoleText), on one line.
-std::string MessageText(const PStr& message, MessagePage page, const PStr& subject);
-
 // A path or another text the user gave, as bytes of the file system, for
 // a finding (broken UTF-8 shows as U+FFFD).
 std::string Shown(const PStr& path);
-
-// An account as the chart writes it: six digits ("082100").
-std::string AccountText(int64_t account);
 
 }  // namespace pv
 

@@ -11,8 +11,6 @@ ProgramArgv::ProgramArgv(const char* program, const std::vector<std::string>& ar
   for (const std::string& t : texts_) pointers_.push_back(t.c_str());
 }
 
-PStr WithRdaExtension(const PStr& path) { return ExtensionOf(path).empty() ? path + ".RDA" : path; }
-
 int CheckFields(RecordFile& file, const std::string& name, std::span<const char* const> idents,
                 FieldUse use, std::span<const PStr> sample, Findings* findings,
                 std::vector<std::string>* missing) {
@@ -20,7 +18,7 @@ int CheckFields(RecordFile& file, const std::string& name, std::span<const char*
   for (size_t i = 0; i < idents.size(); i++) {
     const char* ident = idents[i];
     const RecordFile::FieldHandle field = file.ResolveField(PStr(ident));
-    RunMessage message;
+    ErrorCapture message;
     if (use == FieldUse::kStore) {
       if (field.index < 0) {
         findings->Add(Severity::kWarning, "field", name, -1,
@@ -32,7 +30,7 @@ int CheckFields(RecordFile& file, const std::string& name, std::span<const char*
       if (message.Has()) {
         findings->Add(
             Severity::kError, "field", name, -1,
-            std::string("položka ") + ident + " nepřijme, co do ní běh ukládá: " + message.Take());
+            std::string("položka ") + ident + " nepřijme, co do ní běh ukládá: " + message.TakeAsRun());
         errors++;
       }
       continue;
@@ -41,7 +39,7 @@ int CheckFields(RecordFile& file, const std::string& name, std::span<const char*
     if (message.Has()) {
       const char* why = field.index < 0 ? "definice nemá položku " : "běh nepřečte položku ";
       findings->Add(Severity::kError, "field", name, -1,
-                    why + std::string(ident) + ": " + message.Take());
+                    why + std::string(ident) + ": " + message.TakeAsRun());
       errors++;
     } else if (field.index < 0) {
       missing->push_back(ident);

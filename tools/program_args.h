@@ -27,10 +27,6 @@ class ProgramArgv {
   std::vector<const char*> pointers_;
 };
 
-// A data path as the engine completes it: ".RDA" added when the name has
-// no extension.
-PStr WithRdaExtension(const PStr& path);
-
 // How the run uses the fields it names.
 enum class FieldUse {
   kRead,   // GetField

@@ -87,6 +87,15 @@ int SubcommandCall::UsageError(const std::string& why) const {
   return PrintUsageError(why, name_);
 }
 
+bool ParseShown(const std::string& text, int* shown) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *shown = std::stoi(text);
+  return true;
+}
+
 int PrintUsageError(const std::string& why, std::string_view subcommand) {
   std::string line = why + " (nápověda: rda ";
   if (!subcommand.empty()) line.append(subcommand).append(" ");

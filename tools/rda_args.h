@@ -67,6 +67,10 @@ class SubcommandCall {
   std::vector<std::pair<std::string, std::string>> given_;  // option, value
 };
 
+// The value of --shown, a count of at most nine digits (0: all); false,
+// leaving *shown alone, for anything else.
+bool ParseShown(const std::string& text, int* shown);
+
 // Prints "rda: " + why + " (nápověda: rda SUBCOMMAND --help)" to standard
 // error ("rda --help" when `subcommand` is empty); returns kUsageError.
 int PrintUsageError(const std::string& why, std::string_view subcommand);

@@ -1,5 +1,6 @@
 #include "tools/rda_console.h"
 
+#include "support/console.h"
 #include "support/errors.h"
 #include "support/platform.h"
 #include "tools/rda_text.h"
@@ -77,17 +78,33 @@ ErrorCapture::~ErrorCapture() {
   SetErrorHook(previous_hook_);
 }
 
-void ErrorCapture::Keep(const PStr& message, MessagePage, const PStr&) {
+void ErrorCapture::Keep(const PStr& message, MessagePage page, const PStr& subject) {
   ErrorCapture* capture = g_current_capture;
   if (capture == nullptr || capture->has_message_) return;
   capture->has_message_ = true;
   capture->message_ = message;
+  capture->page_ = page;
+  capture->subject_ = subject;
 }
 
 std::string ErrorCapture::Take(const std::vector<std::string>& paths) {
   if (!has_message_) return std::string();
   has_message_ = false;
   return EngineMessageToUtf8(message_, paths);
+}
+
+std::string ErrorCapture::TakeAsRun() {
+  if (!has_message_) return std::string();
+  has_message_ = false;
+  return MessageText(message_, page_, subject_);
+}
+
+std::string MessageText(const PStr& message, MessagePage page, const PStr& subject) {
+  std::string text = ConsoleText(message, page, subject, ConsoleForm::kUtf8);
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return "Chyba: " + text;
 }
 
 }  // namespace pv

@@ -87,6 +87,9 @@ class ErrorCapture {
   // `paths`), and forgets it. The engine's later reports of the same
   // failure add nothing.
   std::string Take(const std::vector<std::string>& paths);
+  // The same as the run that made it would show it: MessageText below.
+  // Empty when no message came.
+  std::string TakeAsRun();
 
  private:
   static void Keep(const PStr& message, MessagePage page, const PStr& subject);
@@ -95,7 +98,13 @@ class ErrorCapture {
   ErrorCapture* previous_capture_;
   bool has_message_ = false;
   PStr message_;
+  MessagePage page_ = MessagePage::kKamenicky;
+  PStr subject_;
 };
+
+// "Chyba: " and a message as a run shows it on a UTF-8 terminal (see
+// ConsoleText), on one line.
+std::string MessageText(const PStr& message, MessagePage page, const PStr& subject);
 
 }  // namespace pv
 

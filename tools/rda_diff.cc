@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,13 +15,6 @@
 namespace pv {
 
 namespace {
-
-// A field text without the blanks that pad it to the field's width.
-std::string_view Bare(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 struct Difference {
   int32_t record_a = -1;  // -1: the record is only in B
@@ -58,7 +50,7 @@ struct Side {
     std::string k;
     for (const RecordFile::FieldHandle& h : key) {
       const PStr text = file().GetField(h);
-      const std::string_view t = Bare(text.view());
+      const std::string_view t = TrimBlanksView(text.view());
       k += std::to_string(t.size());
       k += ':';
       k.append(t);
@@ -71,7 +63,7 @@ struct Side {
     for (size_t i = 0; i < key.size(); i++) {
       if (i > 0) k += ", ";
       const PStr text = file().GetField(key[i]);
-      k += names[i] + " " + KamToUtf8(Bare(text.view()));
+      k += names[i] + " " + KamToUtf8(TrimBlanksView(text.view()));
     }
     return k;
   }
@@ -99,10 +91,11 @@ class Diff {
   bool Open();
   // Compares the records a of A and b of B, both in their buffers.
   void ComparePair(int32_t a, int32_t b);
+  // Whether the next difference is listed (--shown), not only counted.
+  bool Listing() const { return o_.shown == 0 || shown_.size() < static_cast<size_t>(o_.shown); }
   void Note(Difference d) {
     differences_++;
-    if (o_.shown == 0 || shown_.size() < static_cast<size_t>(o_.shown))
-      shown_.push_back(std::move(d));
+    if (Listing()) shown_.push_back(std::move(d));
   }
   bool ByNumber();
   bool ByKey();
@@ -189,10 +182,15 @@ void Diff::ComparePair(int32_t a, int32_t b) {
   for (size_t i = 0; i < names_.size(); i++) {
     const PStr text_a = a_.file().GetField(a_.fields[i]);
     const PStr text_b = b_.file().GetField(b_.fields[i]);
-    const std::string_view bare_a = Bare(text_a.view());
-    const std::string_view bare_b = Bare(text_b.view());
+    // Field texts without the blanks that pad them to the field's width.
+    const std::string_view bare_a = TrimBlanksView(text_a.view());
+    const std::string_view bare_b = TrimBlanksView(text_b.view());
     if (bare_a == bare_b) continue;
     changed = true;
+    if (!Listing()) {
+      differences_++;
+      continue;
+    }
     Difference d;
     d.record_a = a;
     d.record_b = b;
@@ -230,11 +228,15 @@ bool Diff::ByNumber() {
 bool Diff::ByKey() {
   // The records of each key of B, in record order; the k-th record of a key
   // in A pairs with the k-th of B.
-  std::unordered_map<std::string, std::deque<int32_t>> in_b;
+  struct Waiting {
+    std::vector<int32_t> records;
+    size_t next = 0;  // the first not yet paired
+  };
+  std::unordered_map<std::string, Waiting> in_b;
   const int32_t count_b = b_.file().RecordCount();
   for (int32_t n = 0; n < count_b; n++) {
     if (!b_.Read(n)) return ReadFailed(b_, n);
-    in_b[b_.KeyOf()].push_back(n);
+    in_b[b_.KeyOf()].records.push_back(n);
   }
   // B is read in the order of A's keys from here on: one record a read.
   b_.file().SetBlockIo(false);
@@ -245,13 +247,12 @@ bool Diff::ByKey() {
     progress.Update(n);
     if (!a_.Read(n)) return ReadFailed(a_, n);
     auto it = in_b.find(a_.KeyOf());
-    if (it == in_b.end() || it->second.empty()) {
+    if (it == in_b.end() || it->second.next == it->second.records.size()) {
       only_in_a_++;
       Note({n, -1, a_.KeyText(o_.key), "", "", ""});
       continue;
     }
-    const int32_t m = it->second.front();
-    it->second.pop_front();
+    const int32_t m = it->second.records[it->second.next++];
     paired[static_cast<size_t>(m)] = true;
     if (!b_.Read(m)) return ReadFailed(b_, m);
     ComparePair(n, m);
@@ -427,12 +428,8 @@ int DiffCommand(SubcommandCall& call) {
   } else if (!format.empty() && format != "text") {
     return call.UsageError("neznámý formát " + format + " (text nebo json)");
   }
-  if (call.Flag("--shown")) {
-    const std::string n = call.Value("--shown");
-    if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) {
-      return call.UsageError("--shown čeká počet: " + n);
-    }
-    o.shown = std::stoi(n);
+  if (call.Flag("--shown") && !ParseShown(call.Value("--shown"), &o.shown)) {
+    return call.UsageError("--shown čeká počet: " + call.Value("--shown"));
   }
   return RunDiff(o);
 }

@@ -37,15 +37,6 @@ const char kDoctorUsage[] =
     "\n"
     "Návratový kód: 0 v pořádku, 1 chyba nebo varování, 2 chybné použití.\n";
 
-bool ParseShown(const std::string& text, int* shown) {
-  if (text.empty() || text.size() > 9 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  *shown = std::stoi(text);
-  return true;
-}
-
 int DoctorCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--format", true}, {"--shown", true}};
   int exit_code = 0;

@@ -31,9 +31,6 @@ int RunDoctor(const DoctorOptions& options);
 extern const char kDoctorUsage[];
 int DoctorCommand(SubcommandCall& call);
 
-// The value of --shown: a count, 0 for all. False for anything else.
-bool ParseShown(const std::string& text, int* shown);
-
 }  // namespace pv
 
 #endif  // PV_TOOLS_RDA_DOCTOR_H_

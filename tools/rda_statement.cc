@@ -312,13 +312,6 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
   return true;
 }
 
-// An account as the chart writes it, with six digits.
-std::string AccountText(int64_t account) {
-  std::string digits = std::to_string(account);
-  if (account >= 0 && digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
-  return digits;
-}
-
 // Lays the summed files out as tables or as flat rows.
 class Layout {
  public:

@@ -85,4 +85,10 @@ std::string CountOf(int64_t n, const char* one, const char* few, const char* man
   return std::to_string(n) + " " + word;
 }
 
+std::string AccountText(int64_t account) {
+  std::string digits = std::to_string(account);
+  if (account >= 0 && digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+  return digits;
+}
+
 }  // namespace pv

@@ -45,6 +45,10 @@ std::string JsonString(std::string_view utf8);
 // "1 věta", "3 věty", "5 vět": a count with the Czech noun form it needs.
 std::string CountOf(int64_t n, const char* one, const char* few, const char* many);
 
+// An account as the chart writes it: six digits, zeros in front ("022100");
+// a negative one or one of more digits as it is.
+std::string AccountText(int64_t account);
+
 }  // namespace pv
 
 #endif  // PV_TOOLS_RDA_TEXT_H_

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,8 +18,10 @@
 #include "pv120/turnover_record.h"
 #include "recfile/live_records.h"
 #include "support/options.h"
+#include "support/paths.h"
 #include "tools/findings.h"
 #include "tools/program_args.h"
+#include "tools/rda_text.h"
 #include "tools/rda_trace.h"
 #include "tools/report_layout.h"
 
@@ -68,7 +71,10 @@ class CellTrace : public CellSink {
 
   void WriteCell(const StructureLine& line) override {
     if (failed_) return;
-    const bool listed = &line >= lines_.data() && &line < lines_.data() + lines_.size();
+    // A line of the list, or a row the run made up.
+    const std::less<const StructureLine*> before;
+    const bool listed =
+        !before(&line, lines_.data()) && before(&line, lines_.data() + lines_.size());
     const size_t i = listed ? static_cast<size_t>(&line - lines_.data()) : 0;
     if (listed && in_cell_[i] == 0) return;
     const std::array<CellText, 8> texts = CellRecordTexts(line);
@@ -115,12 +121,12 @@ class CellTrace : public CellSink {
     for (const CellText& t : texts) {
       if (PStr(t.ident) == PStr(kIdents[f])) text = &t.text;
     }
-    RunMessage message;
+    ErrorCapture message;
     file_->PutField(fields_[f], text != nullptr ? *text : PStr());
     const PStr back = file_->GetField(fields_[f]);
     std::string why;
     if (message.Has()) {
-      error_ = "běh skončí chybou: " + message.Take();
+      error_ = "běh skončí chybou: " + message.TakeAsRun();
     } else if (ParseAmount(back.view(), f == 3 ? 2 : 0, value, &why)) {
       return true;
     } else {
@@ -173,10 +179,10 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
     return 1;
   }
   const Options options = Pv120Options();
-  RunMessage message;
+  ErrorCapture message;
   StructureList lines;
   if (!LoadStatementStructure(settings, &lines, options) || message.Has()) {
-    *error = message.Take();
+    *error = message.TakeAsRun();
     return 1;
   }
   const LineIndex index(lines);
@@ -185,18 +191,18 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
   std::unique_ptr<RecordFile> turnover = RecordFile::Open(
       'R', DefinitionPath(settings, "OBRATY"), TurnoverDataPath(settings, options), blocks);
   if (turnover->ErrorCode() != 0 || message.Has()) {
-    *error = message.Take();
+    *error = message.TakeAsRun();
     return 1;
   }
   const PStr path = StatementPath(settings, options, statement);
   std::unique_ptr<RecordFile> out =
       RecordFile::PrepareNew(DefinitionPath(settings, "PV120"), path, options);
   if (out->ErrorCode() != 0 || message.Has()) {
-    *error = message.Take();
+    *error = message.TakeAsRun();
     return 1;
   }
   trace->program = "PV120";
-  trace->output = Shown(WithRdaExtension(path));
+  trace->output = Shown(WithDataExtension(path));
   trace->target = "výkaz " + std::to_string(cell.statement) + ", strana " +
                   std::to_string(cell.page) + ", řádek " + std::to_string(cell.row) + ", sloupec " +
                   std::to_string(cell.column);
@@ -223,7 +229,7 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
     return 1;
   }
   if (records.failed() || message.Has()) {
-    *error = "věta " + std::to_string(records.number()) + ": " + message.Take();
+    *error = "věta " + std::to_string(records.number()) + ": " + message.TakeAsRun();
     return 1;
   }
   return 0;

@@ -88,13 +88,13 @@ class RunTotal {
   // field cannot hold it (the run ends there with a message).
   bool Stored(double total, int64_t* haler, std::string* error) {
     const PStr text = TotalText(total);
-    RunMessage message;
+    ErrorCapture message;
     file_->PutField(km_, text);
     const PStr back = file_->GetField(km_);
     std::string why;
     int64_t given = 0;
     if (message.Has()) {
-      *error = "běh skončí chybou: " + message.Take();
+      *error = "běh skončí chybou: " + message.TakeAsRun();
       return false;
     }
     if (!ParseAmount(text.view(), 2, &given, &why) || !ParseAmount(back.view(), 2, haler, &why) ||
@@ -134,13 +134,13 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
     return 2;
   }
   const Options options;
-  RunMessage message;
+  ErrorCapture message;
   const PStr structure = StructureName(cl);
   RangeList ranges;
   if (!LoadStructure(DefinitionPath(cl, structure.view()),
                      StructureDataPath(options.env, structure), &ranges, options) ||
       message.Has()) {
-    *error = message.Take();
+    *error = message.TakeAsRun();
     return 1;
   }
   const RangeIndex index(ranges);
@@ -149,13 +149,13 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   std::unique_ptr<RecordFile> input =
       RecordFile::Open('R', DefinitionPath(cl, "PV150"), InputPath(cl), blocks);
   if (input->ErrorCode() != 0 || message.Has()) {
-    *error = message.Take();
+    *error = message.TakeAsRun();
     return 1;
   }
   std::unique_ptr<RecordFile> out =
       RecordFile::PrepareNew(DefinitionPath(cl, "PV150"), LineOutputPath(cl), options);
   if (out->ErrorCode() != 0 || message.Has()) {
-    *error = message.Take();
+    *error = message.TakeAsRun();
     return 1;
   }
   trace->program = "PV150";
@@ -191,7 +191,7 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   for (int32_t n = 0; n < count; n++) {
     // The run ends at the first message, of a read or of a field.
     if (!reader.Read(n) || message.Has()) {
-      *error = "věta " + std::to_string(n) + ": " + message.Take();
+      *error = "věta " + std::to_string(n) + ": " + message.TakeAsRun();
       return 1;
     }
     InputRecord& rec = reader.record();
@@ -215,7 +215,7 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
     if (how.empty()) continue;
     reader.TakeTexts();
     if (message.Has()) {
-      *error = "věta " + std::to_string(n) + ": " + message.Take();
+      *error = "věta " + std::to_string(n) + ": " + message.TakeAsRun();
       return 1;
     }
     TraceRow row;
@@ -235,7 +235,7 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   }
   if (!end_run(count - 1)) return 1;
   if (message.Has()) {
-    *error = message.Take();
+    *error = message.TakeAsRun();
     return 1;
   }
   return 0;
