@@ -124,12 +124,7 @@ class Sink {
   // Writes what is left; false after an error printed.
   bool Finish() {
     Pass();
-    if (!path_.empty()) {
-      std::string error;
-      if (WriteWholeFile(path_, whole_, &error)) return true;
-      PrintError(error);
-      return false;
-    }
+    if (!path_.empty()) return WriteReport(path_, whole_);
     if (failed_) PrintError("výstup nelze zapsat");
     return !failed_;
   }

@@ -85,16 +85,6 @@ class KamenickyEncoder {
     for (int k = 0; k < e.length; k++) *out++ = e.bytes[k];
     return out;
   }
-  // Appends one byte; false when it has no character in the encoding.
-  bool AppendByte(uint8_t b, std::string* out) const {
-    if (b < 0x80) {
-      out->push_back(static_cast<char>(b));
-      return true;
-    }
-    const Bytes& e = upper_[b - 0x80];
-    out->append(e.bytes, e.length);
-    return e.length != 0;
-  }
 
  private:
   struct Bytes {
