@@ -305,12 +305,7 @@ void StoreDecimalWords(uint8_t* rec, const FieldDef& def, const uint16_t* digits
 // complement of the whole sequence, the carry running from the last word
 // towards the first; zero, of either sign, is all zero words.
 void StoreDecimalValue(uint8_t* rec, const FieldDef& def, int n, uint64_t value, bool negative) {
-  // Four base-10000 digits from two independent halves of eight digits.
-  const uint32_t high = static_cast<uint32_t>(value / 100000000);
-  const uint32_t low = static_cast<uint32_t>(value % 100000000);
-  const uint16_t digits[4] = {static_cast<uint16_t>(high / 10000), static_cast<uint16_t>(high % 10000),
-                              static_cast<uint16_t>(low / 10000), static_cast<uint16_t>(low % 10000)};
-  StoreDecimalWords(rec, def, digits + 4 - n, n, negative);
+  StoreDecimalDigits(rec + 2 * (def.word_index - 1), n, value, negative);
 }
 
 int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
@@ -425,6 +420,51 @@ int TextToPacked(uint8_t* rec, const FieldDef& def, const PStr& text) {
 }
 
 }  // namespace
+
+uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negative) {
+  // The sequence as one number of 16 * `words` bits, the first word on
+  // top: four base-10000 digits from two halves of eight decimal digits.
+  uint64_t sequence;
+  if (digits < 100000000) {  // the usual amounts: eight digits at most
+    const uint32_t v = static_cast<uint32_t>(digits);
+    sequence = uint64_t{v / 10000} << 16 | v % 10000;
+  } else {
+    const int places = 4 * words;
+    const uint64_t v = digits < kPow10[places] ? digits : digits % kPow10[places];
+    const uint32_t high = static_cast<uint32_t>(v / 100000000);
+    const uint32_t low = static_cast<uint32_t>(v % 100000000);
+    sequence = uint64_t{high / 10000} << 48 | uint64_t{high % 10000} << 32 |
+               uint64_t{low / 10000} << 16 | low % 10000;
+  }
+  if (negative) sequence = 0 - sequence;
+  // The words from the last one back.
+  uint8_t* p = at + 2 * words;
+  uint16_t sum = 0;
+  switch (words) {
+    case 4:
+      p -= 2;
+      EncodeWord(p, static_cast<uint16_t>(sequence));
+      sum = static_cast<uint16_t>(sum + sequence);
+      sequence >>= 16;
+      [[fallthrough]];
+    case 3:
+      p -= 2;
+      EncodeWord(p, static_cast<uint16_t>(sequence));
+      sum = static_cast<uint16_t>(sum + sequence);
+      sequence >>= 16;
+      [[fallthrough]];
+    case 2:
+      p -= 2;
+      EncodeWord(p, static_cast<uint16_t>(sequence));
+      sum = static_cast<uint16_t>(sum + sequence);
+      sequence >>= 16;
+      [[fallthrough]];
+    default:
+      EncodeWord(at, static_cast<uint16_t>(sequence));
+      sum = static_cast<uint16_t>(sum + sequence);
+  }
+  return sum;
+}
 
 uint16_t GetBits(uint16_t word, int p, int n) {
   if (p < 0 || n < 0 || p + n > 16) return 0;

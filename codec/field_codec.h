@@ -62,6 +62,15 @@ bool DecimalValue(const uint8_t* rec, const FieldDef& def, double* value);
 // (FieldFits).
 bool DecimalDigits(const uint8_t* rec, const FieldDef& def, uint64_t* digits, bool* negative);
 
+// Stores into the `words` words at `at` (1 to 4, each least significant
+// byte first) what a decimal field of that size stores for the number made
+// of `digits` with as many decimals as the field has (a plain number of at
+// most 19 digits): the base-10000 digits of its last 4 * `words` digits,
+// the first word most significant; a negative number as the two's
+// complement of the whole sequence, so that zero of either sign is all
+// zero words. Returns the sum of the words, modulo 65536.
+uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negative);
+
 // Codec status values.
 constexpr int kCodecOk = 0;
 constexpr int kCodecNoStorage = 3;  // type has no storage form

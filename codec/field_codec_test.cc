@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "support/coding.h"
+#include "support/number_text.h"
 
 namespace pv {
 namespace {
@@ -529,6 +534,57 @@ TEST(FieldFits, AcceptedFieldsStayInsideTheRecord) {
           }
         }
       }
+    }
+  }
+}
+
+// The words a decimal field holds for a plain number, worked out the long
+// way: its last 4 * words digits in groups of four, the first group in the
+// first word, and a negative number as the two's complement of the words
+// taken as one number.
+std::vector<uint8_t> DecimalWordsByHand(int words, uint64_t digits, bool negative) {
+  std::vector<uint16_t> w(words);
+  for (int i = words - 1; i >= 0; i--) {
+    w[i] = static_cast<uint16_t>(digits % 10000);
+    digits /= 10000;
+  }
+  if (negative) {
+    bool carry = true;
+    for (int i = words - 1; i >= 0; i--) {
+      w[i] = static_cast<uint16_t>(~w[i] + (carry ? 1 : 0));
+      carry = carry && w[i] == 0;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  for (uint16_t v : w) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    bytes.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  return bytes;
+}
+
+TEST(StoreDecimalDigits, StoresTheLastDigitsInGroupsOfFourWithTheSignAsTwosComplement) {
+  std::mt19937_64 rng(4);
+  for (int words = 1; words <= 4; words++) {
+    for (int i = 0; i < 5000; i++) {
+      // Numbers of every length up to 19 digits, zero of both signs.
+      const int digit_count = static_cast<int>(rng() % 20);
+      const uint64_t digits = digit_count == 0 ? 0 : rng() % kPow10[digit_count];
+      const bool negative = rng() % 2 == 0;
+      uint8_t stored[10];
+      std::memset(stored, 0xA5, sizeof stored);
+      const uint16_t sum = StoreDecimalDigits(stored + 1, words, digits, negative);
+      const std::vector<uint8_t> expected = DecimalWordsByHand(words, digits, negative);
+      ASSERT_EQ(std::vector<uint8_t>(stored + 1, stored + 1 + 2 * words), expected)
+          << words << " words, " << (negative ? "-" : "") << digits;
+      // Nothing around the field is touched.
+      ASSERT_EQ(stored[0], 0xA5);
+      ASSERT_EQ(stored[1 + 2 * words], 0xA5);
+      uint16_t words_sum = 0;
+      for (int k = 0; k < words; k++) {
+        words_sum = static_cast<uint16_t>(words_sum + DecodeWord(expected.data() + 2 * k));
+      }
+      ASSERT_EQ(sum, words_sum) << words << " words, " << (negative ? "-" : "") << digits;
     }
   }
 }

@@ -12,8 +12,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/seeds.h"
-#include "tools/csv.h"
-#include "tools/rda_load.h"
+#include "tools/common/csv.h"
+#include "tools/cmd/load.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/platform.h"
-#include "tools/csv.h"
-#include "tools/rda_dump.h"
-#include "tools/rda_load.h"
+#include "tools/common/csv.h"
+#include "tools/cmd/dump.h"
+#include "tools/cmd/load.h"
 
 namespace pv {
 namespace {

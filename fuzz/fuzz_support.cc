@@ -4,9 +4,9 @@
 
 #include "support/errors.h"
 #include "support/platform.h"
-#include "tools/rda_check.h"
-#include "tools/rda_dump.h"
-#include "tools/rda_info.h"
+#include "tools/cmd/check.h"
+#include "tools/cmd/dump.h"
+#include "tools/cmd/info.h"
 
 namespace pv::fuzz {
 

@@ -11,8 +11,8 @@
 #include "support/errors.h"
 #include "support/platform.h"
 #include "testing/fixture.h"
-#include "tools/csv.h"
-#include "tools/rda_dump.h"
+#include "tools/common/csv.h"
+#include "tools/cmd/dump.h"
 
 namespace pv::fuzz {
 

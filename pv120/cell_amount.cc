@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "support/coding.h"
 #include "support/number_text.h"
 
 namespace pv {
@@ -26,51 +25,6 @@ bool QuickAmountDigits(double x, uint64_t* hundredths, uint64_t* units) {
   *hundredths = c;
   *units = whole + (rest > 50 ? 1 : 0);
   return true;
-}
-
-uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negative) {
-  // The sequence as one number of 16 * `words` bits, the first word on
-  // top: four base-10000 digits from two halves of eight decimal digits.
-  uint64_t sequence;
-  if (digits < 100000000) {  // the usual amounts: eight digits at most
-    const uint32_t v = static_cast<uint32_t>(digits);
-    sequence = uint64_t{v / 10000} << 16 | v % 10000;
-  } else {
-    const int places = 4 * words;
-    const uint64_t v = digits < kPow10[places] ? digits : digits % kPow10[places];
-    const uint32_t high = static_cast<uint32_t>(v / 100000000);
-    const uint32_t low = static_cast<uint32_t>(v % 100000000);
-    sequence = uint64_t{high / 10000} << 48 | uint64_t{high % 10000} << 32 |
-               uint64_t{low / 10000} << 16 | low % 10000;
-  }
-  if (negative) sequence = 0 - sequence;
-  // The words from the last one back.
-  uint8_t* p = at + 2 * words;
-  uint16_t sum = 0;
-  switch (words) {
-    case 4:
-      p -= 2;
-      EncodeWord(p, static_cast<uint16_t>(sequence));
-      sum = static_cast<uint16_t>(sum + sequence);
-      sequence >>= 16;
-      [[fallthrough]];
-    case 3:
-      p -= 2;
-      EncodeWord(p, static_cast<uint16_t>(sequence));
-      sum = static_cast<uint16_t>(sum + sequence);
-      sequence >>= 16;
-      [[fallthrough]];
-    case 2:
-      p -= 2;
-      EncodeWord(p, static_cast<uint16_t>(sequence));
-      sum = static_cast<uint16_t>(sum + sequence);
-      sequence >>= 16;
-      [[fallthrough]];
-    default:
-      EncodeWord(at, static_cast<uint16_t>(sequence));
-      sum = static_cast<uint16_t>(sum + sequence);
-  }
-  return sum;
 }
 
 }  // namespace pv

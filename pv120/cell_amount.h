@@ -7,7 +7,7 @@
 // rounded half away from zero (RealDigits), stored in decimal fields. For
 // an amount of at most nine or so integer digits whose hundredths lie near
 // a whole number, one multiplication gives the same digits, and the words
-// of a decimal field follow from them by a few divisions by constants.
+// of a decimal field follow from them (StoreDecimalDigits, codec/).
 
 #include <cstdint>
 
@@ -21,15 +21,6 @@ namespace pv {
 // which the 18 digits may put on either side). False, leaving both alone,
 // for every other x; the caller then takes RealDigits.
 bool QuickAmountDigits(double x, uint64_t* hundredths, uint64_t* units);
-
-// Stores into the `words` words at `at` (1 to 4, each least significant
-// byte first) what a decimal field of that size stores for the number made
-// of `digits` with as many decimals as the field has (a plain number of at
-// most 19 digits): the base-10000 digits of its last 4 * `words` digits,
-// the first word most significant; a negative number as the two's
-// complement of the whole sequence, so that zero of either sign is all
-// zero words. Returns the sum of the words, modulo 65536.
-uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negative);
 
 }  // namespace pv
 

@@ -107,40 +107,5 @@ TEST(QuickAmountDigits, GivesTheDigitsOfTheTexts) {
   EXPECT_GT(quick, kValues / 3);
 }
 
-TEST(StoreDecimalDigits, StoresWhatTheFieldStoresForThePlainNumber) {
-  std::mt19937_64 rng(4);
-  for (int words = 1; words <= 4; words++) {
-    FieldDef def;
-    def.type = ftDecimal;
-    def.word_index = 2;
-    def.length = static_cast<int16_t>(words);
-    def.position = 200;
-    for (int i = 0; i < 5000; i++) {
-      // Numbers of every length up to 19 digits, zero of both signs.
-      const int digit_count = static_cast<int>(rng() % 20);
-      const uint64_t digits = digit_count == 0 ? 0 : rng() % kPow10[digit_count];
-      const bool negative = rng() % 2 == 0;
-      PlainNumber number;
-      number.digits = digits;
-      number.int_digits = static_cast<uint8_t>(digit_count > 2 ? digit_count - 2 : 1);
-      number.decimals = 2;
-      number.negative = negative;
-      uint8_t expected[12], stored[12];
-      std::memset(expected, 0xA5, sizeof expected);
-      std::memset(stored, 0xA5, sizeof stored);
-      ASSERT_TRUE(PlainNumberToField(expected, def, number));
-      const uint16_t sum = StoreDecimalDigits(stored + 2, words, digits, negative);
-      ASSERT_EQ(std::vector<uint8_t>(stored, stored + 12),
-                std::vector<uint8_t>(expected, expected + 12))
-          << words << " words, " << (negative ? "-" : "") << digits;
-      uint16_t words_sum = 0;
-      for (int k = 0; k < words; k++) {
-        words_sum = static_cast<uint16_t>(words_sum + DecodeWord(expected + 2 + 2 * k));
-      }
-      ASSERT_EQ(sum, words_sum) << words << " words, " << (negative ? "-" : "") << digits;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace pv

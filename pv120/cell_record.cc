@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "codec/field_codec.h"
 #include "codec/field_def.h"
 #include "pv120/cell_amount.h"
 #include "recfile/record_file.h"
@@ -88,13 +89,6 @@ std::array<CellText, 8> CellRecordTexts(const StructureLine& line) {
   std::array<CellText, 8> texts;
   for (size_t i = 0; i < values.size(); i++) texts[i] = {values[i].ident, ValueText(values[i])};
   return texts;
-}
-
-void WriteCellRecord(const StructureLine& line, RecordFile& file) {
-  for (const CellText& field : CellRecordTexts(line)) {
-    file.PutField(field.ident, field.text);
-  }
-  file.WriteRecord();
 }
 
 StatementFileSink::StatementFileSink(RecordFile* file)

@@ -37,17 +37,14 @@ struct CellText {
 // from zero; blanks are trimmed ("1300.25", "-0.00", "3", "0").
 std::array<CellText, 8> CellRecordTexts(const StructureLine& line);
 
-// Stores the eight texts into the file's record buffer with PutField (a
-// field the definition lacks is skipped) and appends the record. The buffer
-// is not cleared between records: fields of the definition other than the
-// eight keep what they held.
-void WriteCellRecord(const StructureLine& line, RecordFile& file);
-
-// A statement file as a CellSink: writes the records, the messages and
-// the file that WriteCellRecord writes. Once a record could not be written
-// (the engine has reported it) the sink writes nothing more: the field
-// operations of the next record would clear the file's error state and let
-// the run go on as if nothing had happened.
+// A statement file as a CellSink: stores the eight texts of each cell into
+// the file's record buffer with PutField (a field the definition lacks is
+// skipped) and appends the record. The buffer is not cleared between
+// records: fields of the definition other than the eight keep what they
+// held. Once a record could not be written (the engine has reported it)
+// the sink writes nothing more: the field operations of the next record
+// would clear the file's error state and let the run go on as if nothing
+// had happened.
 //
 // Where the definition allows it, each line's records are copies of a
 // template made at its first record (pv120/cell_template.h), with the

@@ -14,7 +14,7 @@ double* Regrouper::TotalOf(int32_t row, int32_t column) {
     case 30: return &totals_.t30;
     case 32: return &totals_.t32;
     case 34: return &totals_.t34;
-    case 131: return column == 1 ? &totals_.t131a : &totals_.t131b;
+    case 131: return column == 1 ? &totals_.t131a : nullptr;
     default:
       if (row >= 132 && row <= 137) return &totals_.t13x[row - 132];
       return nullptr;

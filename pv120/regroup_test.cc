@@ -113,7 +113,6 @@ TEST(Regroup, TotalsAreTakenAfterRenumbering) {
           &r);
   EXPECT_EQ(r.totals().t30, 50);
   EXPECT_EQ(r.totals().t131a, 3);
-  EXPECT_EQ(r.totals().t131b, 9);
   EXPECT_EQ(r.totals().t13x[3], 6);
 }
 

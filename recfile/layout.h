@@ -20,6 +20,15 @@ constexpr int kMaxFields = 1000;
 // The check word: 12345 plus all other words of the record, modulo 65536.
 constexpr uint16_t kCheckWordBase = 12345;
 
+// The check word a record of `words` words must carry in its last word.
+inline uint16_t RecordCheckWord(const uint8_t* record, size_t words) {
+  uint16_t check = kCheckWordBase;
+  for (size_t i = 0; i + 1 < words; i++) {
+    check = static_cast<uint16_t>(check + DecodeWord(record + 2 * i));
+  }
+  return check;
+}
+
 // End record of a plain file (word numbers from 0).
 constexpr uint16_t kEndMark = 0xFFFF;
 constexpr int kEndWordMark = 0;

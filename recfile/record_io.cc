@@ -283,12 +283,7 @@ void RecordFile::WriteRecord() {
 // Appending records that carry their check word
 
 uint16_t RecordFile::CheckWordOf(const uint8_t* record) const {
-  const size_t words = buffer_.size() / 2;
-  uint16_t check = kCheckWordBase;
-  for (size_t i = 0; i + 1 < words; i++) {
-    check = static_cast<uint16_t>(check + DecodeWord(record + 2 * i));
-  }
-  return check;
+  return RecordCheckWord(record, buffer_.size() / 2);
 }
 
 void RecordFile::AppendChecked() {

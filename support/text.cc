@@ -114,9 +114,10 @@ PStr NextToken(PStr& s, char sep) {
 
 PStr TrimBlanks(const PStr& s) { return PStr(TrimBlanksView(s.view())); }
 
-std::string_view TrimBlanksView(std::string_view s) {
-  while (!s.empty() && s.front() == kBlank) s.remove_prefix(1);
-  while (!s.empty() && s.back() == kBlank) s.remove_suffix(1);
+std::string_view TrimBlanksView(std::string_view s, bool tabs) {
+  auto white = [tabs](char c) { return c == kBlank || (tabs && c == '\t'); };
+  while (!s.empty() && white(s.front())) s.remove_prefix(1);
+  while (!s.empty() && white(s.back())) s.remove_suffix(1);
   return s;
 }
 

@@ -32,9 +32,10 @@ PStr ReplaceRun(char mode, char from, char to, const PStr& s);
 // Takes the token off the front of s: leading blanks removed, then the bytes
 // up to the first sep; s loses the token and the separator.
 PStr NextToken(PStr& s, char sep);
-// s without leading and trailing blanks.
+// s without leading and trailing blanks (and tabs too, where `tabs`: texts
+// typed into a spreadsheet).
 PStr TrimBlanks(const PStr& s);
-std::string_view TrimBlanksView(std::string_view s);
+std::string_view TrimBlanksView(std::string_view s, bool tabs = false);
 // n blanks; empty for n <= 0.
 PStr Spaces(int n);
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "codec/field_def.h"
-#include "testing/index_builder.h"
 #include "support/kamenicky.h"
 #include "testing/fixture.h"
+#include "testing/index_builder.h"
 
 namespace pv {
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "testing/fault_env.h"
 #include "support/platform.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 
 namespace pv::rda_testing {

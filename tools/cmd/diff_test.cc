@@ -1,0 +1,174 @@
+#include "tools/cmd/diff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/fixture.h"
+#include "tools/cmd/load.h"
+#include "tools/rda_testing.h"
+#include "tools/sample_month_testing.h"
+
+namespace pv {
+namespace {
+
+using rda_testing::ConsoleFaultEnv;
+using rda_testing::EnvScope;
+using rda_testing::kPv120Args;
+using rda_testing::kPv150Args;
+using rda_testing::SampleMonth;
+using testing::RdfField;
+using testing::RdfText;
+using testing::TempDir;
+
+class RdaDiff : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // UCET and CASTKA as numbers, NAZEV a text, VM the deletion bit.
+    testing::WriteFile(
+        dir_.Sub("UCTY.RDF"),
+        RdfText({"UCTY", "9 18", RdfField("UCET", 4, 1, 0, 2, 8), RdfField("NAZEV", 2, 3, 0, 6, 6),
+                 RdfField("CASTKA", 4, 6, 200, 2, 10), RdfField("VM", 1, 8, 15, 1, 1), "$"}));
+    // The same identifiers laid out otherwise: wider, in another order.
+    testing::WriteFile(
+        dir_.Sub("UCTY2.RDF"),
+        RdfText({"UCTY2", "12 24", RdfField("VM", 1, 1, 15, 1, 1),
+                 RdfField("CASTKA", 4, 2, 200, 3, 14), RdfField("NAZEV", 2, 5, 0, 10, 10),
+                 RdfField("UCET", 4, 10, 0, 2, 8), "$"}));
+  }
+
+  void Load(const char* rdf, const char* name, const std::string& rows, bool plain = false) {
+    ConsoleFaultEnv env("UCET,NAZEV,CASTKA,VM\n" + rows);
+    EnvScope scope(&env);
+    LoadOptions o;
+    o.definition = dir_.Sub(rdf);
+    o.path = dir_.Sub(name);
+    o.plain = plain;
+    ASSERT_EQ(RunLoad(o), 0) << env.err();
+  }
+
+  struct Result {
+    int exit_code;
+    std::string out, err;
+  };
+  Result Run(DiffOptions o) {
+    o.a = dir_.Sub(o.a);
+    o.b = dir_.Sub(o.b);
+    if (!o.definition.empty()) o.definition = dir_.Sub(o.definition);
+    ConsoleFaultEnv env;
+    EnvScope scope(&env);
+    const int code = RunDiff(o);
+    return {code, env.out(), env.err()};
+  }
+  std::string Body(const Result& r) const {  // without the two lines naming the files
+    return r.out.substr(r.out.find('\n', r.out.find('\n') + 1) + 1);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(RdaDiff, PairsRecordsByKeyAndNamesEveryFieldThatDiffers) {
+  Load("UCTY.RDF", "A.RDA", "1,a,10.00,0\n2,b,20.00,0\n2,c,30.00,0\n3,d,40.00,0\n");
+  Load("UCTY.RDF", "B.RDA", "2,b,20.00,0\n1,a,10.50,0\n2,c,30.00,1\n4,e,50.00,0\n");
+  DiffOptions o;
+  o.a = "A.RDA";
+  o.b = "B.RDA";
+  o.key = {"ucet"};
+  Result r = Run(o);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  // The k-th record of a key pairs with the k-th of B; a deletion is a
+  // difference of VM.
+  EXPECT_EQ(Body(r),
+            "věta 0 (v B věta 1), klíč ucet 1, CASTKA: A „10.00“, B „10.50“\n"
+            "věta 2, klíč ucet 2, VM: A „0“, B „1“\n"
+            "věta 3, klíč ucet 3: jen v A\n"
+            "věta 3, klíč ucet 4: jen v B\n"
+            "počítadla: kontrolní součet A 27270, B 28323\n"
+            "souhrn: 3 dvojice vět, změněno 2, jen v A 1, jen v B 1\n"
+            "soubory se liší\n");
+
+  // By record number every record differs somewhere; --shown limits the
+  // list, not the count.
+  o.key.clear();
+  o.shown = 2;
+  r = Run(o);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Body(r),
+            "věta 0, UCET: A „1“, B „2“\n"
+            "věta 0, NAZEV: A „a“, B „b“\n"
+            "… a 8 dalších rozdílů vět (všechny ukáže --shown 0)\n"
+            "počítadla: kontrolní součet A 27270, B 28323\n"
+            "souhrn: 4 dvojice vět, změněno 4, jen v A 0, jen v B 0\n"
+            "soubory se liší\n");
+  EXPECT_NE(r.out.find("A: " + dir_.Sub("A.RDA") + " (NEW, 4 věty)\n"), std::string::npos);
+}
+
+TEST_F(RdaDiff, FilesOfOtherDefinitionsCompareByIdentifierAndText) {
+  Load("UCTY.RDF", "A.RDA", "1,a,10.00,0\n2,b,-20.50,0\n", /*plain=*/true);
+  Load("UCTY2.RDF", "B.RDA", "1,a,10.00,0\n2,b,-20.50,0\n");
+  DiffOptions o;
+  o.a = "A.RDA";
+  o.b = "B.RDA";
+  o.definition = "UCTY.RDF";
+  Result r = Run(o);
+  // Equal texts in fields of other widths and places; the check totals
+  // of other layouts are not compared.
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(Body(r),
+            "počítadla: kontrolní součet neporovnán (definice kladou položky jinak)\n"
+            "souhrn: 2 dvojice vět, změněno 0, jen v A 0, jen v B 0\n"
+            "soubory jsou shodné\n");
+
+  o.json = true;
+  r = Run(o);
+  EXPECT_NE(r.out.find("\"counters\": {\"records\": {\"a\": 2, \"b\": 2}, \"appended\": {\"a\": 2, "
+                       "\"b\": 2}},\n  \"check_total_compared\": false"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"equal\": true"), std::string::npos);
+
+  // A key the files do not both have is refused.
+  o.json = false;
+  o.key = {"POZN"};
+  r = Run(o);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "rda: klíčová položka POZN není v obou souborech (položky s textovou podobou)\n");
+}
+
+TEST(RdaDiffSampleMonth, TwoRunsOfAMonthAreEqualAndAChangedAmountIsFound) {
+  SampleMonth month;
+  std::filesystem::create_directories(month.Path("again"));
+  std::filesystem::copy_file(month.Path("data/OBRATY.RDA"), month.Path("again/OBRATY.RDA"));
+  std::filesystem::copy_file(month.Path("data/P150.RDA"), month.Path("again/P150.RDA"));
+  ASSERT_EQ(month.Run("PV120", kPv120Args).exit_code, 0);
+  ASSERT_EQ(month.Run("PV150", kPv150Args).exit_code, 0);
+  ASSERT_EQ(month.In("again", "PV120", kPv120Args).exit_code, 0);
+  ASSERT_EQ(month.In("again", "PV150", kPv150Args).exit_code, 0);
+  for (const char* file : {"P12A03.RDA", "P12B03.RDA", "P12C03.RDA", "P15003.RDA", "P150MD.RDA"}) {
+    const testing::RunResult r =
+        month.Run("rda", std::string("diff ") + file + " ../again/" + file);
+    EXPECT_EQ(r.exit_code, 0) << file << "\n" << r.out;
+    EXPECT_NE(r.out.find("soubory jsou shodné\n"), std::string::npos) << r.out;
+  }
+
+  // The receivables of 311000 a haléř higher at the end of the month.
+  month.Load("OBRATY", "again/OBRATY.RDA", [] {
+    std::string csv = SampleMonth::Source("OBRATY");
+    const size_t line = csv.find("\n311000,");
+    const size_t end = csv.find('\n', line + 1);
+    const size_t last = csv.rfind(',', end);  // ZD
+    const size_t zm = csv.rfind(',', last - 1);
+    return csv.substr(0, zm + 1) + "578667.11,0.00" + csv.substr(end);
+  }());
+  ASSERT_EQ(month.In("again", "PV120", kPv120Args).exit_code, 0);
+  const testing::RunResult r = month.Run("rda", "diff P12A03.RDA ../again/P12A03.RDA");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("věta 16, KCS: A „578667.10“, B „578667.11“\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("souhrn: 52 dvojic vět, změněno 1, jen v A 0, jen v B 0\n"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace pv

@@ -1,0 +1,333 @@
+#include "tools/cmd/statement.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "testing/fault_env.h"
+#include "testing/fixture.h"
+#include "tools/cmd/load.h"
+#include "tools/rda_testing.h"
+
+namespace pv {
+namespace {
+
+namespace fs = std::filesystem;
+using rda_testing::ConsoleFaultEnv;
+using rda_testing::EnvScope;
+using testing::TempDir;
+
+constexpr char kThin[] = "\xE2\x80\x89";
+
+// The statement record of PV120: STRANA, RAD (decimal, no decimals), SLOUP
+// (8 bits), KCS, KCD (decimal with haléře), KCStis, POMOC (whole Kč), VM.
+std::string StatementRdf() {
+  return testing::RdfText({"PV120.RDA", "22 44", testing::RdfField("STRANA", 4, 1, 0, 2, 8),
+                           testing::RdfField("RAD", 4, 3, 0, 2, 8),
+                           testing::RdfField("SLOUP", 1, 5, 0, 8, 3),
+                           testing::RdfField("KCS", 4, 6, 200, 3, 14),
+                           testing::RdfField("KCD", 4, 9, 200, 3, 14),
+                           testing::RdfField("KCStis", 4, 12, 0, 3, 12),
+                           testing::RdfField("ODCH", 4, 15, 200, 3, 14),
+                           testing::RdfField("POMOC", 4, 18, 0, 3, 12),
+                           testing::RdfField("VM", 1, 21, 15, 1, 1), "$"});
+}
+
+// The same fields as texts, so that a test can give them any text.
+std::string TextRdf() {
+  return testing::RdfText({"TEXTY.RDA", "31 62", testing::RdfField("STRANA", 2, 1, 0, 4, 0),
+                           testing::RdfField("RAD", 2, 3, 0, 4, 0),
+                           testing::RdfField("SLOUP", 2, 5, 0, 4, 0),
+                           testing::RdfField("KCS", 2, 7, 0, 24, 0),
+                           testing::RdfField("KCStis", 2, 19, 0, 24, 0), "$"});
+}
+
+class RdaStatement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteFile(dir_.Sub("PV120.RDF"), StatementRdf());
+    testing::WriteFile(dir_.Sub("TEXTY.RDF"), TextRdf());
+  }
+
+  // Makes a NEW file of a definition from CSV with rda load.
+  void Load(const std::string& rdf, const std::string& name, const std::string& csv) {
+    ConsoleFaultEnv env(csv);
+    EnvScope scope(&env);
+    LoadOptions o;
+    o.definition = dir_.Sub(rdf);
+    o.path = dir_.Sub(name);
+    ASSERT_EQ(RunLoad(o), 0) << env.err();
+  }
+
+  struct Result {
+    int exit_code;
+    std::string out, err;
+  };
+  Result Run(StatementOptions o) {
+    for (std::string& p : o.paths) p = dir_.Sub(p);
+    if (!o.captions.empty()) o.captions = dir_.Sub(o.captions);
+    if (!o.output.empty()) o.output = dir_.Sub(o.output);
+    ConsoleFaultEnv env;
+    EnvScope scope(&env);
+    const int code = RunStatement(o);
+    return {code, env.out(), env.err()};
+  }
+  static StatementOptions Files(std::initializer_list<const char*> paths) {
+    StatementOptions o;
+    for (const char* p : paths) o.paths.push_back(p);
+    return o;
+  }
+  std::string Path(const char* name) const { return dir_.Sub(name); }
+
+  TempDir dir_;
+};
+
+constexpr char kHead[] = "STRANA,RAD,SLOUP,KCS,KCD,KCSTIS,POMOC,VM\n";
+
+TEST_F(RdaStatement, SumsLiveRecordsIntoCellsOfPagesRowsAndColumns) {
+  // Rows and columns out of order, columns 1, 2 and 41 mixed, a cell whose
+  // records disagree in sign, a deleted record, two pages.
+  Load("PV120.RDF", "P12A03.RDA",
+       std::string(kHead) +
+           "2,5,1,100.00,0,100,0,0\n"
+           "1,3,41,0.01,0,0,0,0\n"
+           "1,3,1,1250000.00,0,1250000,0,0\n"
+           "1,1,2,-543650.01,0,-543650,0,0\n"
+           "1,3,1,-250000.50,0,-250001,0,0\n"
+           "1,1,2,99.99,0,100,0,1\n"
+           "1,1,2,0.02,0,0,0,0\n");
+  testing::WriteFile(Path("popisy.csv"),
+                     "statement,page,row,caption\n1,1,1,B.II. Majetek\n1,1,3,C. Pohledávky\n");
+  StatementOptions o = Files({"P12A03.RDA"});
+  o.captions = "popisy.csv";
+  Result r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string t = kThin;
+  EXPECT_EQ(r.out, "Výkaz 1, strana 1 (" + Path("P12A03.RDA") + ")\n" +
+                       "řádek  text řádku          sl. 1        sl. 2  sl. 41\n"
+                       "-----  -------------  ----------  -----------  ------\n"
+                       "    1  B.II. Majetek              -543" + t + "649,99\n" +
+                       "    3  C. Pohledávky  999" + t + "999,50                 0,01\n" +
+                       "\n"
+                       "Výkaz 1, strana 2 (" + Path("P12A03.RDA") + ")\n" +
+                       "řádek  text řádku   sl. 1\n"
+                       "-----  ----------  ------\n"
+                       "    5              100,00\n");
+
+  // Whole Kč, plain numbers and no captions: rows show their numbers only.
+  o = Files({"P12A03.RDA"});
+  o.whole = true;
+  o.plain_numbers = true;
+  r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string page1 =
+      "řádek   sl. 1    sl. 2  sl. 41\n"
+      "-----  ------  -------  ------\n"
+      "    1          -543650\n"
+      "    3  999999                0\n\n";
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1, page1.size()), page1);
+}
+
+TEST_F(RdaStatement, CsvAndJsonGiveOneRowPerCellWithPlainNumbers) {
+  Load("PV120.RDF", "P12B03.RDA",
+       std::string(kHead) + "1,2,1,10.50,0,11,0,0\n1,2,1,-0.50,0,-1,0,0\n1,1,2,7,0,7,0,0\n");
+  testing::WriteFile(Path("popisy.csv"),
+                     "statement,page,row,caption\n2,1,2,\"A. \"\"Spotřeba\"\"\"\n");
+  StatementOptions o = Files({"P12B03.RDA"});
+  o.captions = "popisy.csv";
+  o.format = ReportFormat::kCsv;
+  Result r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string file = Path("P12B03.RDA");
+  EXPECT_EQ(r.out,
+            "file,statement,page,row,column,account,caption,amount,second_amount\r\n" + file +
+                ",2,1,1,2,,,7.00,\r\n" + file + ",2,1,2,1,,\"A. \"\"Spotřeba\"\"\",10.00,\r\n");
+  o.format = ReportFormat::kJson;
+  r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("{\"file\": \"" + file +
+                       "\", \"statement\": 2, \"page\": 1, \"row\": 2, \"column\": 1, "
+                       "\"account\": null, \"caption\": \"A. \\\"Spotřeba\\\"\", "
+                       "\"amount\": 10.00, \"second_amount\": null}"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(RdaStatement, UnmatchedAccountsAndTheRegroupedStatementHaveTablesOfTheirOwn) {
+  // Statement 3 with the rows of unmatched accounts (STRANA 0, SLOUP 0).
+  Load("PV120.RDF", "P12C03.RDA",
+       std::string(kHead) +
+           "1,20,1,-543650.01,0,-543650,0,0\n"
+           "0,518100,0,35000.00,0.50,35000,1,0\n"
+           "0,518100,0,1.00,2.00,1,2,0\n");
+  // Statement 3 regrouped: STRANA the target row, RAD the account, SLOUP
+  // the amount code.
+  Load("PV120.RDF", "R.RDA",
+       std::string(kHead) +
+           "46,211000,5,41072.00,0,41072,0,0\n"
+           "20,82100,5,543650.01,0,543650,0,0\n"
+           "1,211000,9,18432.00,0,18432,0,0\n");
+  testing::WriteFile(Path("popisy.csv"), "statement,page,row,caption\n3,1,20,Oprávky\n");
+  StatementOptions o = Files({"P12C03.RDA", "R.RDA"});
+  o.captions = "popisy.csv";
+  o.plain_numbers = true;
+  Result r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Výkaz 3, strana 1 (" + Path("P12C03.RDA") + ")\n" +
+                "řádek  text řádku       sl. 1\n"
+                "-----  ----------  ----------\n"
+                "   20  Oprávky     -543650.01\n"
+                "\n"
+                "Výkaz 3, účty mimo řádky výkazu (" + Path("P12C03.RDA") + ")\n" +
+                "řádek        částka (OM)  druhá částka (OD)\n"
+                "-----------  -----------  -----------------\n"
+                "účet 518100     35001.00               2.50\n"
+                "\n"
+                // The second file is statement 2 by its place: not named P12x.
+                "Výkaz 2, přeskupený (" + Path("R.RDA") + ")\n" +
+                "řádek  text řádku  účet    kód     částka\n"
+                "-----  ----------  ------  ---  ---------\n"
+                "    1              211000    9   18432.00\n"
+                "   20              082100    5  543650.01\n"
+                "   46              211000    5   41072.00\n");
+  o.format = ReportFormat::kCsv;
+  r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(",3,0,518100,0,518100,účet 518100,35001.00,2.50\r\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(",2,,20,5,082100,,543650.01,\r\n"), std::string::npos) << r.out;
+}
+
+TEST_F(RdaStatement, HtmlIsOnePageWithTheFileNamesAsTitleAndAPageBreakPerPage) {
+  Load("PV120.RDF", "P12A03.RDA", std::string(kHead) + "1,1,1,1,0,1,0,0\n2,1,1,2,0,2,0,0\n");
+  StatementOptions o = Files({"P12A03.RDA"});
+  o.format = ReportFormat::kHtml;
+  Result r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("<title>" + Path("P12A03.RDA") + "</title>"), std::string::npos);
+  EXPECT_NE(r.out.find("<section class=\"new-page\">\n<h2>Výkaz 1, strana 2</h2>"),
+            std::string::npos)
+      << r.out;
+  o.title = "Březen <03>";
+  r = Run(o);
+  EXPECT_NE(r.out.find("<h1>Březen &lt;03&gt;</h1>"), std::string::npos);
+}
+
+TEST_F(RdaStatement, TheStatementOfAFileComesFromItsName) {
+  struct Case {
+    const char* path;
+    int statement;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"P12A03.RDA", 1},
+                                                   {"data/p12b07.rda", 2},
+                                                   {"..\\X\\P12C03.RDA", 3},
+                                                   {"P12D03.RDA", 0},
+                                                   {"P12", 0},
+                                                   {"P12A/OBRATY.RDA", 0}}) {
+    EXPECT_EQ(StatementOfName(c.path), c.statement) << c.path;
+  }
+}
+
+TEST_F(RdaStatement, BadInputEndsWithItsFileAndRecordNamedAndNothingWritten) {
+  Load("PV120.RDF", "P12A03.RDA", std::string(kHead) + "1,1,1,1,0,1,0,0\n");
+  testing::WriteFile(Path("UCTY.RDF"), rda_testing::AccountsRdf());
+  testing::WriteFile(Path("UCTY.RDA"), rda_testing::AccountsFile(2));
+  const std::string text_head = "STRANA,RAD,SLOUP,KCS,KCSTIS\n";
+  Load("TEXTY.RDF", "ZNAKY.RDA", text_head + "1,1,1,1.00,1\n1,1,1,deset,10\n");
+  Load("TEXTY.RDF", "HALERE.RDA", text_head + "1,1,1,1.005,1\n");
+  Load("TEXTY.RDF", "VELKA.RDA", text_head + "1,1,1,99999999999999999999,1\n");
+  Load("TEXTY.RDF", "SOUCET.RDA",
+       text_head + "1,2,3,92233720368547758.00,1\n1,2,3,0.07,1\n1,2,3,0.01,1\n");
+  Load("TEXTY.RDF", "STRANA.RDA", text_head + "1.5,1,1,1,1\n");
+  testing::Bytes cut = testing::ReadFile(Path("P12A03.RDA"));
+  cut.resize(cut.size() - 5);
+  testing::WriteFile(Path("USEKNUTY.RDA"), cut);
+  testing::WriteFile(Path("popisy.csv"), "statement,page,row,caption\n1,1,x,A\n");
+  testing::WriteFile(Path("out.html"), "old");
+
+  struct Case {
+    std::vector<const char*> files;
+    const char* captions;
+    std::string error;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{"UCTY.RDA"}, "",
+            Path("UCTY.RDA") + ": není soubor výkazu (definice PV120): chybí položka STRANA"},
+           {{"P12A03.RDA", "ZNAKY.RDA"}, "",
+            Path("ZNAKY.RDA") + ": věta 1: položka KCS „deset“ není číslo"},
+           {{"HALERE.RDA"}, "",
+            Path("HALERE.RDA") + ": věta 0: položka KCS „1.005“ má víc desetinných míst než 2"},
+           {{"VELKA.RDA"}, "",
+            Path("VELKA.RDA") + ": věta 0: položka KCS „99999999999999999999“ je příliš velké"},
+           {{"SOUCET.RDA"}, "",
+            Path("SOUCET.RDA") +
+                ": věta 2: součet buňky (strana 1, řádek 2, sloupec 3) je příliš velký"},
+           {{"STRANA.RDA"}, "",
+            Path("STRANA.RDA") + ": věta 0: položka STRANA „1.5“ má víc desetinných míst než 0"},
+           {{"USEKNUTY.RDA"}, "", "věta 0: "},
+           {{"CHYBI.RDA"}, "", Path("CHYBI.RDA")},
+           {{"P12A03.RDA"}, "popisy.csv",
+            Path("popisy.csv") + ": řádek 2: row „x“ není celé číslo"}}) {
+    StatementOptions o;
+    for (const char* f : c.files) o.paths.push_back(f);
+    o.captions = c.captions;
+    o.output = "out.html";
+    o.format = ReportFormat::kHtml;
+    Result r = Run(o);
+    EXPECT_EQ(r.exit_code, 1) << c.error;
+    EXPECT_EQ(r.err.substr(0, 5 + c.error.size()), "rda: " + c.error) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(testing::ReadFile(Path("out.html")), testing::Bytes({'o', 'l', 'd'})) << c.error;
+  }
+  int others = 0;
+  for (const auto& e : fs::directory_iterator(dir_.path())) {
+    others += e.path().filename().string().find(".~") != std::string::npos;
+  }
+  EXPECT_EQ(others, 0);
+
+  // A report never replaces the file it is made from.
+  const testing::Bytes before = testing::ReadFile(Path("P12A03.RDA"));
+  StatementOptions same = Files({"P12A03.RDA"});
+  same.output = "P12A03.RDA";
+  Result r = Run(same);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "rda: " + Path("P12A03.RDA") + ": výstup by přepsal vstupní soubor " +
+                       Path("P12A03.RDA") + "\n");
+  EXPECT_EQ(testing::ReadFile(Path("P12A03.RDA")), before);
+}
+
+TEST_F(RdaStatement, TheCommandTakesOneFileOrMoreAndKnownFormats) {
+  Load("PV120.RDF", "P12A03.RDA", std::string(kHead) + "1,1,1,1,0,1,0,0\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* err;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{Path("P12A03.RDA"), Path("P12A03.RDA"), "--format=csv"}, 0, ""},
+           {{}, 2, "rda: rda statement čeká aspoň jeden soubor výkazu"},
+           {{Path("P12A03.RDA"), "--format", "xml"}, 2, "rda: neznámý formát xml"},
+           {{Path("P12A03.RDA"), "--whole=1"}, 2, "rda: neznámá volba --whole=1"},
+           {{"--help"}, 0, ""}}) {
+    ConsoleFaultEnv env;
+    EnvScope scope(&env);
+    SubcommandCall call("statement", kStatementUsage, c.args);
+    EXPECT_EQ(StatementCommand(call), c.exit_code) << env.err();
+    EXPECT_EQ(env.err().substr(0, std::string(c.err).size()), c.err);
+    if (c.args.size() == 3 && c.exit_code == 0) {
+      // Both files, one after the other.
+      EXPECT_EQ(env.out().find("file,statement"), 0u);
+      EXPECT_NE(env.out().find(",1,1,1,1,,,1.00,\r\n" + Path("P12A03.RDA")), std::string::npos);
+    }
+    if (c.args.size() == 1 && c.exit_code == 0) {
+      EXPECT_EQ(env.out(), kStatementUsage);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pv

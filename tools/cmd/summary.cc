@@ -1,0 +1,337 @@
+#include "tools/cmd/summary.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "recfile/live_records.h"
+#include "support/text.h"
+#include "tools/common/rda_console.h"
+#include "tools/common/rda_file.h"
+#include "tools/common/rda_text.h"
+#include "tools/report/captions.h"
+#include "tools/report/report_output.h"
+
+namespace pv {
+
+namespace {
+
+constexpr int kLines = 91;  // summary lines 1 to 91
+
+struct SummaryRecord {
+  std::string zv, hs, vy;  // the keys as the file holds them, in UTF-8
+  std::string md;          // a line number or an account, blanks around cut
+  int64_t km = 0, kd = 0;  // haléře
+  int32_t number = 0;      // the record's number in the file, from 0
+};
+
+std::string TrimmedRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool UnmatchedName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1, 6);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name == "P150MD";
+}
+
+bool ReadSummaryFile(const SummaryOptions& o, const std::string& name,
+                     std::vector<SummaryRecord>* out, std::string* error) {
+  ErrorCapture capture;
+  DataFile data;
+  if (!OpenDataFile(o.path, o.definition, &capture, &data, error)) return false;
+  RecordFile& f = *data.file;
+  f.SetBlockIo(true);
+  const std::vector<const FieldDef*> text_fields = TextFields(f);
+  const char* idents[6] = {"ZV", "HS", "VY", "MD", "KM", "KD"};
+  RecordFile::FieldHandle fields[6];
+  for (int i = 0; i < 6; i++) {
+    const FieldDef* d = f.FindField(PStr(idents[i]));
+    bool found = false;
+    for (const FieldDef* t : text_fields) found = found || (d != nullptr && t == d);
+    if (!found) {
+      *error = name + ": není výstup PV150 (definice PV150): chybí položka " + idents[i];
+      return false;
+    }
+    fields[i] = f.ResolveField(PStr(idents[i]));
+  }
+  LiveRecords records(&f);
+  while (records.Next([&] { return !capture.Has(); })) {
+    if (capture.Has()) capture.Take({});  // a "VM" of another type counts as live
+    SummaryRecord r;
+    r.number = records.number();
+    r.zv = TrimmedRight(KamToUtf8(f.GetField(fields[0]).view()));
+    r.hs = TrimmedRight(KamToUtf8(f.GetField(fields[1]).view()));
+    r.vy = TrimmedRight(KamToUtf8(f.GetField(fields[2]).view()));
+    r.md = std::string(TrimBlanksView(KamToUtf8(f.GetField(fields[3]).view())));
+    for (int i : {4, 5}) {
+      const PStr text = f.GetField(fields[i]);
+      std::string why;
+      if (!ParseAmount(text.view(), 2, i == 4 ? &r.km : &r.kd, &why)) {
+        *error = name + ": věta " + std::to_string(r.number) + ": položka " + idents[i] + " „" +
+                 std::string(TrimBlanksView(KamToUtf8(text.view()))) + "“ " + why;
+        return false;
+      }
+    }
+    out->push_back(std::move(r));
+  }
+  if (records.failed()) {
+    *error = "věta " + std::to_string(records.number()) + ": " + capture.Take(data.MessagePaths());
+    return false;
+  }
+  f.Close();
+  return true;
+}
+
+// The line totals of one key group; a group whose records come back later
+// in the file is summed into one.
+struct Group {
+  std::string zv, hs, vy;
+  std::array<int64_t, kLines + 1> total{};
+  std::array<bool, kLines + 1> has{};
+};
+
+class SummaryLayout {
+ public:
+  SummaryLayout(const SummaryOptions& o, const Captions& captions, std::string name)
+      : o_(o), captions_(captions), name_(std::move(name)) {}
+
+  // False with *error at a record whose MD is no line or whose total does
+  // not fit.
+  bool SumLines(const std::vector<SummaryRecord>& records, std::string* error);
+  // The report; "" with *error when it cannot be made.
+  std::string Lines(std::string* error) const;
+  std::string Unmatched(const std::vector<SummaryRecord>& records, std::string* error) const;
+
+ private:
+  std::string Money(int64_t v) const {
+    return AmountText(v, 2, o_.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech);
+  }
+  static FlatValue Plain(int64_t v) {
+    return FlatValue::Number(AmountText(v, 2, NumberStyle::kPlain));
+  }
+  std::string Caption(int line) const {
+    const std::string* c = captions_.Find({line});
+    return c != nullptr ? *c : std::string();
+  }
+  ReportTable LineTable(std::string heading, const Group& g) const;
+  // The tables as the format shows them: a workbook has them on one sheet
+  // named after the file, its amounts as numbers.
+  std::string Render(const ReportDocument& doc, std::string* error) const {
+    if (o_.format != ReportFormat::kXlsx) {
+      return o_.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+    }
+    std::string bytes;
+    const size_t slash = name_.find_last_of("/\\");
+    const std::string sheet = name_.substr(slash == std::string::npos ? 0 : slash + 1);
+    return RenderXlsx(doc, XlsxSheets::kOne, sheet, o_.output, &bytes, error) ? bytes : "";
+  }
+  // The title given, else the file's name in HTML, which needs one.
+  std::string Title() const {
+    if (!o_.title.empty()) return ValidUtf8(o_.title);
+    return o_.format == ReportFormat::kHtml ? name_ : std::string();
+  }
+
+  const SummaryOptions& o_;
+  const Captions& captions_;
+  std::string name_;
+  std::vector<Group> groups_;  // in the order they first come
+  Group all_;                  // every group together
+};
+
+bool SummaryLayout::SumLines(const std::vector<SummaryRecord>& records, std::string* error) {
+  std::map<std::tuple<std::string, std::string, std::string>, size_t> index;
+  for (const SummaryRecord& r : records) {
+    int64_t line = 0;
+    std::string why;
+    if (!ParseAmount(r.md, 0, &line, &why) || r.md.empty() || line < 1 || line > kLines) {
+      *error = name_ + ": věta " + std::to_string(r.number) + ": položka MD „" + r.md +
+               "“ není číslo řádku 1 až 91";
+      return false;
+    }
+    auto [it, added] = index.try_emplace({r.zv, r.hs, r.vy}, groups_.size());
+    if (added) groups_.push_back(Group{r.zv, r.hs, r.vy, {}, {}});
+    for (Group* g : {&groups_[it->second], &all_}) {
+      if (!AddAmount(&g->total[line], r.km)) {
+        *error = name_ + ": věta " + std::to_string(r.number) + ": součet řádku " +
+                 std::to_string(line) + " je příliš velký";
+        return false;
+      }
+      g->has[line] = true;
+    }
+  }
+  return true;
+}
+
+ReportTable SummaryLayout::LineTable(std::string heading, const Group& g) const {
+  ReportTable t;
+  t.heading = std::move(heading);
+  t.columns.push_back({"řádek", true, false});
+  if (captions_.loaded()) t.columns.push_back({"text řádku", false, true});
+  t.columns.push_back({"částka", true, false});
+  for (int line = 1; line <= kLines; line++) {
+    if (!g.has[line]) continue;
+    ReportRow r;
+    r.cells.push_back(std::to_string(line));
+    if (captions_.loaded()) r.cells.push_back(Caption(line));
+    r.cells.push_back(Money(g.total[line]));
+    t.rows.push_back(std::move(r));
+  }
+  t.empty = "žádný řádek";
+  return t;
+}
+
+std::string SummaryLayout::Lines(std::string* error) const {
+  if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
+    FlatTable flat;
+    flat.columns = {"table", "zv", "hs", "vy", "line", "caption", "amount"};
+    auto add = [&](const Group& g, bool total) {
+      for (int line = 1; line <= kLines; line++) {
+        if (!g.has[line]) continue;
+        const std::string caption = Caption(line);
+        flat.rows.push_back({FlatValue::Text(total ? "total" : "group"),
+                             total ? FlatValue::None() : FlatValue::Text(g.zv),
+                             total ? FlatValue::None() : FlatValue::Text(g.hs),
+                             total ? FlatValue::None() : FlatValue::Text(g.vy),
+                             FlatValue::Number(std::to_string(line)),
+                             caption.empty() ? FlatValue::None() : FlatValue::Text(caption),
+                             Plain(g.total[line])});
+      }
+    };
+    for (const Group& g : groups_) add(g, false);
+    add(all_, true);
+    return o_.format == ReportFormat::kCsv ? RenderCsv(flat) : RenderJson(flat);
+  }
+  ReportDocument doc;
+  doc.title = Title();
+  for (const Group& g : groups_) {
+    ReportTable t = LineTable("Skupina ZV " + g.zv + ", HS " + g.hs + ", VY " + g.vy, g);
+    t.source = name_;
+    doc.tables.push_back(std::move(t));
+  }
+  ReportTable t = LineTable("Všechny skupiny celkem", all_);
+  t.source = name_;
+  doc.tables.push_back(std::move(t));
+  return Render(doc, error);
+}
+
+std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
+                                     std::string* error) const {
+  int64_t km = 0, kd = 0;
+  for (const SummaryRecord& r : records) {
+    if (!AddAmount(&km, r.km) || !AddAmount(&kd, r.kd)) {
+      *error = name_ + ": věta " + std::to_string(r.number) + ": součet je příliš velký";
+      return std::string();
+    }
+  }
+  if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
+    FlatTable flat;
+    flat.columns = {"table", "zv", "hs", "vy", "account", "km", "kd"};
+    for (const SummaryRecord& r : records) {
+      flat.rows.push_back({FlatValue::Text("record"), FlatValue::Text(r.zv), FlatValue::Text(r.hs),
+                           FlatValue::Text(r.vy), FlatValue::Text(r.md), Plain(r.km), Plain(r.kd)});
+    }
+    flat.rows.push_back({FlatValue::Text("total"), FlatValue::None(), FlatValue::None(),
+                         FlatValue::None(), FlatValue::None(), Plain(km), Plain(kd)});
+    return o_.format == ReportFormat::kCsv ? RenderCsv(flat) : RenderJson(flat);
+  }
+  ReportDocument doc;
+  doc.title = Title();
+  ReportTable t;
+  t.heading = "Věty s účtem mimo rozsahy struktury";
+  t.source = name_;
+  t.columns = {{"ZV", false, false},   {"HS", false, false}, {"VY", false, false},
+               {"účet", false, false}, {"KM", true, false},  {"KD", true, false}};
+  for (const SummaryRecord& r : records) {
+    t.rows.push_back({{r.zv, r.hs, r.vy, r.md, Money(r.km), Money(r.kd)}, false});
+  }
+  if (!records.empty()) t.rows.push_back({{"celkem", "", "", "", Money(km), Money(kd)}, true});
+  t.empty = "soubor nemá žádnou platnou větu";
+  doc.tables.push_back(std::move(t));
+  return Render(doc, error);
+}
+
+}  // namespace
+
+int RunSummary(const SummaryOptions& options) {
+  Captions captions;
+  std::string error;
+  if (!OutputIsNoInput(options.output, {options.path, options.captions}, &error)) {
+    PrintError(error);
+    return 1;
+  }
+  if (!options.captions.empty() && !captions.LoadSummaryLines(options.captions, &error)) {
+    PrintError(error);
+    return 1;
+  }
+  const std::string name = ValidUtf8(options.path);
+  std::vector<SummaryRecord> records;
+  if (!ReadSummaryFile(options, name, &records, &error)) {
+    PrintError(error);
+    return 1;
+  }
+  bool unmatched = UnmatchedName(options.path);
+  for (const SummaryRecord& r : records) unmatched = unmatched || DisplayWidth(r.md) > 2;
+  SummaryLayout layout(options, captions, name);
+  std::string report;
+  if (unmatched) {
+    report = layout.Unmatched(records, &error);
+  } else if (layout.SumLines(records, &error)) {
+    report = layout.Lines(&error);
+  }
+  if (report.empty()) {
+    PrintError(error);
+    return 1;
+  }
+  return WriteReport(options.output, report) ? 0 : 1;
+}
+
+const char kSummaryUsage[] =
+    "Použití: rda summary SOUBOR [--captions POPISY] [--format text|csv|json|html|xlsx]\n"
+    "                    [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
+    "\n"
+    "Ukáže výstupy PV150 (definice PV150) jako tabulky. Výstup řádků (P150 + měsíc)\n"
+    "dá tabulku na každou skupinu klíčů ZV, HS, VY s řádky 1 až 91, které mají\n"
+    "součet, a nakonec součty každého řádku za všechny skupiny. Výstup vět mimo\n"
+    "rozsahy (P150MD: jméno začíná P150MD nebo MD je delší než dva znaky) dá\n"
+    "tabulku jeho vět se součtem.\n"
+    "\n"
+    "  --captions POPISY   popisy řádků: CSV line,caption v UTF-8\n"
+    "  --def DEFINICE.RDF  definice prostého souboru\n"
+    "  --format text       tabulky pro terminál (výchozí)\n"
+    "  --format csv        CSV: table,zv,hs,vy,line,caption,amount, u P150MD\n"
+    "                      table,zv,hs,vy,account,km,kd (table group/total, record/total)\n"
+    "  --format json       totéž jako pole objektů\n"
+    "  --format html       jedna stránka pro prohlížeč a tisk na A4\n"
+    "  --format xlsx       sešit pro tabulkový procesor (jen s --output): tabulky\n"
+    "                      na jednom listu, částky jako čísla\n"
+    "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
+    "  --title TITULEK     titulek (výchozí jméno souboru)\n"
+    "  --plain-numbers     částky jako 1250000.00 místo 1 250 000,00\n"
+    "\n"
+    "Příklad:\n"
+    "  rda summary data/P15003.RDA --captions radky.csv\n";
+
+int SummaryCommand(SubcommandCall& call) {
+  static constexpr Option kOptions[] = {{"--captions", true}, {"--def", true},
+                                        {"--format", true},   {"--output", true},
+                                        {"--title", true},    {"--plain-numbers", false}};
+  int exit_code = 0;
+  if (!call.Read(kOptions, 1, "rda summary čeká právě jeden soubor", &exit_code)) {
+    return exit_code;
+  }
+  SummaryOptions o;
+  o.path = call.positional()[0];
+  o.definition = call.Value("--def");
+  o.captions = call.Value("--captions");
+  if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
+  return RunSummary(o);
+}
+
+}  // namespace pv

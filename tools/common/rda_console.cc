@@ -1,0 +1,109 @@
+#include "tools/common/rda_console.h"
+
+#include "support/console.h"
+#include "support/errors.h"
+#include "support/platform.h"
+#include "tools/common/rda_text.h"
+
+namespace pv {
+
+namespace {
+
+constexpr size_t kOutputChunk = 1 << 16;
+constexpr uint32_t kProgressDelayMs = 1000;
+constexpr uint32_t kProgressStepMs = 200;
+
+// The capture that keeps the messages now: the one made last.
+ErrorCapture* g_current_capture = nullptr;
+
+}  // namespace
+
+void Output::Write(std::string_view text) {
+  buffer_.append(text);
+  if (buffer_.size() >= kOutputChunk) Flush();
+}
+
+bool Output::Flush() {
+  if (!buffer_.empty()) {
+    if (!failed_ && !GetEnv()->WriteStdout(buffer_)) failed_ = true;
+    buffer_.clear();
+  }
+  return !failed_;
+}
+
+void PrintError(std::string_view text) {
+  std::string line = "rda: ";
+  line.append(text);
+  line.push_back('\n');
+  GetEnv()->WriteStderr(line);
+}
+
+Progress::Progress(std::string what, int64_t total)
+    : what_(std::move(what)),
+      total_(total),
+      enabled_(GetEnv()->IsTerminal(Env::Stream::kStderr)) {
+  if (enabled_) start_ms_ = GetEnv()->TickMs();
+}
+
+void Progress::Show(int64_t done) {
+  const uint32_t now = GetEnv()->TickMs();
+  if (now - start_ms_ < kProgressDelayMs) return;
+  if (shown_ && now - last_ms_ < kProgressStepMs) return;
+  last_ms_ = now;
+  std::string line = "\r" + what_ + ": " + std::to_string(done);
+  if (total_ > 0) {
+    line += " / " + std::to_string(total_) + " (" + std::to_string(done * 100 / total_) + " %)";
+  }
+  line += "   ";
+  GetEnv()->WriteStderr(line);
+  shown_ = true;
+}
+
+void Progress::Done() {
+  if (!shown_) return;
+  // Wipe the line so that what follows starts on a clean one.
+  GetEnv()->WriteStderr("\r\x1b[K");
+  shown_ = false;
+}
+
+ErrorCapture::ErrorCapture()
+    : previous_hook_(GetErrorHook()), previous_capture_(g_current_capture) {
+  g_current_capture = this;
+  SetErrorHook(&ErrorCapture::Keep);
+}
+
+ErrorCapture::~ErrorCapture() {
+  g_current_capture = previous_capture_;
+  SetErrorHook(previous_hook_);
+}
+
+void ErrorCapture::Keep(const PStr& message, MessagePage page, const PStr& subject) {
+  ErrorCapture* capture = g_current_capture;
+  if (capture == nullptr || capture->has_message_) return;
+  capture->has_message_ = true;
+  capture->message_ = message;
+  capture->page_ = page;
+  capture->subject_ = subject;
+}
+
+std::string ErrorCapture::Take(const std::vector<std::string>& paths) {
+  if (!has_message_) return std::string();
+  has_message_ = false;
+  return EngineMessageToUtf8(message_, paths);
+}
+
+std::string ErrorCapture::TakeAsRun() {
+  if (!has_message_) return std::string();
+  has_message_ = false;
+  return MessageText(message_, page_, subject_);
+}
+
+std::string MessageText(const PStr& message, MessagePage page, const PStr& subject) {
+  std::string text = ConsoleText(message, page, subject, ConsoleForm::kUtf8);
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return "Chyba: " + text;
+}
+
+}  // namespace pv

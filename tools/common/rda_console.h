@@ -1,0 +1,112 @@
+#ifndef PV_TOOLS_COMMON_RDA_CONSOLE_H_
+#define PV_TOOLS_COMMON_RDA_CONSOLE_H_
+
+// What the tool shows and how it hears the engine: buffered standard
+// output, error lines on standard error, a progress line for long work,
+// and an error hook that keeps the engine's message instead of ending the
+// process. Everything goes through the platform Env.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/errors.h"
+#include "support/pstr.h"
+
+namespace pv {
+
+// Standard output, written in large pieces.
+class Output {
+ public:
+  Output() = default;
+  ~Output() { Flush(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void Write(std::string_view text);
+  Output& operator<<(std::string_view text) {
+    Write(text);
+    return *this;
+  }
+  // False when standard output refused a byte (a closed pipe, a full disk).
+  bool Flush();
+
+ private:
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// Writes "rda: " + text + "\n" to standard error.
+void PrintError(std::string_view text);
+
+// A line on standard error that tells how far long work has come. It shows
+// only when standard error is a terminal and the work has run for more than
+// a second, and it is wiped when the work is done.
+class Progress {
+ public:
+  // `what` names the work ("čtení vět"); `total` the units to do.
+  Progress(std::string what, int64_t total);
+  ~Progress() { Done(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // `done` units are finished. Cheap: looks at the clock every 256 calls.
+  void Update(int64_t done) {
+    if (enabled_ && (++calls_ & 0xFF) == 0) Show(done);
+  }
+  void Done();
+
+ private:
+  void Show(int64_t done);
+
+  std::string what_;
+  int64_t total_;
+  bool enabled_;
+  uint32_t start_ms_ = 0;
+  uint32_t last_ms_ = 0;  // when the line was last shown
+  uint32_t calls_ = 0;
+  bool shown_ = false;
+};
+
+// Keeps the messages of the engine while it lives, instead of ending the
+// process: it installs an error hook, and the previous hook comes back when
+// it goes away. The hook is a plain function, so it finds the capture that
+// keeps the message through the one process-wide pointer to the capture
+// made last; a capture made inside another's life has the messages until it
+// goes away, then the outer one has them again.
+class ErrorCapture {
+ public:
+  ErrorCapture();
+  ~ErrorCapture();
+  ErrorCapture(const ErrorCapture&) = delete;
+  ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+  // True when a message came since construction or the last Take.
+  bool Has() const { return has_message_; }
+  // The first message since then, as UTF-8 (see EngineMessageToUtf8 for
+  // `paths`), and forgets it. The engine's later reports of the same
+  // failure add nothing.
+  std::string Take(const std::vector<std::string>& paths);
+  // The same as the run that made it would show it: MessageText below.
+  // Empty when no message came.
+  std::string TakeAsRun();
+
+ private:
+  static void Keep(const PStr& message, MessagePage page, const PStr& subject);
+
+  ErrorHookFn previous_hook_;
+  ErrorCapture* previous_capture_;
+  bool has_message_ = false;
+  PStr message_;
+  MessagePage page_ = MessagePage::kKamenicky;
+  PStr subject_;
+};
+
+// "Chyba: " and a message as a run shows it on a UTF-8 terminal (see
+// ConsoleText), on one line.
+std::string MessageText(const PStr& message, MessagePage page, const PStr& subject);
+
+}  // namespace pv
+
+#endif  // PV_TOOLS_COMMON_RDA_CONSOLE_H_

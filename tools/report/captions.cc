@@ -1,0 +1,188 @@
+#include "tools/report/captions.h"
+
+#include "recfile/live_records.h"
+#include "support/kamenicky.h"
+#include "support/text.h"
+#include "tools/common/csv.h"
+#include "tools/common/rda_file.h"
+#include "tools/common/rda_text.h"
+#include "tools/report/report_layout.h"
+#include "tools/report/report_output.h"
+
+namespace pv {
+
+namespace {
+
+std::string Trimmed(std::string_view s) { return std::string(TrimBlanksView(s, /*tabs=*/true)); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool EndsWithCsv(const std::string& path) {
+  return path.size() >= 4 && SameName(std::string_view(path).substr(path.size() - 4), ".csv");
+}
+
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  uint32_t code_point = 0;
+  while (i < text.size()) {
+    if (!DecodeUtf8(text, &i, &code_point)) return false;
+  }
+  return true;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text;
+}
+
+std::string Joined(const std::vector<const char*>& names) {
+  std::string out;
+  for (const char* n : names) {
+    if (!out.empty()) out += ',';
+    out += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::string* Captions::Find(const std::vector<int64_t>& key) const {
+  auto it = captions_.find(key);
+  return it == captions_.end() || it->second.caption.empty() ? nullptr : &it->second.caption;
+}
+
+bool Captions::LoadSummaryLines(const std::string& path, std::string* error) {
+  std::string text;
+  if (!ReadWholeFile(path, &text, error)) return false;
+  return LoadList(path, text, {"line"}, error);
+}
+
+bool Captions::LoadStatementRows(const std::string& path, const std::string& definition,
+                                 std::string* error) {
+  std::string text;
+  if (!ReadWholeFile(path, &text, error)) return false;
+  const std::string_view start = WithoutByteOrderMark(text).substr(0, 9);
+  if (EndsWithCsv(path) || SameName(start, "statement")) {
+    return LoadList(path, text, {"statement", "page", "row"}, error);
+  }
+  return LoadStructure(path, definition, error);
+}
+
+bool Captions::LoadList(const std::string& path, const std::string& text,
+                        const std::vector<const char*>& keys, std::string* error) {
+  loaded_ = true;
+  const std::string where = path + ": řádek ";
+  CsvReader reader(WithoutByteOrderMark(text));
+  std::vector<std::string> fields;
+  std::vector<const char*> head = keys;
+  head.push_back("caption");
+  bool header = reader.Next(&fields);
+  for (size_t i = 0; header && i < head.size(); i++) {
+    header = fields.size() == head.size() && SameName(Trimmed(fields[i]), head[i]);
+  }
+  if (!header && reader.error().empty()) {
+    *error = where + "1: záhlaví seznamu popisů má být " + Joined(head);
+    return false;
+  }
+  std::vector<int64_t> key;
+  while (header && reader.Next(&fields)) {
+    const std::string at = where + std::to_string(reader.line());
+    if (fields.size() != head.size()) {
+      *error = at + ": řádek má " +
+               CountOf(static_cast<int64_t>(fields.size()), "hodnotu", "hodnoty", "hodnot") +
+               ", záhlaví " +
+               CountOf(static_cast<int64_t>(head.size()), "sloupec", "sloupce", "sloupců");
+      return false;
+    }
+    key.assign(keys.size(), 0);
+    for (size_t i = 0; i < keys.size(); i++) {
+      std::string why;
+      if (!ParseAmount(fields[i], 0, &key[i], &why) || fields[i].empty()) {
+        *error = at + ": " + keys[i] + " „" + ValidUtf8(fields[i]) + "“ není celé číslo";
+        return false;
+      }
+    }
+    std::string& caption = fields.back();
+    if (!IsUtf8(caption)) {
+      *error = at + ": popis není v kódování UTF-8";
+      return false;
+    }
+    auto [it, added] = captions_.try_emplace(key, Entry{Trimmed(caption), reader.line()});
+    if (!added) {
+      *error = at + ": popis téhož řádku už je na řádku " + std::to_string(it->second.line);
+      return false;
+    }
+  }
+  if (!reader.error().empty()) {
+    *error = where + std::to_string(reader.error_line()) + ", sloupec " +
+             std::to_string(reader.error_column()) + ": " + reader.error();
+    return false;
+  }
+  return true;
+}
+
+bool Captions::LoadStructure(const std::string& path, const std::string& definition,
+                             std::string* error) {
+  loaded_ = true;
+  ErrorCapture capture;
+  DataFile data;
+  if (!OpenDataFile(path, definition, &capture, &data, error)) return false;
+  RecordFile& f = *data.file;
+  f.SetBlockIo(true);
+  const std::vector<const FieldDef*> text_fields = TextFields(f);
+  auto field = [&](const char* ident, RecordFile::FieldHandle* handle) {
+    const FieldDef* d = f.FindField(PStr(ident));
+    for (const FieldDef* t : text_fields) {
+      if (t == d) {
+        *handle = f.ResolveField(PStr(ident));
+        return true;
+      }
+    }
+    return false;
+  };
+  RecordFile::FieldHandle statement, page, row, name;
+  for (auto [ident, handle] :
+       {std::pair{"VYKAZ", &statement}, std::pair{"STRANA", &page}, std::pair{"RAD", &row}}) {
+    if (!field(ident, handle)) {
+      *error = path + ": není struktura výkazů (definice STRUK21): chybí položka " + ident;
+      return false;
+    }
+  }
+  if (!field("NAZEV", &name)) return true;  // a structure without captions
+  LiveRecords records(&f);
+  std::vector<int64_t> key(3);
+  while (records.Next([&] { return !capture.Has(); })) {
+    if (capture.Has()) capture.Take({});  // a "VM" of another type counts as live
+    const RecordFile::FieldHandle* handles[3] = {&statement, &page, &row};
+    for (int i = 0; i < 3; i++) {
+      const PStr text = f.GetField(*handles[i]);
+      std::string why;
+      if (!ParseAmount(text.view(), 0, &key[i], &why)) {
+        *error = path + ": věta " + std::to_string(records.number()) + ": položka " +
+                 KamToUtf8(handles[i]->ident.view()) + " „" + Trimmed(KamToUtf8(text.view())) +
+                 "“ " + why;
+        return false;
+      }
+    }
+    std::string caption = Trimmed(KamToUtf8(f.GetField(name).view()));
+    if (caption.empty()) continue;
+    captions_.try_emplace(key, Entry{std::move(caption), records.number()});
+  }
+  if (records.failed()) {
+    *error = "věta " + std::to_string(records.number()) + ": " + capture.Take(data.MessagePaths());
+    return false;
+  }
+  f.Close();
+  return true;
+}
+
+}  // namespace pv

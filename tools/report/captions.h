@@ -1,0 +1,58 @@
+#ifndef PV_TOOLS_REPORT_CAPTIONS_H_
+#define PV_TOOLS_REPORT_CAPTIONS_H_
+
+// The captions of the rows of statements and of the lines of summaries,
+// which the files of the programs carry only as numbers.
+//
+// A caption list is a UTF-8 CSV file with a header row naming its columns:
+//
+//   statement,page,row,caption          rows of statements
+//   line,caption                        lines of summaries
+//
+// The numbers are whole numbers; a caption may be empty (no caption). A
+// number given twice is refused. Captions of statements may come from the
+// statement structure too (the record definition STRUK21): the caption of
+// a statement, page and row is the NAZEV of its first live line that has
+// one; a structure whose definition has no NAZEV gives no captions.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pv {
+
+class Captions {
+ public:
+  // Reads the captions of statement rows from a caption list (a name that
+  // ends in ".csv", or a file that begins with "statement") or else from a
+  // structure data file; `definition` is the .RDF of a plain structure file
+  // (empty: the .RDF of the same name beside it). False with *error naming
+  // the file and the line or record at fault.
+  bool LoadStatementRows(const std::string& path, const std::string& definition,
+                         std::string* error);
+  // Reads the captions of summary lines from a caption list.
+  bool LoadSummaryLines(const std::string& path, std::string* error);
+
+  // The caption of a statement row, or of a summary line ({line}); null
+  // when there is none.
+  const std::string* Find(const std::vector<int64_t>& key) const;
+  // Whether captions were loaded at all.
+  bool loaded() const { return loaded_; }
+
+ private:
+  struct Entry {
+    std::string caption;
+    int line;  // where it was read (line of the list, record of the file)
+  };
+  bool LoadList(const std::string& path, const std::string& text,
+                const std::vector<const char*>& keys, std::string* error);
+  bool LoadStructure(const std::string& path, const std::string& definition, std::string* error);
+
+  std::map<std::vector<int64_t>, Entry> captions_;
+  bool loaded_ = false;
+};
+
+}  // namespace pv
+
+#endif  // PV_TOOLS_REPORT_CAPTIONS_H_

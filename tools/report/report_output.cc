@@ -1,0 +1,242 @@
+#include "tools/report/report_output.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "support/platform.h"
+#include "tools/common/raw_file.h"
+#include "tools/common/rda_console.h"
+#include "tools/common/rda_file.h"
+#include "tools/report/xlsx_writer.h"
+
+namespace pv {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+constexpr int kShareAll = 4;  // others may read and write
+constexpr int kNameTries = 1000;
+
+// Gives the file made by CreateTempFile the name `path`: a file of that
+// name is replaced by a rename from a free name beside it.
+int NameFile(Env* env, FileId file, const std::string& path) {
+  int rc = env->LinkTempFile(file, PStr(path));
+  if (rc != kDosFileExists) return rc;
+  const uint32_t seed = env->TickMs();
+  std::string beside;
+  for (int i = 0; i < kNameTries && rc == kDosFileExists; i++) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".~%04x", (seed + static_cast<uint32_t>(i)) & 0xFFFF);
+    beside = path + suffix;
+    rc = env->LinkTempFile(file, PStr(beside));
+  }
+  if (rc != kDosOk) return rc;
+  rc = env->RenameFile(PStr(beside), PStr(path));
+  if (rc != kDosOk) env->RemoveFile(PStr(beside));
+  return rc;
+}
+
+int WriteAll(Env* env, FileId file, std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t n = std::min(kChunk, bytes.size() - at);
+    size_t written = 0;
+    const int rc = env->WriteAt(file, at, bytes.data() + at, n, &written);
+    if (rc != kDosOk) return rc;
+    if (written == 0) return kDosDiskFull;
+    at += written;
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+int ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
+  options->plain_numbers = call.Flag("--plain-numbers");
+  options->output = call.Value("--output");
+  options->title = call.Value("--title");
+  const std::string format = call.Value("--format");
+  if (!format.empty() && !ParseReportFormat(format, &options->format)) {
+    return call.UsageError("neznámý formát " + format + " (text, csv, json, html nebo xlsx)");
+  }
+  if (options->format == ReportFormat::kXlsx) {
+    if (options->output.empty()) {
+      return call.UsageError("sešit xlsx se zapisuje jen do souboru: zadejte --output SOUBOR.xlsx");
+    }
+    options->plain_numbers = true;  // the workbook's numbers are read from plain texts
+  }
+  return 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+  if (!PathFits(path, error)) return false;
+  RawFile file;
+  int rc = file.Open(path);
+  if (rc == kDosOk) {
+    bytes->resize(static_cast<size_t>(file.size()));
+    if (bytes->empty() || file.Read(0, bytes->data(), bytes->size())) return true;
+    rc = file.error() != kDosOk ? file.error() : kDosShortRead;
+  }
+  *error = path + ": " + OsErrorText(rc);
+  return false;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error) {
+  // The longest name used on the way: the path and ".~" with four digits.
+  if (!PathFits(path + ".~0000", error)) return false;
+  Env* env = GetEnv();
+  FileId file = kNoFile;
+  int rc = env->CreateTempFile(PStr(path), &file);
+  if (rc == kDosOk) {
+    rc = WriteAll(env, file, bytes);
+    if (rc == kDosOk) rc = env->SyncFile(file);
+    if (rc == kDosOk) rc = NameFile(env, file, path);
+    if (rc == kDosOk) rc = env->SyncDirectoryOf(PStr(path));
+    const int closed = env->CloseFile(file);
+    if (rc == kDosOk) rc = closed;
+  }
+  if (rc == kDosOk) return true;
+  *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
+  return false;
+}
+
+bool WriteReport(const std::string& path, std::string_view bytes) {
+  if (path.empty()) {
+    if (GetEnv()->WriteStdout(bytes)) return true;
+    PrintError("výstup nelze zapsat");
+    return false;
+  }
+  std::string error;
+  if (WriteWholeFile(path, bytes, &error)) return true;
+  PrintError(error);
+  return false;
+}
+
+namespace {
+
+// A plain number "[-]digits[.digits]" and its decimals; false for any other
+// text.
+bool PlainNumber(std::string_view text, int* decimals) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || !digits(whole) || !digits(fraction) ||
+      (point != std::string_view::npos && fraction.empty())) {
+    return false;
+  }
+  *decimals = static_cast<int>(fraction.size());
+  return true;
+}
+
+// The columns of a table in the order of a sheet: captions first.
+std::vector<size_t> SheetOrder(const ReportTable& t) {
+  std::vector<size_t> order;
+  for (size_t c = 0; c < t.columns.size(); c++) {
+    if (t.columns[c].wraps) order.push_back(c);
+  }
+  for (size_t c = 0; c < t.columns.size(); c++) {
+    if (!t.columns[c].wraps) order.push_back(c);
+  }
+  return order;
+}
+
+bool SameColumns(const ReportTable& a, const ReportTable& b) {
+  if (a.columns.size() != b.columns.size()) return false;
+  for (size_t c = 0; c < a.columns.size(); c++) {
+    if (a.columns[c].heading != b.columns[c].heading) return false;
+  }
+  return true;
+}
+
+// Writes a table's rows from row *row on.
+void WriteRows(XlsxWorkbook& book, const ReportTable& t, uint32_t* row) {
+  const std::vector<size_t> order = SheetOrder(t);
+  if (t.rows.empty()) {
+    book.Text((*row)++, 0, t.empty);
+    return;
+  }
+  for (const ReportRow& r : t.rows) {
+    for (size_t k = 0; k < order.size(); k++) {
+      const size_t c = order[k];
+      if (c >= r.cells.size()) continue;
+      const std::string& text = r.cells[c];
+      int decimals = 0;
+      if (t.columns[c].number && PlainNumber(text, &decimals)) {
+        book.Number(*row, static_cast<uint16_t>(k), text, decimals, XlsxGrouping::kThousands);
+      } else {
+        book.Text(*row, static_cast<uint16_t>(k), text);
+      }
+    }
+    ++*row;
+  }
+}
+
+void WriteHeadings(XlsxWorkbook& book, const ReportTable& t, uint32_t row) {
+  const std::vector<size_t> order = SheetOrder(t);
+  for (size_t k = 0; k < order.size(); k++) {
+    book.Heading(row, static_cast<uint16_t>(k), t.columns[order[k]].heading);
+  }
+}
+
+}  // namespace
+
+bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
+                const std::string& path, std::string* bytes, std::string* error) {
+  XlsxWorkbook book;
+  if (!book.Start(path, error)) return false;
+  if (sheets == XlsxSheets::kPerTable) {
+    for (const ReportTable& t : doc.tables) {
+      book.AddSheet(t.heading);
+      WriteHeadings(book, t, 0);
+      book.FreezeRows(1);
+      uint32_t row = 1;
+      WriteRows(book, t, &row);
+    }
+  } else {
+    book.AddSheet(name);
+    uint32_t row = 0;
+    const ReportTable* headed = nullptr;  // the table whose headings stand last
+    for (const ReportTable& t : doc.tables) {
+      if (headed == nullptr || !SameColumns(*headed, t)) {
+        WriteHeadings(book, t, row);
+        if (headed == nullptr) book.FreezeRows(1);
+        headed = &t;
+        row++;
+      }
+      book.Heading(row++, 0, t.heading);
+      WriteRows(book, t, &row);
+    }
+  }
+  return book.FinishBytes(bytes, error);
+}
+
+bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs,
+                     std::string* error) {
+  if (output.empty() || !PathFits(output, error)) return output.empty();
+  Env* env = GetEnv();
+  FileId out = kNoFile;
+  if (env->OpenFile(PStr(output), Access::kRead, kShareAll, &out) != kDosOk) return true;
+  bool same = false;
+  for (const std::string& input : inputs) {
+    FileId in = kNoFile;
+    if (input.empty() || input.size() > static_cast<size_t>(PStr::kMaxCapacity) ||
+        env->OpenFile(PStr(input), Access::kRead, kShareAll, &in) != kDosOk) {
+      continue;
+    }
+    same = env->SameFile(out, in);
+    env->CloseFile(in);
+    if (same) {
+      *error = output + ": výstup by přepsal vstupní soubor " + input;
+      break;
+    }
+  }
+  env->CloseFile(out);
+  return !same;
+}
+
+}  // namespace pv

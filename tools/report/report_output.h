@@ -1,0 +1,70 @@
+#ifndef PV_TOOLS_REPORT_REPORT_OUTPUT_H_
+#define PV_TOOLS_REPORT_REPORT_OUTPUT_H_
+
+// Whole files of the reports, through the platform Env: a small text file
+// read at once (a caption list), a report written so that its file is
+// either whole or not there at all, and a report as a spreadsheet's
+// workbook (xlsx).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/common/rda_args.h"
+#include "tools/report/report_layout.h"
+
+namespace pv {
+
+// The options statement and summary share: --format, --plain-numbers,
+// --output and --title, as read from a call whose option table holds them.
+// A workbook (xlsx) needs --output and is made from plain numbers. Returns
+// 0, or the exit code of the refusal (wrong usage), which has been shown.
+struct ReportOptions {
+  ReportFormat format = ReportFormat::kText;
+  bool plain_numbers = false;  // 1250000.00 instead of 1 250 000,00
+  std::string output;          // a file instead of standard output
+  std::string title;           // empty: the file names
+};
+int ReadReportOptions(const SubcommandCall& call, ReportOptions* options);
+
+// Reads the whole file, waiting while another process holds it. False with
+// *error ("path: Czech text of the failure").
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
+
+// Writes `bytes` as the file `path`. They go into a file without a name in
+// the same directory, which takes the name only when every byte is on the
+// disk; a file of that name is replaced in one step. On a failure (a full
+// disk, a directory that refuses the name) the file `path` is as it was,
+// nothing is left beside it, and *error says why.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error);
+
+// Writes the report to standard output, or to the file `path` when it is
+// not empty; false after an error printed to standard error.
+bool WriteReport(const std::string& path, std::string_view bytes);
+
+// How the tables of a report go into a workbook.
+enum class XlsxSheets {
+  kPerTable,  // a sheet for each table (a statement's page), named by its heading
+  kOne,       // every table on one sheet (the summary of a file), named `name`
+};
+
+// The report as the bytes of a workbook (tools/xlsx_writer.h) for the file
+// `path`, beside which it is made. In every sheet the first row holds the
+// column headings, frozen, and the columns of captions come first; a
+// table's rows follow, and on a sheet of several tables each begins with
+// a row of its heading. A number column's plain numbers ("-1250000.00")
+// are numbers with their decimals and the thousands apart, everything else
+// text. False with *error when rda has no xlsx or the workbook cannot be
+// made.
+bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
+                const std::string& path, std::string* bytes, std::string* error);
+
+// False, with *error, when the file `output` exists and is one of the
+// files `inputs` (under this name or another, a link, a case variant), so
+// that a report would replace the file it is made from.
+bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs,
+                     std::string* error);
+
+}  // namespace pv
+
+#endif  // PV_TOOLS_REPORT_REPORT_OUTPUT_H_
