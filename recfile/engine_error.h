@@ -1,7 +1,7 @@
 #ifndef PV_RECFILE_ENGINE_ERROR_H_
 #define PV_RECFILE_ENGINE_ERROR_H_
 
-// How the record-file engine words its failures. Every operation records
+// The record-file engine's error codes, and how it words its failures. Every operation records
 // its number before it starts; a report builds a one-line Czech message
 // from the code, the file's subject text, its data path, its record count
 // and that number, converts it from Kamenický to Windows-1250 and hands it
@@ -12,6 +12,23 @@
 #include "support/pstr.h"
 
 namespace pv {
+
+// Engine error codes (positive); a negative code is minus an OS code.
+enum EngineError : int32_t {
+  kErrNoDefinition = 1,        // "chybí .RDF"
+  kErrBadDefinition = 2,       // "špatná struktura RDF"
+  kErrFieldType = 3,           // "typ položky není CC, RE, DD, BC, DA"
+  kErrUnknownField = 4,        // "identifikátor položky není v RDF"
+  kErrOpenMode = 8,            // "chybný způsob otevření při OPEN"
+  kErrDiskFull = 9,            // "není místo na disku"
+  kErrWrongOperation = 10,     // "nesouhlasí operace a kód otevření"
+  kErrNotBitNumber = 11,       // "položka není typu CC"
+  kErrNoEndRecord = 12,        // "chybí koncová věta na pozici "
+  kErrEndRecordLost = 14,      // "chybí koncová věta"
+  kErrFileStructure = 15,      // "chybná struktura (typ) souboru"
+  kErrIndexOnPlain = 16,       // "indexový přístup a .RDA není typu NEW"
+  kErrPastEnd = 17,            // "nastavení za konec souboru"
+};
 
 // Numbers of the operations, shown in the messages of OS errors.
 enum EngineOperation : uint16_t {

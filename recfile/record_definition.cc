@@ -7,7 +7,6 @@
 
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
-#include "recfile/record_file.h"
 #include "recfile/text_reader.h"
 #include "support/paths.h"
 #include "support/platform.h"

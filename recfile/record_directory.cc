@@ -4,7 +4,6 @@
 
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
-#include "recfile/record_file.h"
 #include "support/platform.h"
 
 namespace pv {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "codec/field_def.h"
+#include "recfile/engine_error.h"
 #include "recfile/new_header.h"
 #include "recfile/record_definition.h"
 #include "recfile/record_directory.h"
@@ -39,23 +40,6 @@ namespace pv {
 
 class IndexFile;
 struct PlainNumber;
-
-// Engine error codes (positive); a negative code is minus an OS code.
-enum EngineError : int32_t {
-  kErrNoDefinition = 1,        // "chybí .RDF"
-  kErrBadDefinition = 2,       // "špatná struktura RDF"
-  kErrFieldType = 3,           // "typ položky není CC, RE, DD, BC, DA"
-  kErrUnknownField = 4,        // "identifikátor položky není v RDF"
-  kErrOpenMode = 8,            // "chybný způsob otevření při OPEN"
-  kErrDiskFull = 9,            // "není místo na disku"
-  kErrWrongOperation = 10,     // "nesouhlasí operace a kód otevření"
-  kErrNotBitNumber = 11,       // "položka není typu CC"
-  kErrNoEndRecord = 12,        // "chybí koncová věta na pozici "
-  kErrEndRecordLost = 14,      // "chybí koncová věta"
-  kErrFileStructure = 15,      // "chybná struktura (typ) souboru"
-  kErrIndexOnPlain = 16,       // "indexový přístup a .RDA není typu NEW"
-  kErrPastEnd = 17,            // "nastavení za konec souboru"
-};
 
 class RecordFile {
  public:
