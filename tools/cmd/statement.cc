@@ -18,6 +18,7 @@
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/captions.h"
+#include "tools/report/pdf_renderer.h"
 #include "tools/report/report_output.h"
 
 namespace pv {
@@ -331,7 +332,6 @@ class Layout {
     ReportTable t;
     t.heading = "Výkaz " + std::to_string(file.statement) + heading;
     t.source = file.name;
-    t.new_page = true;
     return t;
   }
   void AddPage(const StatementFile& file, std::span<const Cell> cells, ReportDocument* doc) const;
@@ -516,7 +516,14 @@ int RunStatement(const StatementOptions& options) {
     if (doc.title.empty() && options.format == ReportFormat::kHtml) {
       for (const StatementFile& f : files) doc.title += (doc.title.empty() ? "" : ", ") + f.name;
     }
-    for (const StatementFile& f : files) layout.AddTables(f, &doc);
+    for (const StatementFile& f : files) {
+      // The statements follow one another on a sheet unless each is asked
+      // to begin one.
+      const size_t first = doc.tables.size();
+      layout.AddTables(f, &doc);
+      if (options.page_per_statement && first < doc.tables.size()) doc.tables[first].new_page = true;
+    }
+    if (options.format == ReportFormat::kPdf) return WritePdfReport(options.output, doc) ? 0 : 1;
     if (options.format == ReportFormat::kXlsx) {
       // A sheet for each page, its amounts as numbers.
       if (!RenderXlsx(doc, XlsxSheets::kPerTable, "", options.output, &report, &error)) {
@@ -531,7 +538,8 @@ int RunStatement(const StatementOptions& options) {
 }
 
 const char kStatementUsage[] =
-    "Použití: rda statement SOUBOR... [--captions POPISY] [--format text|csv|json|html|xlsx]\n"
+    "Použití: rda statement SOUBOR... [--captions POPISY]\n"
+    "                      [--format text|csv|json|html|xlsx|pdf] [--page-per-statement]\n"
     "                      [--whole] [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
     "\n"
     "Ukáže výkazy, které PV120 zapisuje po buňkách (P12A, P12B, P12C, definice\n"
@@ -553,6 +561,9 @@ const char kStatementUsage[] =
     "                      account,caption,amount,second_amount\n"
     "  --format json       totéž jako pole objektů\n"
     "  --format html       jedna stránka pro prohlížeč a tisk na A4\n"
+    "  --format pdf        listy A4 k tisku a archivaci (na terminál jen s --output)\n"
+    "  --page-per-statement  každý výkaz na novém listu (jinak výkazy plynou\n"
+    "                      za sebou)\n"
     "  --format xlsx       sešit pro tabulkový procesor (jen s --output): list\n"
     "                      na každou stranu, popisy řádků v prvním sloupci,\n"
     "                      částky jako čísla\n"
@@ -569,7 +580,8 @@ int StatementCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--captions", true}, {"--captions-def", true},
                                         {"--def", true},      {"--format", true},
                                         {"--whole", false},   {"--output", true},
-                                        {"--title", true},    {"--plain-numbers", false}};
+                                        {"--title", true},    {"--plain-numbers", false},
+                                        {"--page-per-statement", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu", &exit_code)) {
     return exit_code;
@@ -580,6 +592,7 @@ int StatementCommand(SubcommandCall& call) {
   o.captions = call.Value("--captions");
   o.captions_definition = call.Value("--captions-def");
   o.whole = call.Flag("--whole");
+  o.page_per_statement = call.Flag("--page-per-statement");
   if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
   return RunStatement(o);
 }

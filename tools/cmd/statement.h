@@ -29,6 +29,7 @@ struct StatementOptions : ReportOptions {
   std::string captions;             // caption list or structure; may be empty
   std::string captions_definition;  // .RDF of a plain structure file
   bool whole = false;               // KCStis, whole Kč, instead of KCS
+  bool page_per_statement = false;  // in print, each file begins a sheet
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error

@@ -202,14 +202,22 @@ TEST_F(RdaStatement, UnmatchedAccountsAndTheRegroupedStatementHaveTablesOfTheirO
   EXPECT_NE(r.out.find(",2,,20,5,082100,,543650.01,\r\n"), std::string::npos) << r.out;
 }
 
-TEST_F(RdaStatement, HtmlIsOnePageWithTheFileNamesAsTitleAndAPageBreakPerPage) {
+TEST_F(RdaStatement, HtmlIsOnePageWithTheFileNamesAsTitleAndStatementsThatFlowUnlessAsked) {
   Load("PV120.RDF", "P12A03.RDA", std::string(kHead) + "1,1,1,1,0,1,0,0\n2,1,1,2,0,2,0,0\n");
-  StatementOptions o = Files({"P12A03.RDA"});
+  Load("PV120.RDF", "P12B03.RDA", std::string(kHead) + "1,1,1,1,0,1,0,0\n");
+  StatementOptions o = Files({"P12A03.RDA", "P12B03.RDA"});
   o.format = ReportFormat::kHtml;
   Result r = Run(o);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("<title>" + Path("P12A03.RDA") + "</title>"), std::string::npos);
-  EXPECT_NE(r.out.find("<section class=\"new-page\">\n<h2>Výkaz 1, strana 2</h2>"),
+  EXPECT_NE(r.out.find("<title>" + Path("P12A03.RDA") + ", " + Path("P12B03.RDA") + "</title>"),
+            std::string::npos);
+  // The pages and statements follow one another on a sheet ...
+  EXPECT_EQ(r.out.find("new-page"), r.out.rfind("new-page")) << r.out;  // only in the styles
+  // ... unless each statement is to begin one.
+  o.page_per_statement = true;
+  r = Run(o);
+  EXPECT_EQ(r.out.find("<section class=\"new-page\">\n<h2>Výkaz 1"), std::string::npos);
+  EXPECT_NE(r.out.find("<section class=\"new-page\">\n<h2>Výkaz 2, strana 1</h2>"),
             std::string::npos)
       << r.out;
   o.title = "Březen <03>";

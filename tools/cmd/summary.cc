@@ -12,6 +12,7 @@
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/captions.h"
+#include "tools/report/pdf_renderer.h"
 #include "tools/report/report_output.h"
 
 namespace pv {
@@ -124,10 +125,11 @@ class SummaryLayout {
   // The tables as the format shows them: a workbook has them on one sheet
   // named after the file, its amounts as numbers.
   std::string Render(const ReportDocument& doc, std::string* error) const {
+    std::string bytes;
+    if (o_.format == ReportFormat::kPdf) return RenderPdfBytes(doc, &bytes, error) ? bytes : "";
     if (o_.format != ReportFormat::kXlsx) {
       return o_.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
     }
-    std::string bytes;
     const size_t slash = name_.find_last_of("/\\");
     const std::string sheet = name_.substr(slash == std::string::npos ? 0 : slash + 1);
     return RenderXlsx(doc, XlsxSheets::kOne, sheet, o_.output, &bytes, error) ? bytes : "";
@@ -293,7 +295,7 @@ int RunSummary(const SummaryOptions& options) {
 }
 
 const char kSummaryUsage[] =
-    "Použití: rda summary SOUBOR [--captions POPISY] [--format text|csv|json|html|xlsx]\n"
+    "Použití: rda summary SOUBOR [--captions POPISY] [--format text|csv|json|html|xlsx|pdf]\n"
     "                    [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
     "\n"
     "Ukáže výstupy PV150 (definice PV150) jako tabulky. Výstup řádků (P150 + měsíc)\n"
@@ -309,6 +311,7 @@ const char kSummaryUsage[] =
     "                      table,zv,hs,vy,account,km,kd (table group/total, record/total)\n"
     "  --format json       totéž jako pole objektů\n"
     "  --format html       jedna stránka pro prohlížeč a tisk na A4\n"
+    "  --format pdf        listy A4 k tisku a archivaci (na terminál jen s --output)\n"
     "  --format xlsx       sešit pro tabulkový procesor (jen s --output): tabulky\n"
     "                      na jednom listu, částky jako čísla\n"
     "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"

@@ -6,6 +6,7 @@
 #include "support/kamenicky.h"
 #include "tools/common/csv.h"
 #include "tools/common/rda_text.h"
+#include "tools/report/print_rules.h"
 
 namespace pv {
 
@@ -64,37 +65,19 @@ std::string HtmlEscaped(std::string_view text) {
   return out;
 }
 
-// The page's styles. The body is as wide as an A4 page less its margins
-// (180 mm), narrower windows scroll a table sideways instead of cutting it
-// off; numbers never wrap, captions wrap anywhere when they must.
-constexpr char kCss[] = R"css(
-@page { size: A4 portrait; margin: 14mm 15mm; }
+// The page's styles on a screen: the body as wide as an A4 sheet less its
+// margins, a table wider than the window scrolled sideways instead of cut
+// off. Whatever a printed sheet shows comes from the print rules
+// (print::PrintCss), which the PDF is drawn by too.
+constexpr char kScreenCss[] = R"css(
 * { box-sizing: border-box; }
 html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-body { margin: 0; color: #000; background: #fff;
-  font-family: "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif;
-  font-size: 9.5pt; line-height: 1.3; }
+body { margin: 0; color: #000; background: #fff; }
 @media screen { body { max-width: 180mm; margin: 6mm auto; padding: 0 4mm; } }
-h1 { font-size: 14pt; margin: 0 0 5mm; overflow-wrap: anywhere; }
-h2 { font-size: 11.5pt; margin: 0; break-after: avoid; page-break-after: avoid; }
-p.source { margin: 0.5mm 0 2mm; color: #444; font-size: 8pt; overflow-wrap: anywhere;
-  break-after: avoid; page-break-after: avoid; }
-p.empty { margin: 1mm 0; font-style: italic; }
-section { margin: 0 0 7mm; }
-section.new-page { break-before: page; page-break-before: always; }
+h1, h2, p.source { overflow-wrap: anywhere; }
+p.source { margin: 0 0 2mm; color: #444; font-size: 8pt; }
 div.scroll { max-width: 100%; overflow-x: auto; }
 @media print { div.scroll { overflow: visible; } }
-table { border-collapse: collapse; width: 100%; }
-thead { display: table-header-group; }
-tr { break-inside: avoid; page-break-inside: avoid; }
-th, td { padding: 0.8mm 1.6mm; vertical-align: top; text-align: left;
-  border-bottom: 0.2mm solid #bbb; }
-th { border-bottom: 0.4mm solid #000; font-weight: bold; }
-.number { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
-.wraps { width: 100%; overflow-wrap: anywhere; word-break: break-word; }
-tr.total td { font-weight: bold; border-top: 0.4mm solid #000; }
-table.many { font-size: 8pt; }
-table.very-many { font-size: 6.5pt; }
 )css";
 
 }  // namespace
@@ -194,6 +177,8 @@ bool ParseReportFormat(std::string_view name, ReportFormat* format) {
     *format = ReportFormat::kHtml;
   } else if (name == "xlsx") {
     *format = ReportFormat::kXlsx;
+  } else if (name == "pdf") {
+    *format = ReportFormat::kPdf;
   } else {
     return false;
   }
@@ -241,27 +226,35 @@ std::string RenderText(const ReportDocument& doc) {
 }
 
 std::string RenderHtml(const ReportDocument& doc) {
+  const std::vector<print::TablePlan> plans = print::PlanTables(doc);
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   out += HtmlEscaped(doc.title);
-  out += "</title>\n<style>";
-  out += kCss;
-  out += "</style>\n</head>\n<body>\n<h1>" + HtmlEscaped(doc.title) + "</h1>\n";
-  bool first = true;
-  for (const ReportTable& t : doc.tables) {
-    out += t.new_page && !first ? "<section class=\"new-page\">\n" : "<section>\n";
-    first = false;
+  out += "</title>\n<style>\n";
+  out += print::PrintCss(doc);
+  out += kScreenCss;
+  out += "</style>\n</head>\n<body>\n";
+  if (!doc.title.empty()) out += "<h1>" + HtmlEscaped(doc.title) + "</h1>\n";
+  for (size_t i = 0; i < doc.tables.size(); i++) {
+    const ReportTable& t = doc.tables[i];
+    const print::TablePlan& plan = plans[i];
+    // The sheets as the print rules plan them, the PDF's sheets.
+    const char* sheet = plan.orientation == print::Orientation::kLandscape
+                            ? (plan.starts_sheet ? "new-page landscape" : "landscape")
+                            : (plan.starts_sheet ? "new-page" : nullptr);
+    out += sheet != nullptr ? std::string("<section class=\"") + sheet + "\">\n" : "<section>\n";
     out += "<h2>" + HtmlEscaped(t.heading) + "</h2>\n";
     if (!t.source.empty()) out += "<p class=\"source\">" + HtmlEscaped(t.source) + "</p>\n";
     if (t.rows.empty()) {
       out += "<p class=\"empty\">" + HtmlEscaped(t.empty) + "</p>\n</section>\n";
       continue;
     }
-    size_t numbers = 0;
-    for (const ReportColumn& c : t.columns) numbers += c.number ? 1 : 0;
-    const char* size = numbers > 8 ? " class=\"very-many\"" : numbers > 5 ? " class=\"many\"" : "";
-    out += std::string("<div class=\"scroll\"><table") + size + ">\n<thead><tr>";
+    out += "<div class=\"scroll\"><table style=\"" + print::TableStyle(plan) + "\">\n<colgroup>";
+    for (size_t c = 0; c < t.columns.size(); c++) {
+      out += "<col style=\"" + print::ColumnStyle(plan, c) + "\">";
+    }
+    out += "</colgroup>\n<thead><tr>";
     auto cell_class = [](const ReportColumn& c) {
       return c.number ? " class=\"number\"" : c.wraps ? " class=\"wraps\"" : "";
     };

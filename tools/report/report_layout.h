@@ -53,10 +53,11 @@ std::string AmountText(int64_t value, int decimals, NumberStyle style);
 // from outside (file paths, a title) that go into a report.
 std::string ValidUtf8(std::string_view text);
 
-// kXlsx: a spreadsheet's workbook (tools/report_output.h, RenderXlsx).
-enum class ReportFormat { kText, kCsv, kJson, kHtml, kXlsx };
+// kXlsx: a spreadsheet's workbook (tools/report_output.h, RenderXlsx);
+// kPdf: printed sheets (tools/report/pdf_renderer.h).
+enum class ReportFormat { kText, kCsv, kJson, kHtml, kXlsx, kPdf };
 
-// "text", "csv", "json", "html", "xlsx"; false for any other name.
+// "text", "csv", "json", "html", "xlsx", "pdf"; false for any other name.
 bool ParseReportFormat(std::string_view name, ReportFormat* format);
 
 struct ReportColumn {
@@ -85,6 +86,9 @@ struct ReportTable {
 
 struct ReportDocument {
   std::string title;  // HTML needs one; a terminal shows it when given
+  // The date of preparation printed on every sheet ("31. 3. 2026"); empty:
+  // today (tools/report/print_rules.h).
+  std::string prepared;
   std::vector<ReportTable> tables;
 };
 

@@ -127,7 +127,7 @@ TEST(ReportHtml, IsOneEscapedSelfContainedPageForA4) {
   const std::string html = RenderHtml(doc);
   for (const char* part : {"<title>&lt;Dub &amp; syn&gt; &quot;s.r.o.&quot;</title>",
                            "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;",
-                           "@page { size: A4 portrait;", "break-inside: avoid;",
+                           "size: A4 portrait;", "break-inside: avoid;",
                            "font-variant-numeric: tabular-nums;",
                            "display: table-header-group;", "<td class=\"number\">-10,50</td>",
                            "<tr class=\"total\">", "<td class=\"wraps\">A B</td>"}) {

@@ -8,6 +8,7 @@
 #include "tools/common/raw_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
+#include "tools/report/pdf_renderer.h"
 #include "tools/report/xlsx_writer.h"
 
 namespace pv {
@@ -57,7 +58,16 @@ int ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
   options->title = call.Value("--title");
   const std::string format = call.Value("--format");
   if (!format.empty() && !ParseReportFormat(format, &options->format)) {
-    return call.UsageError("neznámý formát " + format + " (text, csv, json, html nebo xlsx)");
+    return call.UsageError("neznámý formát " + format + " (text, csv, json, html, xlsx nebo pdf)");
+  }
+  if (options->format == ReportFormat::kPdf) {
+    if (!PdfSupported()) {
+      PrintError(kPdfUnsupported);
+      return 1;
+    }
+    if (options->output.empty() && GetEnv()->IsTerminal(Env::Stream::kStdout)) {
+      return call.UsageError("PDF se na terminál nevypisuje: zadejte --output SOUBOR.pdf");
+    }
   }
   if (options->format == ReportFormat::kXlsx) {
     if (options->output.empty()) {
@@ -97,6 +107,46 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
   }
   if (rc == kDosOk) return true;
   *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
+  return false;
+}
+
+ReportFileWriter::~ReportFileWriter() {
+  if (file_ != kNoFile) GetEnv()->CloseFile(file_);  // a file without a name goes
+}
+
+bool ReportFileWriter::Start(const std::string& path, std::string* error) {
+  if (!PathFits(path + ".~0000", error)) return false;
+  path_ = path;
+  rc_ = GetEnv()->CreateTempFile(PStr(path), &file_);
+  if (rc_ == kDosOk) return true;
+  file_ = kNoFile;
+  *error = path + ": soubor nelze zapsat: " + OsErrorText(rc_);
+  return false;
+}
+
+bool ReportFileWriter::Append(std::string_view bytes) {
+  Env* env = GetEnv();
+  for (size_t at = 0; rc_ == kDosOk && at < bytes.size();) {
+    size_t written = 0;
+    rc_ = env->WriteAt(file_, size_, bytes.data() + at, std::min(kChunk, bytes.size() - at),
+                       &written);
+    if (rc_ == kDosOk && written == 0) rc_ = kDosDiskFull;
+    at += written;
+    size_ += written;
+  }
+  return rc_ == kDosOk;
+}
+
+bool ReportFileWriter::Finish(std::string* error) {
+  Env* env = GetEnv();
+  if (rc_ == kDosOk) rc_ = env->SyncFile(file_);
+  if (rc_ == kDosOk) rc_ = NameFile(env, file_, path_);
+  if (rc_ == kDosOk) rc_ = env->SyncDirectoryOf(PStr(path_));
+  const int closed = env->CloseFile(file_);
+  file_ = kNoFile;
+  if (rc_ == kDosOk) rc_ = closed;
+  if (rc_ == kDosOk) return true;
+  *error = path_ + ": soubor nelze zapsat: " + OsErrorText(rc_);
   return false;
 }
 

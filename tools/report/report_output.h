@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/platform.h"
 #include "tools/common/rda_args.h"
 #include "tools/report/report_layout.h"
 
@@ -37,6 +38,32 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
 // disk, a directory that refuses the name) the file `path` is as it was,
 // nothing is left beside it, and *error says why.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error);
+
+// A report written as the file `path` piece by piece, so that a large one
+// is never held whole (a PDF, sheet by sheet): the pieces go into a file
+// without a name in the same directory, which takes the name at Finish as
+// WriteWholeFile's bytes do. A writer destroyed unfinished, or one whose
+// Append failed, leaves the file `path` as it was and nothing beside it.
+class ReportFileWriter {
+ public:
+  ReportFileWriter() = default;
+  ~ReportFileWriter();
+  ReportFileWriter(const ReportFileWriter&) = delete;
+  ReportFileWriter& operator=(const ReportFileWriter&) = delete;
+
+  // False with *error when the file cannot be begun.
+  bool Start(const std::string& path, std::string* error);
+  // False once a write failed; Finish then says why.
+  bool Append(std::string_view bytes);
+  // Puts the file on the disk under its name; false with *error.
+  bool Finish(std::string* error);
+
+ private:
+  std::string path_;
+  FileId file_ = kNoFile;
+  uint64_t size_ = 0;
+  int rc_ = kDosOk;
+};
 
 // Writes the report to standard output, or to the file `path` when it is
 // not empty; false after an error printed to standard error.

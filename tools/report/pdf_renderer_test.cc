@@ -1,0 +1,88 @@
+#include "tools/report/pdf_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace pv {
+namespace {
+
+class StringSink : public PdfSink {
+ public:
+  explicit StringSink(size_t limit = std::string::npos) : limit_(limit) {}
+  bool Write(std::string_view bytes) override {
+    if (bytes_.size() + bytes.size() > limit_) return false;
+    bytes_.append(bytes);
+    return true;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  size_t limit_;
+  std::string bytes_;
+};
+
+ReportDocument Statement(size_t rows, std::string caption) {
+  ReportDocument doc;
+  doc.title = "Truhlářství Dub s.r.o.";
+  doc.prepared = "31. 3. 2026";
+  ReportTable t;
+  t.heading = "Výkaz 1, strana 1";
+  t.columns = {{"řádek", true, false}, {"text řádku", false, true}, {"sl. 1", true, false}};
+  for (size_t r = 1; r <= rows; r++) {
+    t.rows.push_back({{std::to_string(r), caption, "-1 234,50"}, r == rows});
+  }
+  doc.tables.push_back(t);
+  return doc;
+}
+
+// The number of sheets a PDF says it has.
+int Sheets(const std::string& pdf) {
+  std::smatch m;
+  if (!std::regex_search(pdf, m, std::regex("/Type /Pages\\s*/Kids \\[[^\\]]*\\]\\s*/Count (\\d+)"))) return -1;
+  return std::stoi(m[1]);
+}
+
+TEST(RenderPdf, WritesAWholePdfWhoseSheetsGrowWithTheRows) {
+  if (!PdfSupported()) GTEST_SKIP() << kPdfUnsupported;
+  int last = 0;
+  for (size_t rows : {1, 60, 400}) {
+    StringSink sink;
+    std::string error;
+    ASSERT_TRUE(RenderPdf(Statement(rows, "Pohledávky"), &sink, &error)) << error;
+    EXPECT_EQ(sink.bytes().compare(0, 5, "%PDF-"), 0);
+    EXPECT_NE(sink.bytes().find("%%EOF", sink.bytes().size() - 8), std::string::npos);
+    const int sheets = Sheets(sink.bytes());
+    EXPECT_GT(sheets, last) << rows;
+    last = sheets;
+  }
+  EXPECT_GE(last, 7);  // 400 rows of some 55 a sheet
+}
+
+TEST(RenderPdf, RefusesACharacterNoFontHasAndASinkThatFails) {
+  if (!PdfSupported()) GTEST_SKIP() << kPdfUnsupported;
+  std::string error;
+  StringSink sink;
+  // A private-use character of the last plane: no font draws it.
+  EXPECT_FALSE(RenderPdf(Statement(3, "Zásoby \xF4\x8F\xBF\xBD"), &sink, &error));
+  EXPECT_NE(error.find("U+10FFFD"), std::string::npos) << error;
+  EXPECT_NE(error.find("Zásoby"), std::string::npos) << error;
+
+  StringSink full(1000);
+  error.clear();
+  EXPECT_FALSE(RenderPdf(Statement(3, "Zásoby"), &full, &error));
+  EXPECT_EQ(error, "PDF nelze zapsat");
+}
+
+TEST(RenderPdf, SetsARowTallerThanASheetLineByLine) {
+  if (!PdfSupported()) GTEST_SKIP() << kPdfUnsupported;
+  std::string caption;
+  for (int i = 0; i < 600; i++) caption += "slovo" + std::to_string(i) + " ";
+  StringSink sink;
+  std::string error;
+  ASSERT_TRUE(RenderPdf(Statement(2, caption), &sink, &error)) << error;
+  EXPECT_GE(Sheets(sink.bytes()), 2);
+}
+
+}  // namespace
+}  // namespace pv
