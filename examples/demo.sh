@@ -263,6 +263,17 @@ agree "Result of the month from PV150 and from statement 2 (column 2)" \
   --title "Truhlářství Dub s.r.o., výkazy za měsíc $month" --output statements.html)
 say
 say "== The statements for a browser and the printer: $tree/statements.html"
+# The same statements as A4 sheets to print and archive, where rda has PDF.
+if (cd "$tree" && "$rda" statement "data/P12A$month.RDA" "data/P12B$month.RDA" "data/P12C$month.RDA" \
+  "regroup/P12C$month.RDA" --captions "$here/data/captions.csv" --format pdf \
+  --title "Truhlářství Dub s.r.o., výkazy za měsíc $month" --output statements.pdf 2>"$tree/pdf.err"); then
+  say "== The same statements as A4 sheets: $tree/statements.pdf"
+elif grep -q 'bez formátu pdf' "$tree/pdf.err"; then
+  say "== No statements.pdf: $(cat "$tree/pdf.err")"
+else
+  problem "rda statement --format pdf failed: $(cat "$tree/pdf.err")"
+fi
+rm -f "$tree/pdf.err"
 
 # --- The expected outputs -------------------------------------------------------
 
@@ -288,5 +299,6 @@ say "               P150$month.RDA and P150MD.RDA out"
 say "   regroup/    OBRATY.RDA in; P12C$month.RDA out, statement 3 regrouped"
 say "   csv/        every output as CSV, and the statements and summaries as rda sums them"
 say "   statements.html  the statements for a browser and the printer (A4)"
+say "   statements.pdf   the same statements as A4 sheets"
 say "   Look into any of them with $rda dump FILE (a plain file needs --def RDF/NAME.RDF too)."
 exit $status

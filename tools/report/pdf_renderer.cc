@@ -16,6 +16,21 @@
 #include <pango/pangocairo.h>
 #endif
 
+// fontconfig, loading its configuration once a process, leaves a few
+// hundred bytes of it unreachable, whatever its caller frees; the leak
+// checker of the sanitizer builds is told so, quietly.
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PV_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace pv {
 
 namespace {
