@@ -673,7 +673,9 @@ TEST_F(IndexFileTest, TheKeyListHoldsTheLiveEntriesThatHaveAKeyText) {
   index->ClearList();
   EXPECT_EQ(index->ListCount(), 0);
 
-  std::unique_ptr<IndexFile> pv120 = Attach("X01", Pv120Options());  // no key list
+  Options no_list;
+  no_list.key_list = false;  // as PV120 opens its files
+  std::unique_ptr<IndexFile> pv120 = Attach("X01", no_list);
   pv120->BuildList();
   EXPECT_EQ(pv120->ListCount(), 0);
   EXPECT_TRUE(g_reports.empty());

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "support/console.h"
+#include "support/options.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -27,6 +28,17 @@ struct RunSettings {
   PStr structure_suffix;               // appended to "STR21"
   bool regroup = false;                // regrouped statement 3
 };
+
+// The options PV120 opens its files with: an identifier the definition
+// lacks reads as the empty text, names split at the first and last dot, no
+// key list.
+inline Options Pv120Options() {
+  Options options;
+  options.missing_field = MissingField::kEmptyText;
+  options.name_split = NameSplit::kFirstAndLastDot;
+  options.key_list = false;
+  return options;
+}
 
 // The usage text shown when the command line is too short (Kamenický; it
 // begins with a blank, so the console shows two blanks after "Chyba:").

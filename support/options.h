@@ -8,9 +8,10 @@
 // process-wide state.
 //
 // The two programs differ in the first three members: PV120's files are
-// opened with Pv120Options(), PV150's with the defaults.
+// opened with Pv120Options() (pv120/run_settings.h), PV150's with the
+// defaults.
 //
-//   Options options = Pv120Options();
+//   Options options;
 //   options.write_behind = &group;   // outputs written in blocks
 //   auto f = RecordFile::Open('R', "..\\DEF\\OBRATY", "OBRATY.RDA", options);
 
@@ -69,17 +70,6 @@ struct Options {
   // outlive every file opened with it.
   WriteBehindGroup* write_behind = nullptr;
 };
-
-// The options PV120 opens its files with: an identifier the definition
-// lacks reads as the empty text, names split at the first and last dot, no
-// key list.
-inline Options Pv120Options() {
-  Options options;
-  options.missing_field = MissingField::kEmptyText;
-  options.name_split = NameSplit::kFirstAndLastDot;
-  options.key_list = false;
-  return options;
-}
 
 }  // namespace pv
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pv120/run_settings.h"
 #include "recfile/record_file.h"
 #include "tools/common/rda_console.h"
 
