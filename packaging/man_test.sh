@@ -37,8 +37,9 @@ for s in "${subs[@]}"; do
   grep -qx "\.Ss rda $s" "$dir/rda.1" || fail "rda.1 has no section \".Ss rda $s\""
   while read -r option; do
     # The section of the subcommand: from its .Ss line to the next .S[sh].
+    # grep reads it all (not -q), so that awk never writes into a closed pipe.
     awk -v head=".Ss rda $s" '$0 == head { on = 1; next } on && /^\.S[sh] / { exit } on' \
-      "$dir/rda.1" | grep -qE "^\.It Fl -${option#--}( |$)" ||
+      "$dir/rda.1" | grep -E "^\.It Fl -${option#--}( |$)" >/dev/null ||
       fail "rda.1, section rda $s, does not describe $option"
   done < <("$rda" "$s" --help | sed -n 's/^  \(--[a-z][a-z0-9-]*\).*/\1/p' | sort -u)
 done

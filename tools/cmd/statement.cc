@@ -1,7 +1,6 @@
-// rda statement: the cells of statement files summed and laid out as the
-// printed statements. One file on purpose: reading the cells, the layout
-// of pages and rows and the options are one subcommand, kept beside its
-// usage as every subcommand is.
+// rda statement: the cells of statement files summed, and laid out as the
+// printed statements (tools/report/statement_report.h). Reading the cells
+// and the options are kept here beside the usage, as every subcommand is.
 
 #include "tools/cmd/statement.h"
 
@@ -19,24 +18,20 @@
 #include "tools/common/rda_text.h"
 #include "tools/report/captions.h"
 #include "tools/report/pdf_renderer.h"
-#include "tools/report/report_output.h"
+#include "tools/report/render_flat.h"
+#include "tools/report/render_html.h"
+#include "tools/report/render_text.h"
+#include "tools/report/render_xlsx.h"
+#include "tools/report/statement_layout.h"
+#include "tools/report/statement_report.h"
 
 namespace pv {
 
 namespace {
 
-// One cell of a statement: the sum of the records of a page, row and
-// column. In the rows of unmatched accounts `second` sums the second
-// amount (KCD).
-struct Cell {
-  int64_t page;
-  int64_t row;
-  int64_t column;
-  int64_t amount;
-  int64_t second;
-};
 
-bool CellBefore(const Cell& a, const Cell& b) {
+
+bool CellBefore(const StatementCell& a, const StatementCell& b) {
   if (a.page != b.page) return a.page < b.page;
   if (a.row != b.row) return a.row < b.row;
   return a.column < b.column;
@@ -51,9 +46,6 @@ uint64_t Mix(uint64_t h) {
   h *= 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 33);
 }
-
-// The rows of accounts that no line of statement 3 holds: page 0, column 0.
-bool IsAccountRow(const Cell& c) { return c.page == 0 && c.column == 0; }
 
 // The cells of a file found by page, row and column in a table of open
 // addressing: an array of slots and an array of cells, both growing by
@@ -72,18 +64,18 @@ class CellSums {
           Grow();
           return Find(page, row, column);
         }
-        cells_.push_back(Cell{page, row, column, 0, 0});
+        cells_.push_back(StatementCell{page, row, column, 0, 0});
         slots_[i] = static_cast<uint32_t>(cells_.size());
         return static_cast<uint32_t>(cells_.size() - 1);
       }
-      const Cell& c = cells_[slot - 1];
+      const StatementCell& c = cells_[slot - 1];
       if (c.page == page && c.row == row && c.column == column) return slot - 1;
     }
   }
-  Cell& at(uint32_t n) { return cells_[n]; }
+  StatementCell& at(uint32_t n) { return cells_[n]; }
 
   // The cells by page, row and column.
-  std::vector<Cell> Sorted() {
+  std::vector<StatementCell> Sorted() {
     std::sort(cells_.begin(), cells_.end(), CellBefore);
     return std::move(cells_);
   }
@@ -100,7 +92,7 @@ class CellSums {
     slots_.assign(2 * slots_.size(), 0);
     const uint64_t mask = slots_.size() - 1;
     for (size_t n = 0; n < cells_.size(); n++) {
-      const Cell& c = cells_[n];
+      const StatementCell& c = cells_[n];
       uint64_t i = Hash(c.page, c.row, c.column) & mask;
       while (slots_[i] != 0) i = (i + 1) & mask;
       slots_[i] = static_cast<uint32_t>(n + 1);
@@ -108,7 +100,7 @@ class CellSums {
   }
 
   std::vector<uint32_t> slots_;  // 1 + the index of a cell; 0 for a free slot
-  std::vector<Cell> cells_;
+  std::vector<StatementCell> cells_;
 };
 
 // The cells of records met before, found by the bytes of the record that
@@ -183,25 +175,15 @@ class CellsByBytes {
   size_t used_ = 0;
 };
 
-// A statement file read and summed.
-struct StatementFile {
-  std::string name;   // the path as given, as valid UTF-8
-  int statement = 0;  // 1, 2, 3
-  // The regrouped statement 3: STRANA the target row, RAD the account,
-  // SLOUP the amount code.
-  bool regrouped = false;
-  std::vector<Cell> cells;  // by page, row, column
-};
-
 // The regrouped statement 3 is told from its records, which no statement
 // of cells has: every record has a target row (STRANA) of 1 or more, an
 // account of the six-digit chart in RAD (1000 to 999999: the classes 0 to
 // 9 without the accounts below 001000, which no chart uses) and an amount
 // code (1 to 20) in SLOUP. The rows of a statement are numbered far below
 // 1000.
-bool LooksRegrouped(const std::vector<Cell>& cells) {
+bool LooksRegrouped(const std::vector<StatementCell>& cells) {
   if (cells.empty()) return false;
-  return std::all_of(cells.begin(), cells.end(), [](const Cell& c) {
+  return std::all_of(cells.begin(), cells.end(), [](const StatementCell& c) {
     return c.page >= 1 && c.row >= 1000 && c.row <= 999999 && c.column >= 1 && c.column <= 20;
   });
 }
@@ -262,7 +244,7 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
              KamToUtf8(field.ident.view()) + " „" + std::string(TrimBlanksView(KamToUtf8(text.view()))) + "“ " + why;
     return false;
   };
-  auto too_large = [&](const Cell& c) {
+  auto too_large = [&](const StatementCell& c) {
     *error = out->name + ": věta " + std::to_string(records.number()) + ": součet buňky (strana " +
              std::to_string(c.page) + ", řádek " + std::to_string(c.row) + ", sloupec " +
              std::to_string(c.column) + ") je příliš velký";
@@ -290,7 +272,7 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
     }
     int64_t amount, second;
     if (!number(amount_field, decimals, &amount)) return false;
-    Cell& c = sums.at(n);
+    StatementCell& c = sums.at(n);
     if (!AddAmount(&c.amount, amount)) return too_large(c);
     if (has_second && IsAccountRow(c)) {
       if (!number(second_field, decimals, &second)) return false;
@@ -308,161 +290,80 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
   return true;
 }
 
-// Lays the summed files out as tables or as flat rows.
-class Layout {
- public:
-  Layout(const StatementOptions& o, const Captions& captions)
-      : captions_(captions),
-        decimals_(o.whole ? 0 : 2),
-        style_(o.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech) {}
-
-  void AddTables(const StatementFile& file, ReportDocument* doc) const;
-  void AddRows(const StatementFile& file, FlatTable* flat) const;
-
- private:
-  std::string Caption(const StatementFile& file, int64_t page, int64_t row) const {
-    const std::string* c = captions_.Find({file.statement, page, row});
-    return c != nullptr ? *c : std::string();
-  }
-  std::string Money(int64_t v) const { return AmountText(v, decimals_, style_); }
-  FlatValue Plain(int64_t v) const {
-    return FlatValue::Number(AmountText(v, decimals_, NumberStyle::kPlain));
-  }
-  ReportTable Table(const StatementFile& file, std::string heading) const {
-    ReportTable t;
-    t.heading = "Výkaz " + std::to_string(file.statement) + heading;
-    t.source = file.name;
-    return t;
-  }
-  void AddPage(const StatementFile& file, std::span<const Cell> cells, ReportDocument* doc) const;
-  void AddAccounts(const StatementFile& file, const std::vector<Cell>& cells,
-                   ReportDocument* doc) const;
-  void AddRegrouped(const StatementFile& file, ReportDocument* doc) const;
-
-  const Captions& captions_;
-  int decimals_;
-  NumberStyle style_;
-};
-
-void Layout::AddTables(const StatementFile& file, ReportDocument* doc) const {
-  if (file.cells.empty()) {
-    ReportTable t = Table(file, "");
-    t.empty = "soubor nemá žádnou platnou větu";
-    doc->tables.push_back(std::move(t));
-    return;
-  }
-  if (file.regrouped) {
-    AddRegrouped(file, doc);
-    return;
-  }
-  // Pages in ascending order; the rows of unmatched accounts come last.
-  std::vector<Cell> accounts, page;
-  for (size_t i = 0; i < file.cells.size(); i++) {
-    const Cell& c = file.cells[i];
-    if (IsAccountRow(c)) {
-      accounts.push_back(c);
-    } else {
-      page.push_back(c);
+// The month a set of files holds by their names; 0 when no name tells.
+// False with *error when two names tell different months.
+bool MonthOfFiles(const std::vector<std::string>& paths, int* month, std::string* error) {
+  *month = 0;
+  std::string first;
+  for (const std::string& p : paths) {
+    const int m = MonthOfName(p);
+    if (m == 0) continue;
+    if (*month != 0 && m != *month) {
+      *error = "soubory jsou z různých měsíců: " + ValidUtf8(first) + " a " + ValidUtf8(p);
+      return false;
     }
-    const bool page_ends = i + 1 == file.cells.size() || file.cells[i + 1].page != c.page;
-    if (page_ends && !page.empty()) {
-      AddPage(file, page, doc);
-      page.clear();
-    }
+    *month = m;
+    first = p;
   }
-  if (!accounts.empty()) AddAccounts(file, accounts, doc);
+  return true;
 }
 
-// A page: its rows in ascending order, its columns in ascending order of
-// their numbers, whichever rows they occur on, each headed by its number.
-void Layout::AddPage(const StatementFile& file, std::span<const Cell> cells,
-                     ReportDocument* doc) const {
-  const int64_t page = cells.front().page;
-  ReportTable t = Table(file, ", strana " + std::to_string(page));
-  std::vector<int64_t> columns;
-  for (const Cell& c : cells) columns.push_back(c.column);
-  std::sort(columns.begin(), columns.end());
-  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-  const size_t first = captions_.loaded() ? 2 : 1;
-  t.columns.push_back({"řádek", true, false});
-  if (captions_.loaded()) t.columns.push_back({"text řádku", false, true});
-  for (int64_t column : columns) {
-    t.columns.push_back({"sl. " + std::to_string(column), true, false});
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// This period and the other's, from the options, the layout and the names
+// of the files. With a layout the period must be known whole: a statement
+// to file and sign needs its year, which no file of the programs holds.
+bool FindPeriods(const StatementOptions& o, const StatementLayout* layout, ReportPeriod* period,
+                 ReportPeriod* other, std::string* error) {
+  ReportPeriod given;
+  if (!o.period.empty()) {
+    ParsePeriod(o.period, &given);  // read when the options were
+  } else if (layout != nullptr) {
+    given = layout->period;
   }
-  for (size_t i = 0; i < cells.size();) {
-    const int64_t row = cells[i].row;
-    ReportRow r;
-    r.cells.resize(t.columns.size());
-    r.cells[0] = std::to_string(row);
-    if (captions_.loaded()) r.cells[1] = Caption(file, page, row);
-    for (; i < cells.size() && cells[i].row == row; i++) {
-      const size_t at =
-          std::lower_bound(columns.begin(), columns.end(), cells[i].column) - columns.begin();
-      r.cells[first + at] = Money(cells[i].amount);
-    }
-    t.rows.push_back(std::move(r));
+  int month = 0;
+  if (!MonthOfFiles(o.paths, &month, error)) return false;
+  *period = given;
+  if (given.month == 0) {
+    period->month = month;
+  } else if (month != 0 && month != given.month) {
+    *error = "soubory výkazů jsou podle jmen za měsíc " + TwoDigits(month) + ", období je " +
+             std::to_string(given.year) + "-" + TwoDigits(given.month);
+    return false;
   }
-  doc->tables.push_back(std::move(t));
+  if (layout != nullptr && period->month == 0) {
+    *error = "měsíc období není znám (jména souborů ho neříkají): zadejte --period RRRR-MM";
+    return false;
+  }
+  if (layout != nullptr && period->year == 0) {
+    *error = "rok období není znám: zadejte --period " +
+             (period->month != 0 ? "RRRR-" + TwoDigits(period->month) : std::string("RRRR-MM")) +
+             " (nebo period = \"RRRR\" v rozvržení)";
+    return false;
+  }
+  *other = ReportPeriod();
+  if (o.compare.empty()) return true;
+  if (!o.compare_period.empty()) {
+    ParsePeriod(o.compare_period, other);
+    return true;
+  }
+  int other_month = 0;
+  if (!MonthOfFiles(o.compare, &other_month, error)) return false;
+  if (other_month != 0) *other = MonthBefore(*period, other_month);
+  if (period->year == 0) other->year = 0;
+  return true;
 }
 
-void Layout::AddAccounts(const StatementFile& file, const std::vector<Cell>& cells,
-                         ReportDocument* doc) const {
-  ReportTable t = Table(file, ", účty mimo řádky výkazu");
-  t.columns = {
-      {"řádek", false, false}, {"částka (OM)", true, false}, {"druhá částka (OD)", true, false}};
-  for (const Cell& c : cells) {
-    t.rows.push_back({{"účet " + AccountText(c.row), Money(c.amount), Money(c.second)}, false});
+std::string FailureText(const ReportCheck& c, int decimals) {
+  auto money = [&](int64_t v) { return AmountText(v, decimals, NumberStyle::kCzech); };
+  std::string text = "kontrola „" + c.name + "“ nesouhlasí";
+  if (!c.column.empty()) text += ", " + c.column;
+  int64_t difference = 0;
+  text += ": " + money(c.left_value) + " a " + money(c.right_value);
+  if (!__builtin_sub_overflow(c.left_value, c.right_value, &difference)) {
+    text += ", rozdíl " + money(difference);
   }
-  doc->tables.push_back(std::move(t));
-}
-
-// The regrouped statement by target row, account and amount code; a target
-// row takes the caption of that row on page 1 of its statement.
-void Layout::AddRegrouped(const StatementFile& file, ReportDocument* doc) const {
-  ReportTable t = Table(file, ", přeskupený");
-  t.columns.push_back({"řádek", true, false});
-  if (captions_.loaded()) t.columns.push_back({"text řádku", false, true});
-  t.columns.push_back({"účet", false, false});
-  t.columns.push_back({"kód", true, false});
-  t.columns.push_back({"částka", true, false});
-  for (const Cell& c : file.cells) {
-    ReportRow r;
-    r.cells.push_back(std::to_string(c.page));
-    if (captions_.loaded()) r.cells.push_back(Caption(file, 1, c.page));
-    r.cells.push_back(AccountText(c.row));
-    r.cells.push_back(std::to_string(c.column));
-    r.cells.push_back(Money(c.amount));
-    t.rows.push_back(std::move(r));
-  }
-  doc->tables.push_back(std::move(t));
-}
-
-const std::vector<std::string> kFlatColumns = {
-    "file", "statement", "page", "row", "column", "account", "caption", "amount", "second_amount"};
-
-void Layout::AddRows(const StatementFile& file, FlatTable* flat) const {
-  auto number = [](int64_t v) { return FlatValue::Number(std::to_string(v)); };
-  auto caption = [](std::string text) {
-    return text.empty() ? FlatValue::None() : FlatValue::Text(std::move(text));
-  };
-  for (const Cell& c : file.cells) {
-    std::vector<FlatValue> row = {FlatValue::Text(file.name), number(file.statement)};
-    if (file.regrouped) {
-      row.insert(row.end(), {FlatValue::None(), number(c.page), number(c.column),
-                             FlatValue::Text(AccountText(c.row)), caption(Caption(file, 1, c.page)),
-                             Plain(c.amount), FlatValue::None()});
-    } else if (IsAccountRow(c)) {
-      row.insert(
-          row.end(),
-          {number(c.page), number(c.row), number(c.column), FlatValue::Text(AccountText(c.row)),
-           FlatValue::Text("účet " + AccountText(c.row)), Plain(c.amount), Plain(c.second)});
-    } else {
-      row.insert(row.end(),
-                 {number(c.page), number(c.row), number(c.column), FlatValue::None(),
-                  caption(Caption(file, c.page, c.row)), Plain(c.amount), FlatValue::None()});
-    }
-    flat->rows.push_back(std::move(row));
-  }
+  return text;
 }
 
 }  // namespace
@@ -486,8 +387,26 @@ int RunStatement(const StatementOptions& options) {
   Captions captions;
   std::string error;
   std::vector<std::string> inputs = options.paths;
+  inputs.insert(inputs.end(), options.compare.begin(), options.compare.end());
   inputs.push_back(options.captions);
+  inputs.push_back(options.layout);
   if (!OutputIsNoInput(options.output, inputs, &error)) {
+    PrintError(error);
+    return 1;
+  }
+  StatementLayout layout;
+  if (!options.layout.empty()) {
+    std::string text;
+    if (!ReadWholeFile(options.layout, &text, &error) ||
+        !ParseStatementLayout(ValidUtf8(options.layout), text, &layout, &error)) {
+      PrintError(error);
+      return 1;
+    }
+  }
+  const StatementLayout* with_layout = options.layout.empty() ? nullptr : &layout;
+  StatementReportOptions ro;
+  ro.layout = with_layout;
+  if (!FindPeriods(options, with_layout, &ro.period, &ro.other_period, &error)) {
     PrintError(error);
     return 1;
   }
@@ -496,49 +415,90 @@ int RunStatement(const StatementOptions& options) {
     PrintError(error);
     return 1;
   }
-  std::vector<StatementFile> files(options.paths.size());
-  for (size_t i = 0; i < files.size(); i++) {
-    if (!ReadStatementFile(options, options.paths[i], static_cast<int>(i) + 1, &files[i], &error)) {
+  auto read = [&](const std::vector<std::string>& paths, std::vector<StatementFile>* files) {
+    files->resize(paths.size());
+    for (size_t i = 0; i < paths.size(); i++) {
+      if (!ReadStatementFile(options, paths[i], static_cast<int>(i) + 1, &(*files)[i], &error)) {
+        PrintError(error);
+        return false;
+      }
+    }
+    return true;
+  };
+  std::vector<StatementFile> files, others;
+  if (!read(options.paths, &files) || !read(options.compare, &others)) return 1;
+  ro.captions = &captions;
+  ro.decimals = options.whole ? 0 : 2;
+  ro.style = options.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech;
+  ro.others = options.compare.empty() ? nullptr : &others;
+  ro.changed_only = options.changed_only;
+  ro.page_per_statement = options.page_per_statement;
+  ro.title = ValidUtf8(options.title);
+  if (ro.title.empty() && with_layout == nullptr && options.format == ReportFormat::kHtml) {
+    for (const StatementFile& f : files) ro.title += (ro.title.empty() ? "" : ", ") + f.name;
+  }
+  std::vector<ReportCheck> checks;
+  if (!EvaluateChecks(files, ro, &checks, &error)) {
+    PrintError(error);
+    return 1;
+  }
+
+  // Standard output takes the report in pieces as it is made; a file is
+  // written whole at the end.
+  std::string whole;
+  ReportSink collected(&whole);
+  ReportSink pieces([](std::string_view piece) { return WriteReport("", piece); });
+  ReportSink& sink = options.output.empty() && options.format != ReportFormat::kXlsx ? pieces
+                                                                                      : collected;
+  bool written = true;
+  if (options.format == ReportFormat::kCsv || options.format == ReportFormat::kJson) {
+    FlatWriter writer(options.format, StatementFlatColumns(ro), &sink);
+    if (!WriteStatementRows(files, ro, &writer, &error)) {
       PrintError(error);
       return 1;
     }
-  }
-  const Layout layout(options, captions);
-  std::string report;
-  if (options.format == ReportFormat::kCsv || options.format == ReportFormat::kJson) {
-    FlatTable flat;
-    flat.columns = kFlatColumns;
-    for (const StatementFile& f : files) layout.AddRows(f, &flat);
-    report = options.format == ReportFormat::kCsv ? RenderCsv(flat) : RenderJson(flat);
+    writer.Finish();
   } else {
     ReportDocument doc;
-    doc.title = ValidUtf8(options.title);
-    if (doc.title.empty() && options.format == ReportFormat::kHtml) {
-      for (const StatementFile& f : files) doc.title += (doc.title.empty() ? "" : ", ") + f.name;
+    if (!BuildStatementDocument(files, ro, &doc, &error)) {
+      PrintError(error);
+      return 1;
     }
-    for (const StatementFile& f : files) {
-      // The statements follow one another on a sheet unless each is asked
-      // to begin one.
-      const size_t first = doc.tables.size();
-      layout.AddTables(f, &doc);
-      if (options.page_per_statement && first < doc.tables.size()) doc.tables[first].new_page = true;
-    }
-    if (options.format == ReportFormat::kPdf) return WritePdfReport(options.output, doc) ? 0 : 1;
-    if (options.format == ReportFormat::kXlsx) {
-      // A sheet for each page, its amounts as numbers.
-      if (!RenderXlsx(doc, XlsxSheets::kPerTable, "", options.output, &report, &error)) {
+    files.clear();
+    files.shrink_to_fit();
+    if (options.format == ReportFormat::kPdf) {
+      // Written sheet by sheet, to the file or standard output.
+      written = WritePdfReport(options.output, doc);
+    } else if (options.format == ReportFormat::kXlsx) {
+      // A sheet for each page, its amounts as numbers; the checks on one of
+      // their own.
+      if (!RenderXlsx(doc, XlsxSheets::kPerTable, "", options.output, &whole, &error)) {
         PrintError(error);
         return 1;
       }
+    } else if (options.format == ReportFormat::kHtml) {
+      RenderHtml(doc, &sink);
     } else {
-      report = options.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+      RenderText(doc, &sink);
     }
   }
-  return WriteReport(options.output, report) ? 0 : 1;
+  if (!written || !sink.Finish()) return 1;
+  if (options.format != ReportFormat::kPdf && &sink == &collected &&
+      !WriteReport(options.output, whole)) {
+    return 1;
+  }
+  bool failed = false;
+  for (const ReportCheck& c : checks) {
+    if (!c.evaluated || c.ok || !options.check) continue;
+    PrintError(FailureText(c, ro.decimals));
+    failed = true;
+  }
+  return failed ? 1 : 0;
 }
 
 const char kStatementUsage[] =
-    "Použití: rda statement SOUBOR... [--captions POPISY]\n"
+    "Použití: rda statement SOUBOR... [--layout ROZVRŽENÍ.toml [--period RRRR-MM] [--check]]\n"
+    "                      [--compare SOUBOR]... [--changed] [--captions POPISY]\n"
     "                      [--format text|csv|json|html|xlsx|pdf] [--page-per-statement]\n"
     "                      [--whole] [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
     "\n"
@@ -551,6 +511,21 @@ const char kStatementUsage[] =
     "přeskupený výkaz 3 (PV120 typ 3 a „4“) se pozná z vět a ukáže se jako\n"
     "cílový řádek, účet, kód částky a částka.\n"
     "\n"
+    "S rozvržením (TOML, viz docs/statements.md) jsou výkazy takové, jak je firma\n"
+    "podává a podepisuje: firma, IČO, sídlo, názvy výkazů a stran, období\n"
+    "(„k 31. 3. 2026“, „za období 1. 1. – 31. 3. 2026“), nadpisy sloupců, texty\n"
+    "a úrovně řádků, součtové řádky, podpisy a oddíl kontrol (aktiva = pasiva).\n"
+    "\n"
+    "  --layout ROZVRŽENÍ  rozvržení výkazů firmy (TOML v UTF-8)\n"
+    "  --period RRRR-MM    období; RRRR: měsíc ze jmen souborů (P12A03: březen);\n"
+    "                      bez --period platí period z rozvržení, jinak chyba\n"
+    "  --check             nesouhlasící kontrola ukončí rda kódem 1 (výkaz se\n"
+    "                      přesto zapíše, rozdíly jdou na chybový výstup)\n"
+    "  --compare SOUBOR    soubor výkazu jiného období (lze opakovat): ke každému\n"
+    "                      sloupci toto období, jiné období, změna a změna v %\n"
+    "  --compare-period RRRR-MM  období srovnávaných souborů (jinak měsíc z jejich\n"
+    "                      jmen, v roce, kdy byl naposledy před tímto obdobím)\n"
+    "  --changed           s --compare jen řádky, jejichž částky se změnily\n"
     "  --captions POPISY   popisy řádků: CSV statement,page,row,caption v UTF-8\n"
     "                      (jméno končí .csv) nebo struktura výkazů STR21.RDA\n"
     "                      (definice STRUK21, položka NAZEV)\n"
@@ -558,30 +533,34 @@ const char kStatementUsage[] =
     "  --def DEFINICE.RDF  definice prostých souborů výkazů\n"
     "  --format text       tabulky pro terminál (výchozí)\n"
     "  --format csv        CSV, řádek na buňku: file,statement,page,row,column,\n"
-    "                      account,caption,amount,second_amount\n"
+    "                      account,caption,amount,second_amount (s rozvržením,\n"
+    "                      srovnáním a kontrolami další sloupce, viz rda(1))\n"
     "  --format json       totéž jako pole objektů\n"
     "  --format html       jedna stránka pro prohlížeč a tisk na A4\n"
     "  --format pdf        listy A4 k tisku a archivaci (na terminál jen s --output)\n"
     "  --page-per-statement  každý výkaz na novém listu (jinak výkazy plynou\n"
-    "                      za sebou)\n"
+    "                      za sebou, nežádá-li rozvržení jinak)\n"
     "  --format xlsx       sešit pro tabulkový procesor (jen s --output): list\n"
     "                      na každou stranu, popisy řádků v prvním sloupci,\n"
-    "                      částky jako čísla\n"
+    "                      částky jako čísla, kontroly na listu Kontroly\n"
     "  --whole             celé Kč (KCStis) místo Kč s haléři (KCS)\n"
     "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
     "  --title TITULEK     titulek (výchozí jména souborů)\n"
     "  --plain-numbers     částky jako 1250000.00 místo 1 250 000,00\n"
     "\n"
-    "Příklad:\n"
+    "Příklady:\n"
     "  rda statement data/P12A03.RDA data/P12B03.RDA --captions popisy.csv \\\n"
-    "      --format html --output vykazy.html\n";
+    "      --format html --output vykazy.html\n"
+    "  rda statement data/P12A03.RDA data/P12B03.RDA --layout vykazy.toml \\\n"
+    "      --period 2026-03 --check --compare unor/P12A02.RDA --compare unor/P12B02.RDA\n";
 
 int StatementCommand(SubcommandCall& call) {
-  static constexpr Option kOptions[] = {{"--captions", true}, {"--captions-def", true},
-                                        {"--def", true},      {"--format", true},
-                                        {"--whole", false},   {"--output", true},
-                                        {"--title", true},    {"--plain-numbers", false},
-                                        {"--page-per-statement", false}};
+  static constexpr Option kOptions[] = {
+      {"--captions", true}, {"--captions-def", true},   {"--def", true},
+      {"--format", true},   {"--whole", false},         {"--output", true},
+      {"--title", true},    {"--plain-numbers", false}, {"--layout", true},
+      {"--period", true},   {"--check", false},         {"--compare", true},
+      {"--compare-period", true}, {"--changed", false}, {"--page-per-statement", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu", &exit_code)) {
     return exit_code;
@@ -592,7 +571,32 @@ int StatementCommand(SubcommandCall& call) {
   o.captions = call.Value("--captions");
   o.captions_definition = call.Value("--captions-def");
   o.whole = call.Flag("--whole");
+  o.layout = call.Value("--layout");
+  o.period = call.Value("--period");
+  o.check = call.Flag("--check");
+  o.compare = call.Values("--compare");
+  o.compare_period = call.Value("--compare-period");
+  o.changed_only = call.Flag("--changed");
   o.page_per_statement = call.Flag("--page-per-statement");
+  ReportPeriod p;
+  for (const std::string* period : {&o.period, &o.compare_period}) {
+    if (!period->empty() && !ParsePeriod(*period, &p)) {
+      return call.UsageError("období " + *period + " není RRRR-MM ani RRRR (například 2026-03)");
+    }
+  }
+  if (!o.compare_period.empty() && p.month == 0) {
+    return call.UsageError("--compare-period čeká RRRR-MM");
+  }
+  if (o.check && o.layout.empty()) {
+    return call.UsageError("--check ověřuje kontroly rozvržení: zadejte --layout");
+  }
+  if (o.changed_only && o.compare.empty()) {
+    return call.UsageError("--changed platí jen s --compare");
+  }
+  if (!o.layout.empty() && !LayoutSupported()) {
+    PrintError(kLayoutUnsupported);
+    return 1;
+  }
   if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
   return RunStatement(o);
 }

@@ -11,6 +11,8 @@
 #include "testing/fixture.h"
 #include "tools/cmd/load.h"
 #include "tools/rda_testing.h"
+#include "tools/report/statement_layout.h"
+#include "tools/sample_month_testing.h"
 
 namespace pv {
 namespace {
@@ -18,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using rda_testing::ConsoleFaultEnv;
 using rda_testing::EnvScope;
+using rda_testing::SampleMonth;
 using testing::TempDir;
 
 constexpr char kThin[] = "\xE2\x80\x89";
@@ -70,6 +73,8 @@ class RdaStatement : public ::testing::Test {
     for (std::string& p : o.paths) p = dir_.Sub(p);
     if (!o.captions.empty()) o.captions = dir_.Sub(o.captions);
     if (!o.output.empty()) o.output = dir_.Sub(o.output);
+    if (!o.layout.empty()) o.layout = dir_.Sub(o.layout);
+    for (std::string& p : o.compare) p = dir_.Sub(p);
     ConsoleFaultEnv env;
     EnvScope scope(&env);
     const int code = RunStatement(o);
@@ -335,6 +340,143 @@ TEST_F(RdaStatement, TheCommandTakesOneFileOrMoreAndKnownFormats) {
       EXPECT_EQ(env.out(), kStatementUsage);
     }
   }
+}
+
+// A balance sheet of two pages whose totals must agree.
+constexpr char kLayout[] =
+    "[firm]\nname = \"Dub\"\n"
+    "[[statement]]\nnumber = 1\ntitle = \"Rozvaha\"\ncolumns = { 1 = \"Běžné\" }\n"
+    "[[statement.page]]\nnumber = 1\ntitle = \"Aktiva\"\n"
+    "row = [{ id = \"AKTIVA\", caption = \"AKTIVA CELKEM\", sum = \"1..9\" },\n"
+    "       { row = 1, caption = \"Zásoby\" }]\n"
+    "[[statement.page]]\nnumber = 2\ntitle = \"Pasiva\"\n"
+    "row = [{ row = 1 }, { row = 2 }, { id = \"PASIVA\", formula = \"1 + 2\" }]\n"
+    "[[check]]\nname = \"aktiva = pasiva\"\n"
+    "left = { statement = 1, page = 1, row = \"AKTIVA\" }\n"
+    "right = { statement = 1, page = 2, row = \"PASIVA\" }\n";
+
+TEST_F(RdaStatement, TotalRowsAndChecksOfALayoutAndAFailedCheckWithCheck) {
+  if (!LayoutSupported()) GTEST_SKIP() << kLayoutUnsupported;
+  testing::WriteFile(Path("vykazy.toml"), kLayout);
+  Load("PV120.RDF", "P12A03.RDA",
+       std::string(kHead) + "1,1,1,60,0,60,0,0\n1,2,1,40,0,40,0,0\n2,1,1,70,0,70,0,0\n"
+                            "2,2,1,30,0,30,0,0\n2,2,2,5,0,5,0,0\n");
+  StatementOptions o = Files({"P12A03.RDA"});
+  o.layout = "vykazy.toml";
+  o.period = "2026";
+  o.plain_numbers = true;
+  Result r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* line :
+       {"Rozvaha k 31. 3. 2026, v Kč\n", "         AKTIVA CELKEM  100.00\n",
+        "    1    Zásoby          60.00\n", "    2                    40.00\n",
+        "-----  ----------  ------  -----\n                   100.00   5.00\n",
+        "aktiva = pasiva  sloupec 1 (Běžné)       100.00        100.00    0.00  v pořádku\n",
+        "aktiva = pasiva  sloupec 2                 0.00          5.00   -5.00  nesouhlasí\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
+  // Column 2 has a figure on the liabilities' side only: --check fails,
+  // after the report, naming the column and the difference.
+  o.check = true;
+  o.format = ReportFormat::kCsv;
+  o.output = "vykazy.csv";
+  r = Run(o);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "rda: kontrola „aktiva = pasiva“ nesouhlasí, sloupec 2: 0,00 a 5,00, rozdíl -5,00\n");
+  const testing::Bytes bytes = testing::ReadFile(Path("vykazy.csv"));
+  const std::string csv(bytes.begin(), bytes.end());
+  EXPECT_NE(csv.find(",1,1,,1,,AKTIVA CELKEM,100.00,,total,AKTIVA,item,Dub,,Rozvaha,k 31. 3. 2026,"
+                     "Kč,Aktiva,Běžné,"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",,,,2,,,,,check,,,,,,,,,sloupec 2,aktiva = pasiva,0.00,5.00,-5.00,differs\r\n"),
+            std::string::npos)
+      << csv;
+}
+
+TEST_F(RdaStatement, ABadLayoutOrAnUnknownYearIsNamedAndNothingIsWritten) {
+  if (!LayoutSupported()) GTEST_SKIP() << kLayoutUnsupported;
+  Load("PV120.RDF", "P12A03.RDA", std::string(kHead) + "1,1,1,60,0,60,0,0\n");
+  struct Case {
+    std::string layout, period, error;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"[[statement]]\nnumber = 7\n", "2026-03", "vykazy.toml:2:10: neznámý výkaz 7"},
+           {"[[statement]]\nnumber = 1\n[[statement.page]]\nnumber = 1\n"
+            "row = [{ id = \"A\", formula = \"B\" }, { id = \"B\", formula = \"A\" }]\n",
+            "2026-03", "vykazy.toml:5:30: výkaz 1, strana 1: součtový řádek"},
+           {"[firm\n", "2026-03", "vykazy.toml:1:6: neplatný TOML"},
+           {"[firm]\n", "", "rok období není znám: zadejte --period RRRR-03"},
+           {"[firm]\n", "2026-02", "soubory výkazů jsou podle jmen za měsíc 03, období je 2026-02"}}) {
+    testing::WriteFile(Path("vykazy.toml"), c.layout);
+    StatementOptions o = Files({"P12A03.RDA"});
+    o.layout = "vykazy.toml";
+    o.period = c.period;
+    o.output = "out.txt";
+    const Result r = Run(o);
+    EXPECT_EQ(r.exit_code, 1) << c.layout;
+    EXPECT_EQ(r.err.substr(0, 5), "rda: ") << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("out.txt"))) << c.layout;
+  }
+}
+
+TEST_F(RdaStatement, AnotherPeriodBesideThisOneWithRowsOfOnlyOnePeriod) {
+  Load("PV120.RDF", "P12A03.RDA", std::string(kHead) + "1,1,1,150,0,150,0,0\n1,2,1,40,0,40,0,0\n");
+  Load("PV120.RDF", "P12A02.RDA", std::string(kHead) + "1,1,1,100,0,100,0,0\n1,3,1,25,0,25,0,0\n");
+  StatementOptions o = Files({"P12A03.RDA"});
+  o.compare = {"P12A02.RDA"};
+  o.period = "2026-03";
+  o.format = ReportFormat::kCsv;
+  Result r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string file = Path("P12A03.RDA");
+  EXPECT_EQ(r.out,
+            "file,statement,page,row,column,account,caption,amount,second_amount,other_amount,"
+            "change,change_percent\r\n" +
+                file + ",1,1,1,1,,,150.00,,100.00,50.00,50.0\r\n" + file +
+                ",1,1,2,1,,,40.00,,,40.00,\r\n" + file + ",1,1,3,1,,,,,25.00,-25.00,-100.0\r\n");
+  o.format = ReportFormat::kText;
+  o.changed_only = true;
+  r = Run(o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("řádek  sl. 1, březen 2026  sl. 1, únor 2026   změna   změna %\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(RdaStatementSampleMonth, TheSampleLayoutsChecksHoldAndAChangedAmountBreaksThem) {
+  if (!LayoutSupported()) GTEST_SKIP() << kLayoutUnsupported;
+  SampleMonth month;
+  ASSERT_EQ(month.Run("PV120", rda_testing::kPv120Args).exit_code, 0);
+  const std::string args = "statement P12A03.RDA P12B03.RDA --layout '" +
+                           SampleMonth::Examples("data/statements.toml") +
+                           "' --period 2026-03 --check --plain-numbers";
+  testing::RunResult r = month.Run("rda", args);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const char* part : {"AKTIVA CELKEM                        2657940.06     2479571.77\n",
+                           "PASIVA CELKEM                                          2657940.06",
+                           "výsledek = řádek A.V.  sloupec 1 (Od počátku roku)    170621.78     "
+                           "170621.78    0.00  v pořádku\n"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << r.out;
+  }
+  // One hundred Kč more in the cash at the end of the month, and nowhere
+  // else: the assets no longer equal the liabilities in column 1.
+  std::string obraty = SampleMonth::Source("OBRATY");
+  const std::string cash = "211000,Pokladna,18432.00,0.00,19498.50,4370.00,9779.50,2268.00,"
+                           "29278.00,6638.00,41072.00,0.00";
+  ASSERT_NE(obraty.find(cash), std::string::npos);
+  obraty.replace(obraty.find(cash), cash.size(),
+                 "211000,Pokladna,18432.00,0.00,19498.50,4370.00,9779.50,2268.00,"
+                 "29278.00,6638.00,41172.00,0.00");
+  month.Load("OBRATY", "data/OBRATY.RDA", obraty);
+  ASSERT_EQ(month.Run("PV120", rda_testing::kPv120Args).exit_code, 0);
+  r = month.Run("rda", args);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("rda: kontrola „aktiva = pasiva“ nesouhlasí, sloupec 1 (Běžné období): "
+                       "2\u2009658\u2009040,06 a 2\u2009657\u2009940,06, rozdíl 100,00\n"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include "tools/common/rda_text.h"
 #include "tools/report/captions.h"
 #include "tools/report/pdf_renderer.h"
+#include "tools/report/render_flat.h"
+#include "tools/report/render_html.h"
+#include "tools/report/render_text.h"
+#include "tools/report/render_xlsx.h"
 #include "tools/report/report_output.h"
 
 namespace pv {
@@ -111,9 +115,6 @@ class SummaryLayout {
   std::string Unmatched(const std::vector<SummaryRecord>& records, std::string* error) const;
 
  private:
-  std::string Money(int64_t v) const {
-    return AmountText(v, 2, o_.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech);
-  }
   static FlatValue Plain(int64_t v) {
     return FlatValue::Number(AmountText(v, 2, NumberStyle::kPlain));
   }
@@ -124,7 +125,8 @@ class SummaryLayout {
   ReportTable LineTable(std::string heading, const Group& g) const;
   // The tables as the format shows them: a workbook has them on one sheet
   // named after the file, its amounts as numbers.
-  std::string Render(const ReportDocument& doc, std::string* error) const {
+  std::string Render(ReportDocument& doc, std::string* error) const {
+    doc.style = o_.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech;
     std::string bytes;
     if (o_.format == ReportFormat::kPdf) return RenderPdfBytes(doc, &bytes, error) ? bytes : "";
     if (o_.format != ReportFormat::kXlsx) {
@@ -177,13 +179,13 @@ ReportTable SummaryLayout::LineTable(std::string heading, const Group& g) const 
   t.columns.push_back({"řádek", true, false});
   if (captions_.loaded()) t.columns.push_back({"text řádku", false, true});
   t.columns.push_back({"částka", true, false});
+  const uint32_t amount = captions_.loaded() ? 2 : 1;
   for (int line = 1; line <= kLines; line++) {
     if (!g.has[line]) continue;
-    ReportRow r;
-    r.cells.push_back(std::to_string(line));
-    if (captions_.loaded()) r.cells.push_back(Caption(line));
-    r.cells.push_back(Money(g.total[line]));
-    t.rows.push_back(std::move(r));
+    t.AddRow();
+    t.Number(0, line);
+    if (captions_.loaded() && !Caption(line).empty()) t.Text(1, Caption(line));
+    t.Amount(amount, g.total[line]);
   }
   t.empty = "žádný řádek";
   return t;
@@ -191,13 +193,14 @@ ReportTable SummaryLayout::LineTable(std::string heading, const Group& g) const 
 
 std::string SummaryLayout::Lines(std::string* error) const {
   if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
-    FlatTable flat;
-    flat.columns = {"table", "zv", "hs", "vy", "line", "caption", "amount"};
+    std::string out;
+    ReportSink sink(&out);
+    FlatWriter flat(o_.format, {"table", "zv", "hs", "vy", "line", "caption", "amount"}, &sink);
     auto add = [&](const Group& g, bool total) {
       for (int line = 1; line <= kLines; line++) {
         if (!g.has[line]) continue;
         const std::string caption = Caption(line);
-        flat.rows.push_back({FlatValue::Text(total ? "total" : "group"),
+        flat.Row({FlatValue::Text(total ? "total" : "group"),
                              total ? FlatValue::None() : FlatValue::Text(g.zv),
                              total ? FlatValue::None() : FlatValue::Text(g.hs),
                              total ? FlatValue::None() : FlatValue::Text(g.vy),
@@ -208,18 +211,19 @@ std::string SummaryLayout::Lines(std::string* error) const {
     };
     for (const Group& g : groups_) add(g, false);
     add(all_, true);
-    return o_.format == ReportFormat::kCsv ? RenderCsv(flat) : RenderJson(flat);
+    flat.Finish();
+    return out;
   }
   ReportDocument doc;
   doc.title = Title();
   for (const Group& g : groups_) {
     ReportTable t = LineTable("Skupina ZV " + g.zv + ", HS " + g.hs + ", VY " + g.vy, g);
     t.source = name_;
-    doc.tables.push_back(std::move(t));
+    doc.AddTable(std::move(t));
   }
   ReportTable t = LineTable("Všechny skupiny celkem", all_);
   t.source = name_;
-  doc.tables.push_back(std::move(t));
+  doc.AddTable(std::move(t));
   return Render(doc, error);
 }
 
@@ -233,15 +237,17 @@ std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
     }
   }
   if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
-    FlatTable flat;
-    flat.columns = {"table", "zv", "hs", "vy", "account", "km", "kd"};
+    std::string out;
+    ReportSink sink(&out);
+    FlatWriter flat(o_.format, {"table", "zv", "hs", "vy", "account", "km", "kd"}, &sink);
     for (const SummaryRecord& r : records) {
-      flat.rows.push_back({FlatValue::Text("record"), FlatValue::Text(r.zv), FlatValue::Text(r.hs),
-                           FlatValue::Text(r.vy), FlatValue::Text(r.md), Plain(r.km), Plain(r.kd)});
+      flat.Row({FlatValue::Text("record"), FlatValue::Text(r.zv), FlatValue::Text(r.hs),
+                FlatValue::Text(r.vy), FlatValue::Text(r.md), Plain(r.km), Plain(r.kd)});
     }
-    flat.rows.push_back({FlatValue::Text("total"), FlatValue::None(), FlatValue::None(),
-                         FlatValue::None(), FlatValue::None(), Plain(km), Plain(kd)});
-    return o_.format == ReportFormat::kCsv ? RenderCsv(flat) : RenderJson(flat);
+    flat.Row({FlatValue::Text("total"), FlatValue::None(), FlatValue::None(), FlatValue::None(),
+              FlatValue::None(), Plain(km), Plain(kd)});
+    flat.Finish();
+    return out;
   }
   ReportDocument doc;
   doc.title = Title();
@@ -251,11 +257,17 @@ std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
   t.columns = {{"ZV", false, false},   {"HS", false, false}, {"VY", false, false},
                {"účet", false, false}, {"KM", true, false},  {"KD", true, false}};
   for (const SummaryRecord& r : records) {
-    t.rows.push_back({{r.zv, r.hs, r.vy, r.md, Money(r.km), Money(r.kd)}, false});
+    t.AddTextRow({r.zv, r.hs, r.vy, r.md});
+    t.Amount(4, r.km);
+    t.Amount(5, r.kd);
   }
-  if (!records.empty()) t.rows.push_back({{"celkem", "", "", "", Money(km), Money(kd)}, true});
+  if (!records.empty()) {
+    t.AddTextRow({"celkem"}, RowKind::kTotal);
+    t.Amount(4, km);
+    t.Amount(5, kd);
+  }
   t.empty = "soubor nemá žádnou platnou větu";
-  doc.tables.push_back(std::move(t));
+  doc.AddTable(std::move(t));
   return Render(doc, error);
 }
 

@@ -3,6 +3,7 @@
 #include "support/text.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_text.h"
+#include "tools/report/render_text.h"
 #include "tools/report/report_layout.h"
 
 namespace pv {
@@ -24,20 +25,20 @@ std::string TraceText(const Trace& t, NumberStyle style) {
                    {"průběžně", true}};
   for (const TraceRow& r : t.rows) {
     if (r.written) {
-      table.rows.push_back({{std::to_string(r.record) + "–" + std::to_string(r.last_record),
-                             "zapíše se", "", "", "", money(r.amount), money(r.running)},
-                            true});
+      table.AddTextRow({std::to_string(r.record) + "–" + std::to_string(r.last_record),
+                        "zapíše se", "", "", "", money(r.amount), money(r.running)},
+                       RowKind::kTotal);
       continue;
     }
-    table.rows.push_back({{std::to_string(r.record), r.account,
-                           r.structure_record >= 0 ? std::to_string(r.structure_record) : "–",
-                           r.range, r.how, money(r.amount), money(r.running)}});
+    table.AddTextRow({std::to_string(r.record), r.account,
+                      r.structure_record >= 0 ? std::to_string(r.structure_record) : "–", r.range,
+                      r.how, money(r.amount), money(r.running)});
   }
-  table.rows.push_back(
-      {{"celkem", CountOf(t.records, "věta", "věty", "vět"), "", "", "", "", money(t.total)},
-       true});
+  table.AddTextRow(
+      {"celkem", CountOf(t.records, "věta", "věty", "vět"), "", "", "", "", money(t.total)},
+      RowKind::kTotal);
   ReportDocument doc;
-  doc.tables.push_back(std::move(table));
+  doc.AddTable(std::move(table));
   std::string out = RenderText(doc);
   if (!t.note.empty()) out += t.note + "\n";
   return out;

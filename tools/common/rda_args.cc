@@ -76,6 +76,14 @@ std::string SubcommandCall::Value(std::string_view option) const {
   return std::string();
 }
 
+std::vector<std::string> SubcommandCall::Values(std::string_view option) const {
+  std::vector<std::string> values;
+  for (const auto& [name, value] : given_) {
+    if (name == option) values.push_back(value);
+  }
+  return values;
+}
+
 bool SubcommandCall::Flag(std::string_view option) const {
   for (const auto& [name, value] : given_) {
     if (name == option) return true;

@@ -52,6 +52,8 @@ class SubcommandCall {
   // The value of an option, the last one when it was given more than once;
   // "" when it was not given.
   std::string Value(std::string_view option) const;
+  // Every value of an option given more than once, in the order given.
+  std::vector<std::string> Values(std::string_view option) const;
   // Whether a flag was given.
   bool Flag(std::string_view option) const;
 

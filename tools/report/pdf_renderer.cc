@@ -278,6 +278,7 @@ class Sheets {
          cairo_surface_t* surface, int pages)
       : doc_(doc), plans_(plans), type_(type), surface_(surface), pages_(pages) {
     margins_ = print::MarginTextsOf(doc);
+    flow_ = FlowTables(doc, &checks_);
   }
   ~Sheets() {
     if (cr_ != nullptr) cairo_destroy(cr_);
@@ -312,14 +313,21 @@ class Sheets {
   }
   double HeadingHeight(const ReportTable& t);
   double HeadHeight(const ReportTable& t, const print::TablePlan& plan);
-  int RowLines(const ReportTable& t, const print::TablePlan& plan, const ReportRow& r);
-  double RowHeight(const print::TablePlan& plan, const ReportRow& r, int lines) const;
+  int RowLines(const ReportTable& t, const print::TablePlan& plan, const print::PrintRow& r);
+  double RowHeight(const print::TablePlan& plan, const print::PrintRow& r, int lines) const;
   void DrawHead(const ReportTable& t, const print::TablePlan& plan);
-  void DrawRow(const ReportTable& t, const print::TablePlan& plan, const ReportRow& r, int lines);
+  void DrawRow(const ReportTable& t, const print::TablePlan& plan, const print::PrintRow& r,
+               int lines);
   void Table(size_t i);
+  void TableBody(const ReportTable& t, const print::TablePlan& plan);
+  // A block of lines of text (a statement's head, the signatures), kept
+  // together on a sheet.
+  void Block(const std::vector<std::pair<std::string, print::TypeSize>>& lines, bool bold_first);
 
   const ReportDocument& doc_;
   const std::vector<print::TablePlan>& plans_;
+  ReportTable checks_;
+  std::vector<FlowTable> flow_;
   Typesetter* type_;
   cairo_surface_t* surface_;
   cairo_t* cr_ = nullptr;
@@ -412,7 +420,7 @@ int Sheets::Run() {
     Lines(title, text_, Left(), y_, width, 0, lines);
     y_ += lines * print::kTitleType.line_px * kPx + print::kTitleAfterPx * kPx;
   }
-  for (size_t i = 0; i < doc_.tables.size() && error_.empty(); i++) Table(i);
+  for (size_t i = 0; i < flow_.size() && error_.empty(); i++) Table(i);
   if (drawing() && cr_ != nullptr) cairo_show_page(cr_);
   return page_;
 }
@@ -436,7 +444,8 @@ double Sheets::HeadHeight(const ReportTable& t, const print::TablePlan& plan) {
          print::kStrongRulePx * kPx;
 }
 
-int Sheets::RowLines(const ReportTable& t, const print::TablePlan& plan, const ReportRow& r) {
+int Sheets::RowLines(const ReportTable& t, const print::TablePlan& plan,
+                     const print::PrintRow& r) {
   int lines = 1;
   const Style style = CellStyle(plan, r.total, false);
   for (size_t c = 0; c < t.columns.size() && c < r.cells.size(); c++) {
@@ -447,7 +456,8 @@ int Sheets::RowLines(const ReportTable& t, const print::TablePlan& plan, const R
   return lines;
 }
 
-double Sheets::RowHeight(const print::TablePlan& plan, const ReportRow& r, int lines) const {
+double Sheets::RowHeight(const print::TablePlan& plan, const print::PrintRow& r,
+                         int lines) const {
   return (r.total ? print::kStrongRulePx * kPx : 0) + 2 * print::kCellPadVPx * kPx +
          lines * plan.type.line_px * kPx + print::kRulePx * kPx;
 }
@@ -475,7 +485,7 @@ void Sheets::DrawHead(const ReportTable& t, const print::TablePlan& plan) {
   y_ += height;
 }
 
-void Sheets::DrawRow(const ReportTable& t, const print::TablePlan& plan, const ReportRow& r,
+void Sheets::DrawRow(const ReportTable& t, const print::TablePlan& plan, const print::PrintRow& r,
                      int lines) {
   const double line = plan.type.line_px * kPx;
   const double pad_v = print::kCellPadVPx * kPx, pad_h = print::kCellPadHPx * kPx;
@@ -524,27 +534,70 @@ void Sheets::DrawRow(const ReportTable& t, const print::TablePlan& plan, const R
   }
 }
 
+void Sheets::Block(const std::vector<std::pair<std::string, print::TypeSize>>& lines,
+                   bool bold_first) {
+  double height = 0;
+  for (const auto& [text, type] : lines) height += type.line_px * kPx;
+  if (y_ > Top() && y_ + height > Bottom()) NewSheet(orientation_);
+  for (size_t n = 0; n < lines.size(); n++) {
+    const Style style{lines[n].second, bold_first && n == 0};
+    text_ = print::PrintedText(lines[n].first);
+    Lines(style, text_, Left(), y_, Right() - Left(), 0, 1);
+    y_ += lines[n].second.line_px * kPx;
+  }
+  y_ += print::kHeadingAfterPx * kPx;
+}
+
 void Sheets::Table(size_t i) {
-  const ReportTable& t = doc_.tables[i];
+  const FlowTable& flow = flow_[i];
+  const ReportTable& t = *flow.table;
   const print::TablePlan& plan = plans_[i];
   if (plan.starts_sheet) {
     NewSheet(plan.orientation);
   } else if (i > 0) {
     y_ += print::kTableAfterPx * kPx;
   }
+  if (flow.opens_section) {
+    // The statement's head: its title, then its period and units.
+    const ReportSection& s = *flow.section;
+    std::vector<std::pair<std::string, print::TypeSize>> head;
+    if (!s.title.empty()) head.push_back({s.title, print::kTitleType});
+    std::string period = s.period;
+    if (!s.units.empty()) period += (period.empty() ? "v " : ", v ") + s.units;
+    if (!period.empty()) head.push_back({period, print::kHeadingType});
+    Block(head, !s.title.empty());
+  }
+  TableBody(t, plan);
+  if (flow.closes_section && flow.section->signed_here && doc_.signatures.given) {
+    const ReportSignatures& g = doc_.signatures;
+    const std::string blank = "______________________";
+    y_ += print::kTableAfterPx * kPx;
+    Block({{"Sestavil(a): " + (g.prepared_by.empty() ? blank : g.prepared_by) + "    podpis: " +
+                blank,
+            print::kTableType[0]},
+           {"Schválil(a): " + (g.approved_by.empty() ? blank : g.approved_by) + "    podpis: " +
+                blank,
+            print::kTableType[0]},
+           {"Dne: " + (g.date.empty() ? blank : g.date), print::kTableType[0]}},
+          false);
+  }
+}
+
+void Sheets::TableBody(const ReportTable& t, const print::TablePlan& plan) {
   // The heading goes with the column headings and the first row (or the
   // note of an empty table) to a new sheet when they do not fit below.
   const double heading = HeadingHeight(t);
   double first = 2 * print::kCellPadVPx * kPx + print::kTableType[0].line_px * kPx;
-  if (!t.rows.empty()) {
-    first = HeadHeight(t, plan) + RowHeight(plan, t.rows[0], RowLines(t, plan, t.rows[0]));
+  const print::PrintRow row0 = t.row_count() > 0 ? print::RowOf(doc_, t, 0) : print::PrintRow();
+  if (t.row_count() > 0) {
+    first = HeadHeight(t, plan) + RowHeight(plan, row0, RowLines(t, plan, row0));
   }
   if (y_ > Top() && y_ + heading + first > Bottom()) NewSheet(plan.orientation);
   const Style heading_style{print::kHeadingType, true};
   text_ = print::PrintedText(t.heading);
   Lines(heading_style, text_, Left(), y_, Right() - Left(), 0, 1 << 20);
   y_ += heading;
-  if (t.rows.empty()) {
+  if (t.row_count() == 0) {
     const Style note{print::kTableType[0], false, true};
     text_ = print::PrintedText(t.empty);
     const double width = Right() - Left();
@@ -554,8 +607,9 @@ void Sheets::Table(size_t i) {
     return;
   }
   DrawHead(t, plan);
-  for (const ReportRow& r : t.rows) {
+  for (size_t n = 0; n < t.row_count(); n++) {
     if (!error_.empty()) return;
+    const print::PrintRow r = print::RowOf(doc_, t, n);
     const int lines = RowLines(t, plan, r);
     const double height = RowHeight(plan, r, lines);
     const double sheet = Bottom() - Top() - HeadHeight(t, plan);

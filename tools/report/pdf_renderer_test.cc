@@ -30,9 +30,10 @@ ReportDocument Statement(size_t rows, std::string caption) {
   t.heading = "Výkaz 1, strana 1";
   t.columns = {{"řádek", true, false}, {"text řádku", false, true}, {"sl. 1", true, false}};
   for (size_t r = 1; r <= rows; r++) {
-    t.rows.push_back({{std::to_string(r), caption, "-1 234,50"}, r == rows});
+    t.AddTextRow({std::to_string(r), caption, "-1 234,50"},
+                 r == rows ? RowKind::kTotal : RowKind::kPlain);
   }
-  doc.tables.push_back(t);
+  doc.AddTable(t);
   return doc;
 }
 

@@ -48,15 +48,16 @@ double TextMm(std::string_view text, double em) {
 
 // The columns of a table as wide as their widest texts: widths[c] in
 // millimetres a point of type size, without padding.
-std::vector<double> TextWidths(const ReportTable& t) {
+std::vector<double> TextWidths(const ReportDocument& doc, const ReportTable& t) {
   std::vector<double> widths(t.columns.size(), 0);
   for (size_t c = 0; c < t.columns.size(); c++) {
     widths[c] = TextMm(t.columns[c].heading, kBoldFigureEm);
   }
-  for (const ReportRow& r : t.rows) {
-    const double em = r.total ? kBoldFigureEm : kFigureEm;
-    for (size_t c = 0; c < t.columns.size() && c < r.cells.size(); c++) {
-      widths[c] = std::max(widths[c], TextMm(r.cells[c], em));
+  for (size_t r = 0; r < t.row_count(); r++) {
+    const double em = t.row(r).kind == RowKind::kTotal ? kBoldFigureEm : kFigureEm;
+    for (const ReportCell& cell : t.cells(r)) {
+      if (cell.column >= t.columns.size()) continue;
+      widths[cell.column] = std::max(widths[cell.column], TextMm(doc.CellText(t, cell), em));
     }
   }
   return widths;
@@ -73,7 +74,7 @@ double Least(const ReportTable& t, const std::vector<double>& text, double size_
   return least;
 }
 
-TablePlan PlanTable(const ReportTable& t) {
+TablePlan PlanTable(const ReportDocument& doc, const ReportTable& t) {
   struct Try {
     Orientation orientation;
     TypeSize type;
@@ -82,7 +83,7 @@ TablePlan PlanTable(const ReportTable& t) {
                             {Orientation::kLandscape, kTableType[0]},
                             {Orientation::kLandscape, kTableType[1]},
                             {Orientation::kLandscape, kTableType[2]}};
-  const std::vector<double> text = TextWidths(t);
+  const std::vector<double> text = TextWidths(doc, t);
   TablePlan plan;
   for (const Try& attempt : kTries) {
     plan.orientation = attempt.orientation;
@@ -145,15 +146,27 @@ std::string MarginBox(const char* where, const std::string& content) {
 }  // namespace
 
 std::vector<TablePlan> PlanTables(const ReportDocument& doc) {
+  ReportTable checks;
+  const std::vector<FlowTable> flow = FlowTables(doc, &checks);
   std::vector<TablePlan> plans;
-  plans.reserve(doc.tables.size());
-  for (size_t i = 0; i < doc.tables.size(); i++) {
-    TablePlan plan = PlanTable(doc.tables[i]);
+  plans.reserve(flow.size());
+  for (size_t i = 0; i < flow.size(); i++) {
+    TablePlan plan = PlanTable(doc, *flow[i].table);
     plan.starts_sheet =
-        i > 0 && (doc.tables[i].new_page || plan.orientation != plans.back().orientation);
+        i > 0 && (flow[i].new_page || plan.orientation != plans.back().orientation);
     plans.push_back(std::move(plan));
   }
   return plans;
+}
+
+PrintRow RowOf(const ReportDocument& doc, const ReportTable& t, size_t row) {
+  PrintRow r;
+  r.total = t.row(row).kind == RowKind::kTotal;
+  r.cells.resize(t.columns.size());
+  for (const ReportCell& cell : t.cells(row)) {
+    if (cell.column < r.cells.size()) r.cells[cell.column] = doc.CellText(t, cell);
+  }
+  return r;
 }
 
 std::string PreparedText(const ReportDocument& doc) {
@@ -165,6 +178,8 @@ std::string PreparedText(const ReportDocument& doc) {
 
 MarginTexts MarginTextsOf(const ReportDocument& doc) {
   MarginTexts m;
+  m.top_left = PrintedText(doc.firm);
+  if (!doc.ico.empty()) m.top_left += (m.top_left.empty() ? "IČO " : ", IČO ") + doc.ico;
   m.top_center = PrintedText(doc.title);
   m.bottom_left = PreparedText(doc);
   return m;

@@ -128,7 +128,16 @@ struct TablePlan {
 // are the widest text of each column (estimated from kFigureEm) with the
 // cell padding, a column that wraps taking what is left of the width
 // (kWrapMinMm at least). Pure: both renderers get the same plan.
+// The plans follow the document's flow (FlowTables), the checks' table
+// last.
 std::vector<TablePlan> PlanTables(const ReportDocument& doc);
+
+// A row as print draws it: a text per column ("" where it has no cell).
+struct PrintRow {
+  bool total = false;  // bold, a strong rule above
+  std::vector<std::string> cells;
+};
+PrintRow RowOf(const ReportDocument& doc, const ReportTable& t, size_t row);
 
 // --- Texts on the margins ----------------------------------------------------------
 

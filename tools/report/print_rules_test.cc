@@ -11,18 +11,19 @@ namespace {
 
 using print::Orientation;
 
-ReportTable Table(size_t amounts, size_t rows, bool captions) {
+ReportTable Table(size_t amounts, size_t rows, bool captions,
+                  const char* caption = "Dlouhodobý nehmotný majetek včetně ocenitelných práv") {
   ReportTable t;
   t.heading = "Výkaz 1, strana 1";
   t.columns.push_back({"řádek", true, false});
   if (captions) t.columns.push_back({"text řádku", false, true});
   for (size_t c = 0; c < amounts; c++) t.columns.push_back({"sl. " + std::to_string(c + 1), true, false});
+  const uint32_t first = captions ? 2 : 1;
   for (size_t r = 0; r < rows; r++) {
-    ReportRow row;
-    row.cells.push_back(std::to_string(r + 1));
-    if (captions) row.cells.push_back("Dlouhodobý nehmotný majetek včetně ocenitelných práv");
-    for (size_t c = 0; c < amounts; c++) row.cells.push_back("-12 345 678,90");
-    t.rows.push_back(row);
+    t.AddRow();
+    t.Text(0, std::to_string(r + 1));
+    if (captions) t.Text(1, caption);
+    for (size_t c = 0; c < amounts; c++) t.Text(first + static_cast<uint32_t>(c), "-12 345 678,90");
   }
   return t;
 }
@@ -41,7 +42,7 @@ TEST(PlanTables, TurnsTheSheetAndShrinksTheTypeOnlyWhenTheColumnsDoNotFit) {
                                                    {10, Orientation::kLandscape, 6.5},
                                                    {40, Orientation::kLandscape, 4}}) {
     ReportDocument doc;
-    doc.tables.push_back(Table(c.amounts, 3, true));
+    doc.AddTable(Table(c.amounts, 3, true));
     const print::TablePlan plan = print::PlanTables(doc)[0];
     EXPECT_EQ(plan.orientation, c.orientation) << c.amounts;
     EXPECT_DOUBLE_EQ(plan.type.size_pt, c.size_pt) << c.amounts;
@@ -52,8 +53,8 @@ TEST(PlanTables, TurnsTheSheetAndShrinksTheTypeOnlyWhenTheColumnsDoNotFit) {
 
 TEST(PlanTables, GivesTheCaptionWhatTheAmountsLeaveAndATableWithoutOneItsOwnWidth) {
   ReportDocument doc;
-  doc.tables.push_back(Table(2, 3, true));
-  doc.tables.push_back(Table(2, 3, false));
+  doc.AddTable(Table(2, 3, true));
+  doc.AddTable(Table(2, 3, false));
   const std::vector<print::TablePlan> plans = print::PlanTables(doc);
   ASSERT_EQ(plans[0].widths_mm.size(), 4u);
   // The amount columns are as wide in both; the caption takes the rest.
@@ -61,15 +62,15 @@ TEST(PlanTables, GivesTheCaptionWhatTheAmountsLeaveAndATableWithoutOneItsOwnWidt
   EXPECT_GT(plans[0].widths_mm[1], print::kWrapMinMm);
   EXPECT_LT(Sum(plans[1].widths_mm), 90);
   // A short caption column is no wider than its text.
-  doc.tables[0].rows[0].cells[1] = doc.tables[0].rows[1].cells[1] = doc.tables[0].rows[2].cells[1] = "Zásoby";
+  doc.sections[0].tables[0] = Table(2, 3, true, "Zásoby");
   EXPECT_LT(print::PlanTables(doc)[0].widths_mm[1], print::kWrapMinMm);
 }
 
 TEST(PlanTables, StartsASheetWhereAskedAndWhereTheOrientationTurns) {
   ReportDocument doc;
-  for (size_t amounts : {2, 2, 8, 2, 2}) doc.tables.push_back(Table(amounts, 1, true));
-  doc.tables[4].new_page = true;
-  doc.tables[0].new_page = true;  // the first table is on the first sheet anyway
+  for (size_t amounts : {2, 2, 8, 2, 2}) doc.AddTable(Table(amounts, 1, true));
+  doc.sections[0].tables[4].new_page = true;
+  doc.sections[0].tables[0].new_page = true;  // the first table is on the first sheet anyway
   std::vector<bool> starts;
   for (const print::TablePlan& p : print::PlanTables(doc)) starts.push_back(p.starts_sheet);
   EXPECT_EQ(starts, (std::vector<bool>{false, false, true, true, true}));

@@ -4,9 +4,6 @@
 #include <limits>
 
 #include "support/kamenicky.h"
-#include "tools/common/csv.h"
-#include "tools/common/rda_text.h"
-#include "tools/report/print_rules.h"
 
 namespace pv {
 
@@ -24,61 +21,6 @@ bool PushDigit(uint64_t* v, char digit) {
   *v = *v * 10 + d;
   return true;
 }
-
-// A text as one line of a terminal: line ends, tabs and other control
-// characters become blanks.
-std::string OneLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = ' ';
-  }
-  return out;
-}
-
-void AppendPadded(std::string_view text, size_t width, bool right, std::string* line) {
-  const size_t w = DisplayWidth(text);
-  const size_t pad = width > w ? width - w : 0;
-  if (right) line->append(pad, ' ');
-  line->append(text);
-  if (!right) line->append(pad, ' ');
-}
-
-void TrimRight(std::string* s) {
-  while (!s->empty() && s->back() == ' ') s->pop_back();
-}
-
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        // Control characters have no place in an HTML text.
-        out.push_back(static_cast<uint8_t>(c) < 0x20 || c == 0x7F ? ' ' : c);
-    }
-  }
-  return out;
-}
-
-// The page's styles on a screen: the body as wide as an A4 sheet less its
-// margins, a table wider than the window scrolled sideways instead of cut
-// off. Whatever a printed sheet shows comes from the print rules
-// (print::PrintCss), which the PDF is drawn by too.
-constexpr char kScreenCss[] = R"css(
-* { box-sizing: border-box; }
-html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-body { margin: 0; color: #000; background: #fff; }
-@media screen { body { max-width: 180mm; margin: 6mm auto; padding: 0 4mm; } }
-h1, h2, p.source { overflow-wrap: anywhere; }
-p.source { margin: 0 0 2mm; color: #444; font-size: 8pt; }
-div.scroll { max-width: 100%; overflow-x: auto; }
-@media print { div.scroll { overflow: visible; } }
-)css";
 
 }  // namespace
 
@@ -134,21 +76,40 @@ bool ParseAmount(std::string_view text, int decimals, int64_t* value, std::strin
 std::string AmountText(int64_t value, int decimals, NumberStyle style) {
   const bool negative = value < 0;
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  std::string digits = std::to_string(magnitude);
-  if (decimals > 0 && digits.size() <= static_cast<size_t>(decimals)) {
-    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
-  }
-  const size_t whole = digits.size() - static_cast<size_t>(std::max(decimals, 0));
-  std::string out = negative ? "-" : "";
-  for (size_t i = 0; i < whole; i++) {
+  char buffer[24];
+  int n = 0;
+  do {
+    buffer[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n <= decimals) buffer[n++] = '0';
+  const int whole = n - std::max(decimals, 0);
+  std::string out;
+  out.reserve(static_cast<size_t>(n) + 12);
+  if (negative) out.push_back('-');
+  for (int i = 0; i < whole; i++) {
     if (style == NumberStyle::kCzech && i > 0 && (whole - i) % 3 == 0) out += kThinSpace;
-    out.push_back(digits[i]);
+    out.push_back(buffer[n - 1 - i]);
   }
   if (decimals > 0) {
     out.push_back(style == NumberStyle::kCzech ? ',' : '.');
-    out.append(digits, whole, std::string::npos);
+    for (int i = whole; i < n; i++) out.push_back(buffer[n - 1 - i]);
   }
   return out;
+}
+
+bool ChangePercent(int64_t value, int64_t other, int64_t* tenths) {
+  if (other == 0) return false;
+  const __int128 change = static_cast<__int128>(value) - other;
+  const __int128 base = other < 0 ? -static_cast<__int128>(other) : other;
+  __int128 q = change * 1000 / base;
+  const __int128 r = change * 1000 % base;
+  if (2 * (r < 0 ? -r : r) >= base) q += change < 0 ? -1 : 1;
+  if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min()) {
+    return false;
+  }
+  *tenths = static_cast<int64_t>(q);
+  return true;
 }
 
 std::string ValidUtf8(std::string_view text) {
@@ -185,131 +146,104 @@ bool ParseReportFormat(std::string_view name, ReportFormat* format) {
   return true;
 }
 
-std::string RenderText(const ReportDocument& doc) {
-  std::string out;
-  if (!doc.title.empty()) out += OneLine(doc.title) + "\n";
-  std::vector<size_t> width;
-  std::string line;
-  for (const ReportTable& t : doc.tables) {
-    if (!out.empty()) out += "\n";
-    out += OneLine(t.heading);
-    if (!t.source.empty()) out += " (" + OneLine(t.source) + ")";
-    out += "\n";
-    if (t.rows.empty()) {
-      out += "  " + OneLine(t.empty) + "\n";
+// --- ReportTable -----------------------------------------------------------------
+
+void ReportTable::AddRow(RowKind kind, RowLevel level) {
+  rows_.push_back(ReportRow{static_cast<uint32_t>(cells_.size()), kind, level});
+}
+
+void ReportTable::Add(uint32_t column, CellKind kind, int64_t value) {
+  if (rows_.empty()) AddRow();
+  cells_.push_back(ReportCell{column, kind, value});
+}
+
+uint32_t ReportTable::AddText(std::string_view text) {
+  texts_.emplace_back(text);
+  return static_cast<uint32_t>(texts_.size() - 1);
+}
+
+void ReportTable::Text(uint32_t column, std::string_view text) {
+  Add(column, CellKind::kText, AddText(text));
+}
+
+void ReportTable::SharedText(uint32_t column, uint32_t text) {
+  Add(column, CellKind::kText, text);
+}
+
+void ReportTable::AddTextRow(std::initializer_list<std::string_view> texts, RowKind kind) {
+  AddRow(kind);
+  uint32_t column = 0;
+  for (std::string_view t : texts) {
+    if (!t.empty()) Text(column, t);
+    column++;
+  }
+}
+
+std::span<const ReportCell> ReportTable::cells(size_t row) const {
+  const size_t begin = rows_[row].first_cell;
+  const size_t end = row + 1 < rows_.size() ? rows_[row + 1].first_cell : cells_.size();
+  return std::span<const ReportCell>(cells_.data() + begin, end - begin);
+}
+
+// --- ReportDocument --------------------------------------------------------------
+
+void ReportDocument::AddTable(ReportTable table) {
+  if (sections.empty()) sections.emplace_back();
+  sections.back().tables.push_back(std::move(table));
+}
+
+std::string ReportDocument::CellText(const ReportTable& table, const ReportCell& cell) const {
+  switch (cell.kind) {
+    case CellKind::kText: return std::string(table.text(cell));
+    case CellKind::kAmount: return AmountText(cell.value, decimals, style);
+    case CellKind::kNumber: return std::to_string(cell.value);
+    case CellKind::kPercent:
+      return AmountText(cell.value, 1, style) + (style == NumberStyle::kCzech ? " %" : "");
+  }
+  return std::string();
+}
+
+std::string ReportDocument::PlainAmount(int64_t value) const {
+  return AmountText(value, decimals, NumberStyle::kPlain);
+}
+
+std::vector<FlowTable> FlowTables(const ReportDocument& doc, ReportTable* checks) {
+  std::vector<FlowTable> flow;
+  for (const ReportSection& s : doc.sections) {
+    for (size_t i = 0; i < s.tables.size(); i++) {
+      const ReportTable& t = s.tables[i];
+      flow.push_back(FlowTable{&t, &s, i == 0 && HasHead(s), i + 1 == s.tables.size(),
+                               t.new_page || (i == 0 && s.new_page)});
+    }
+  }
+  if (!doc.checks.empty()) {
+    *checks = ChecksTable(doc);
+    flow.push_back(FlowTable{checks, nullptr, false, false, false});
+  }
+  return flow;
+}
+
+ReportTable ChecksTable(const ReportDocument& doc) {
+  ReportTable t;
+  t.heading = "Kontroly";
+  t.columns = {{"kontrola", false, true},     {"sloupec", false, false},
+               {"levá strana", true, false},  {"pravá strana", true, false},
+               {"rozdíl", true, false},       {"výsledek", false, false}};
+  for (const ReportCheck& c : doc.checks) {
+    t.AddRow();
+    t.Text(0, c.name);
+    if (!c.column.empty()) t.Text(1, c.column);
+    if (!c.evaluated) {
+      t.Text(5, "neověřeno: " + c.note);
       continue;
     }
-    width.assign(t.columns.size(), 0);
-    for (size_t c = 0; c < t.columns.size(); c++) width[c] = DisplayWidth(t.columns[c].heading);
-    for (const ReportRow& r : t.rows) {
-      for (size_t c = 0; c < t.columns.size() && c < r.cells.size(); c++) {
-        width[c] = std::max(width[c], DisplayWidth(r.cells[c]));
-      }
-    }
-    auto add_line = [&](auto&& cell_text) {
-      line.clear();
-      for (size_t c = 0; c < t.columns.size(); c++) {
-        if (c > 0) line += "  ";
-        AppendPadded(cell_text(c), width[c], t.columns[c].number, &line);
-      }
-      TrimRight(&line);
-      out += line + "\n";
-    };
-    add_line([&](size_t c) { return OneLine(t.columns[c].heading); });
-    add_line([&](size_t c) { return std::string(width[c], '-'); });
-    for (const ReportRow& r : t.rows) {
-      if (r.total) add_line([&](size_t c) { return std::string(width[c], '-'); });
-      add_line([&](size_t c) { return c < r.cells.size() ? OneLine(r.cells[c]) : std::string(); });
-    }
+    t.Amount(2, c.left_value);
+    t.Amount(3, c.right_value);
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(c.left_value, c.right_value, &difference)) t.Amount(4, difference);
+    t.Text(5, !c.ok ? "nesouhlasí" : difference != 0 ? "v pořádku (v toleranci)" : "v pořádku");
   }
-  return out;
-}
-
-std::string RenderHtml(const ReportDocument& doc) {
-  const std::vector<print::TablePlan> plans = print::PlanTables(doc);
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  out += HtmlEscaped(doc.title);
-  out += "</title>\n<style>\n";
-  out += print::PrintCss(doc);
-  out += kScreenCss;
-  out += "</style>\n</head>\n<body>\n";
-  if (!doc.title.empty()) out += "<h1>" + HtmlEscaped(doc.title) + "</h1>\n";
-  for (size_t i = 0; i < doc.tables.size(); i++) {
-    const ReportTable& t = doc.tables[i];
-    const print::TablePlan& plan = plans[i];
-    // The sheets as the print rules plan them, the PDF's sheets.
-    const char* sheet = plan.orientation == print::Orientation::kLandscape
-                            ? (plan.starts_sheet ? "new-page landscape" : "landscape")
-                            : (plan.starts_sheet ? "new-page" : nullptr);
-    out += sheet != nullptr ? std::string("<section class=\"") + sheet + "\">\n" : "<section>\n";
-    out += "<h2>" + HtmlEscaped(t.heading) + "</h2>\n";
-    if (!t.source.empty()) out += "<p class=\"source\">" + HtmlEscaped(t.source) + "</p>\n";
-    if (t.rows.empty()) {
-      out += "<p class=\"empty\">" + HtmlEscaped(t.empty) + "</p>\n</section>\n";
-      continue;
-    }
-    out += "<div class=\"scroll\"><table style=\"" + print::TableStyle(plan) + "\">\n<colgroup>";
-    for (size_t c = 0; c < t.columns.size(); c++) {
-      out += "<col style=\"" + print::ColumnStyle(plan, c) + "\">";
-    }
-    out += "</colgroup>\n<thead><tr>";
-    auto cell_class = [](const ReportColumn& c) {
-      return c.number ? " class=\"number\"" : c.wraps ? " class=\"wraps\"" : "";
-    };
-    for (const ReportColumn& c : t.columns) {
-      out += std::string("<th") + cell_class(c) + ">" + HtmlEscaped(c.heading) + "</th>";
-    }
-    out += "</tr></thead>\n<tbody>\n";
-    for (const ReportRow& r : t.rows) {
-      out += r.total ? "<tr class=\"total\">" : "<tr>";
-      for (size_t c = 0; c < t.columns.size(); c++) {
-        out += std::string("<td") + cell_class(t.columns[c]) + ">";
-        if (c < r.cells.size()) out += HtmlEscaped(r.cells[c]);
-        out += "</td>";
-      }
-      out += "</tr>\n";
-    }
-    out += "</tbody>\n</table></div>\n</section>\n";
-  }
-  out += "</body>\n</html>\n";
-  return out;
-}
-
-std::string RenderCsv(const FlatTable& table) {
-  std::string out;
-  AppendCsvRecord(table.columns, &out);
-  std::vector<std::string> fields;
-  for (const std::vector<FlatValue>& row : table.rows) {
-    fields.clear();
-    for (const FlatValue& v : row) fields.push_back(v.kind == FlatValue::kNone ? "" : v.text);
-    AppendCsvRecord(fields, &out);
-  }
-  return out;
-}
-
-std::string RenderJson(const FlatTable& table) {
-  std::vector<std::string> keys;
-  for (const std::string& c : table.columns) keys.push_back(JsonString(c) + ": ");
-  std::string out = "[";
-  bool first = true;
-  for (const std::vector<FlatValue>& row : table.rows) {
-    out += first ? "\n  {" : ",\n  {";
-    first = false;
-    for (size_t c = 0; c < row.size() && c < keys.size(); c++) {
-      if (c > 0) out += ", ";
-      out += keys[c];
-      switch (row[c].kind) {
-        case FlatValue::kText: out += JsonString(row[c].text); break;
-        case FlatValue::kNumber: out += row[c].text; break;
-        case FlatValue::kNone: out += "null"; break;
-      }
-    }
-    out += "}";
-  }
-  out += first ? "]\n" : "\n]\n";
-  return out;
+  return t;
 }
 
 }  // namespace pv

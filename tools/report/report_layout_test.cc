@@ -87,80 +87,45 @@ TEST(ReportAmounts, ShowsCzechThousandsAndDecimalCommaOrPlainNumbers) {
   }
 }
 
-ReportTable SampleTable() {
+TEST(ReportAmounts, AChangeInPercentIsOfTheOtherFiguresMagnitude) {
+  struct Case {
+    int64_t value, other;
+    bool known;
+    int64_t tenths;
+  };
+  for (const Case& c : std::initializer_list<Case>{{150, 100, true, 500},
+                                                   {-100, -200, true, 500},
+                                                   {0, 300, true, -1000},
+                                                   {2, 3, true, -333},
+                                                   {1, 3, true, -667},
+                                                   {5, 0, false, 0},
+                                                   {std::numeric_limits<int64_t>::max(), 1, false, 0}}) {
+    int64_t tenths = 0;
+    EXPECT_EQ(ChangePercent(c.value, c.other, &tenths), c.known) << c.value << " " << c.other;
+    if (c.known) EXPECT_EQ(tenths, c.tenths) << c.value << " " << c.other;
+  }
+}
+
+TEST(ReportTable, RowsHoldOnlyTheCellsTheyHave) {
   ReportTable t;
-  t.heading = "Výkaz 1, strana 1";
-  t.source = "P12A03.RDA";
-  t.columns = {{"řádek", true, false}, {"text řádku", false, true}, {"sl. 1", true, false}};
-  t.rows = {{{"1", "Žluťoučký kůň", "1,00"}, false},
-            {{"12", "A\tB", ""}, false},
-            {{"", "celkem", "-10,50"}, true}};
-  return t;
-}
-
-TEST(ReportText, AlignsColumnsByTheDisplayWidthOfCzechLetters) {
-  ReportDocument doc;
-  doc.tables = {SampleTable()};
-  doc.tables.push_back({"Prázdná", "", {{"a", false, false}}, {}, "nic tu není", true});
-  EXPECT_EQ(RenderText(doc),
-            "Výkaz 1, strana 1 (P12A03.RDA)\n"
-            "řádek  text řádku      sl. 1\n"
-            "-----  -------------  ------\n"
-            "    1  Žluťoučký kůň    1,00\n"
-            "   12  A B\n"
-            "-----  -------------  ------\n"
-            "       celkem         -10,50\n"
-            "\n"
-            "Prázdná\n"
-            "  nic tu není\n");
-  doc.title = "Titulek";
-  EXPECT_EQ(RenderText(doc).substr(0, 9), "Titulek\n\n");
-}
-
-TEST(ReportHtml, IsOneEscapedSelfContainedPageForA4) {
-  ReportDocument doc;
-  doc.title = "<Dub & syn> \"s.r.o.\"";
-  doc.tables = {SampleTable(), SampleTable()};
-  doc.tables[0].rows[0].cells[1] = "<script>alert('x')</script>";
-  doc.tables[0].new_page = true;
-  doc.tables[1].new_page = true;
-  const std::string html = RenderHtml(doc);
-  for (const char* part : {"<title>&lt;Dub &amp; syn&gt; &quot;s.r.o.&quot;</title>",
-                           "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;",
-                           "size: A4 portrait;", "break-inside: avoid;",
-                           "font-variant-numeric: tabular-nums;",
-                           "display: table-header-group;", "<td class=\"number\">-10,50</td>",
-                           "<tr class=\"total\">", "<td class=\"wraps\">A B</td>"}) {
-    EXPECT_NE(html.find(part), std::string::npos) << part;
+  t.columns.resize(256);
+  for (int r = 0; r < 1000; r++) {
+    t.AddRow();
+    t.Amount(static_cast<uint32_t>(r % 256), r);
   }
-  EXPECT_EQ(html.find("<script"), std::string::npos);
-  EXPECT_EQ(html.find("src="), std::string::npos);
-  EXPECT_EQ(html.find("href="), std::string::npos);
-  // A page break before every table that starts a page, but the first.
-  size_t breaks = 0;
-  for (size_t at = html.find("<section class=\"new-page\">"); at != std::string::npos;
-       at = html.find("<section class=\"new-page\">", at + 1)) {
-    breaks++;
-  }
-  EXPECT_EQ(breaks, 1u);
-}
-
-TEST(ReportFlat, CsvAndJsonQuoteTextsAndLeaveNumbersPlain) {
-  FlatTable t;
-  t.columns = {"caption", "amount", "second"};
-  t.rows = {{FlatValue::Text("a, \"b\"\nc"), FlatValue::Number("-1250.50"), FlatValue::None()},
-            {FlatValue::Text("Žluť\\"), FlatValue::Number("3"), FlatValue::Number("0.00")}};
-  EXPECT_EQ(RenderCsv(t),
-            "caption,amount,second\r\n"
-            "\"a, \"\"b\"\"\nc\",-1250.50,\r\n"
-            "Žluť\\,3,0.00\r\n");
-  EXPECT_EQ(RenderJson(t),
-            "[\n"
-            "  {\"caption\": \"a, \\\"b\\\"\\nc\", \"amount\": -1250.50, \"second\": null},\n"
-            "  {\"caption\": \"Žluť\\\\\", \"amount\": 3, \"second\": 0.00}\n"
-            "]\n");
-  t.rows.clear();
-  EXPECT_EQ(RenderJson(t), "[]\n");
+  EXPECT_EQ(t.cell_count(), 1000u);
+  ASSERT_EQ(t.cells(7).size(), 1u);
+  EXPECT_EQ(t.cells(7)[0].column, 7u);
+  const uint32_t shared = t.AddText("Pokladna");
+  t.AddRow(RowKind::kTotal, RowLevel::kSubItem);
+  t.SharedText(1, shared);
+  t.SharedText(3, shared);
+  EXPECT_EQ(t.text(t.cells(1000)[1]), "Pokladna");
+  EXPECT_EQ(t.row(1000).kind, RowKind::kTotal);
+  ReportDocument doc;
+  EXPECT_EQ(doc.CellText(t, t.cells(999)[0]), "9,99");
+  ReportCell percent{0, CellKind::kPercent, -125};
+  EXPECT_EQ(doc.CellText(t, percent), "-12,5 %");
 }
 
 TEST(ReportTexts, BrokenUtf8BecomesReplacementCharacters) {

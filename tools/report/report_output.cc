@@ -9,7 +9,6 @@
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
 #include "tools/report/pdf_renderer.h"
-#include "tools/report/xlsx_writer.h"
 
 namespace pv {
 
@@ -160,109 +159,6 @@ bool WriteReport(const std::string& path, std::string_view bytes) {
   if (WriteWholeFile(path, bytes, &error)) return true;
   PrintError(error);
   return false;
-}
-
-namespace {
-
-// A plain number "[-]digits[.digits]" and its decimals; false for any other
-// text.
-bool PlainNumber(std::string_view text, int* decimals) {
-  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-  const size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  auto digits = [](std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (whole.empty() || !digits(whole) || !digits(fraction) ||
-      (point != std::string_view::npos && fraction.empty())) {
-    return false;
-  }
-  *decimals = static_cast<int>(fraction.size());
-  return true;
-}
-
-// The columns of a table in the order of a sheet: captions first.
-std::vector<size_t> SheetOrder(const ReportTable& t) {
-  std::vector<size_t> order;
-  for (size_t c = 0; c < t.columns.size(); c++) {
-    if (t.columns[c].wraps) order.push_back(c);
-  }
-  for (size_t c = 0; c < t.columns.size(); c++) {
-    if (!t.columns[c].wraps) order.push_back(c);
-  }
-  return order;
-}
-
-bool SameColumns(const ReportTable& a, const ReportTable& b) {
-  if (a.columns.size() != b.columns.size()) return false;
-  for (size_t c = 0; c < a.columns.size(); c++) {
-    if (a.columns[c].heading != b.columns[c].heading) return false;
-  }
-  return true;
-}
-
-// Writes a table's rows from row *row on.
-void WriteRows(XlsxWorkbook& book, const ReportTable& t, uint32_t* row) {
-  const std::vector<size_t> order = SheetOrder(t);
-  if (t.rows.empty()) {
-    book.Text((*row)++, 0, t.empty);
-    return;
-  }
-  for (const ReportRow& r : t.rows) {
-    for (size_t k = 0; k < order.size(); k++) {
-      const size_t c = order[k];
-      if (c >= r.cells.size()) continue;
-      const std::string& text = r.cells[c];
-      int decimals = 0;
-      if (t.columns[c].number && PlainNumber(text, &decimals)) {
-        book.Number(*row, static_cast<uint16_t>(k), text, decimals, XlsxGrouping::kThousands);
-      } else {
-        book.Text(*row, static_cast<uint16_t>(k), text);
-      }
-    }
-    ++*row;
-  }
-}
-
-void WriteHeadings(XlsxWorkbook& book, const ReportTable& t, uint32_t row) {
-  const std::vector<size_t> order = SheetOrder(t);
-  for (size_t k = 0; k < order.size(); k++) {
-    book.Heading(row, static_cast<uint16_t>(k), t.columns[order[k]].heading);
-  }
-}
-
-}  // namespace
-
-bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
-                const std::string& path, std::string* bytes, std::string* error) {
-  XlsxWorkbook book;
-  if (!book.Start(path, error)) return false;
-  if (sheets == XlsxSheets::kPerTable) {
-    for (const ReportTable& t : doc.tables) {
-      book.AddSheet(t.heading);
-      WriteHeadings(book, t, 0);
-      book.FreezeRows(1);
-      uint32_t row = 1;
-      WriteRows(book, t, &row);
-    }
-  } else {
-    book.AddSheet(name);
-    uint32_t row = 0;
-    const ReportTable* headed = nullptr;  // the table whose headings stand last
-    for (const ReportTable& t : doc.tables) {
-      if (headed == nullptr || !SameColumns(*headed, t)) {
-        WriteHeadings(book, t, row);
-        if (headed == nullptr) book.FreezeRows(1);
-        headed = &t;
-        row++;
-      }
-      book.Heading(row++, 0, t.heading);
-      WriteRows(book, t, &row);
-    }
-  }
-  return book.FinishBytes(bytes, error);
 }
 
 bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs,

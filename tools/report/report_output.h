@@ -69,23 +69,6 @@ class ReportFileWriter {
 // not empty; false after an error printed to standard error.
 bool WriteReport(const std::string& path, std::string_view bytes);
 
-// How the tables of a report go into a workbook.
-enum class XlsxSheets {
-  kPerTable,  // a sheet for each table (a statement's page), named by its heading
-  kOne,       // every table on one sheet (the summary of a file), named `name`
-};
-
-// The report as the bytes of a workbook (tools/xlsx_writer.h) for the file
-// `path`, beside which it is made. In every sheet the first row holds the
-// column headings, frozen, and the columns of captions come first; a
-// table's rows follow, and on a sheet of several tables each begins with
-// a row of its heading. A number column's plain numbers ("-1250000.00")
-// are numbers with their decimals and the thousands apart, everything else
-// text. False with *error when rda has no xlsx or the workbook cannot be
-// made.
-bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
-                const std::string& path, std::string* bytes, std::string* error);
-
 // False, with *error, when the file `output` exists and is one of the
 // files `inputs` (under this name or another, a link, a case variant), so
 // that a report would replace the file it is made from.
