@@ -102,7 +102,9 @@ TEST(ReportAmounts, AChangeInPercentIsOfTheOtherFiguresMagnitude) {
                                                    {std::numeric_limits<int64_t>::max(), 1, false, 0}}) {
     int64_t tenths = 0;
     EXPECT_EQ(ChangePercent(c.value, c.other, &tenths), c.known) << c.value << " " << c.other;
-    if (c.known) EXPECT_EQ(tenths, c.tenths) << c.value << " " << c.other;
+    if (c.known) {
+      EXPECT_EQ(tenths, c.tenths) << c.value << " " << c.other;
+    }
   }
 }
 

@@ -42,7 +42,9 @@ TEST(ReportPeriod, AYearWithOrWithoutItsMonth) {
                                                    {"", false, 0, 0}}) {
     ReportPeriod p;
     EXPECT_EQ(ParsePeriod(c.text, &p), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(p.year * 100 + p.month, c.year * 100 + c.month) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(p.year * 100 + p.month, c.year * 100 + c.month) << c.text;
+    }
   }
 }
 
