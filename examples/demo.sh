@@ -19,6 +19,8 @@
 #              the structures, in the parent of the working directory
 #   data/      the working directory of the month: OBRATY.RDA and P150.RDA
 #              in; P12A03, P12B03, P12C03, P15003 and P150MD out
+#   feb/       the month before, February, with its own OBRATY.RDA
+#              (examples/data/OBRATY-02.csv): P12A02, P12B02, P12C02 out
 #   regroup/   a second working directory with its own OBRATY.RDA, for the
 #              regrouped statement 3 (which would replace data/P12C03.RDA)
 #   csv/       every output dumped as CSV
@@ -47,6 +49,8 @@ for prog in PV120 PV150 rda; do
 done
 rda=$build/rda
 month=03
+year=2026
+layout=$here/data/statements.toml
 if [ $check = 1 ]; then tree=$build/sample-check; else tree=$build/sample; fi
 
 say() { if [ $check = 0 ]; then echo "$@"; fi; }
@@ -126,7 +130,7 @@ agree() {  # what, haléře, haléře
 # --- The tree and its sources ---------------------------------------------------
 
 rm -rf "$tree"
-mkdir -p "$tree/RDF" "$tree/data" "$tree/regroup" "$tree/csv"
+mkdir -p "$tree/RDF" "$tree/data" "$tree/feb" "$tree/regroup" "$tree/csv"
 cp "$here"/RDF/*.RDF "$tree/RDF/"
 
 say "Sample month $month of Truhlářství Dub s.r.o., in $tree"
@@ -140,6 +144,7 @@ load STRUK21 STR21.RDA STR21
 load STRUK08 STRUK08.RDA STRUK08
 load STR0816 STR0816.RDA STR0816
 load OBRATY data/OBRATY.RDA OBRATY
+load OBRATY feb/OBRATY.RDA OBRATY-02
 load PV150 data/P150.RDA P150
 say "   cp data/OBRATY.RDA regroup/"
 cp "$tree/data/OBRATY.RDA" "$tree/regroup/OBRATY.RDA"
@@ -174,13 +179,15 @@ run() {  # working directory, program, arguments
 }
 run data PV120 $month ../RDF/ OBRATY.RDA 0
 run data PV150 $month ../RDF/ ./
+run feb PV120 02 ../RDF/ OBRATY.RDA 0
 run regroup PV120 $month ../RDF/ OBRATY.RDA 3 "" 4
 
 outputs=(data/P12A$month.RDA data/P12B$month.RDA data/P12C$month.RDA
-         regroup/P12C$month.RDA data/P150$month.RDA data/P150MD.RDA)
+         regroup/P12C$month.RDA data/P150$month.RDA data/P150MD.RDA
+         feb/P12A02.RDA feb/P12B02.RDA feb/P12C02.RDA)
 csv_name() {  # output -> name of its dump in csv/ and in examples/expected/
   local name=${1#*/}
-  case $1 in regroup/*) name=regroup-$name ;; esac
+  case $1 in regroup/* | feb/*) name=${1%%/*}-$name ;; esac
   echo "${name%.RDA}.csv"
 }
 for f in "${outputs[@]}"; do
@@ -227,19 +234,47 @@ for f in P12A P12B P12C; do
   (cd "$tree" && "$rda" statement "data/$f$month.RDA" --format csv --output "csv/statement-$f$month.csv")
 done
 
-statement "Statement 1, the balance sheet (page 1 assets, page 2 equity and liabilities; column 1 the end of the month, column 2 the start of the year)" \
-  "data/P12A$month.RDA"
-bs=$(cells 1 "$tree/csv/statement-P12A$month.csv")
-agree "Assets and liabilities at the end of the month" \
-  "$(total '$1 == 1 && $3 == 1' <<<"$bs")" "$(total '$1 == 2 && $3 == 1' <<<"$bs")"
-agree "Assets and liabilities at the start of the year" \
-  "$(total '$1 == 1 && $3 == 2' <<<"$bs")" "$(total '$1 == 2 && $3 == 2' <<<"$bs")"
-
-statement "Statement 2, the profit and loss statement (column 1 the year to date, column 2 the month)" \
-  "data/P12B$month.RDA"
 pl=$(cells 2 "$tree/csv/statement-P12B$month.csv")
-agree "Result of the year to date in statement 2 and in the balance sheet (page 2, row 3)" \
-  "$(result 1 <<<"$pl")" "$(total '$1 == 2 && $2 == 3 && $3 == 1' <<<"$bs")"
+
+# Statements 1 and 2 as the firm files and signs them: the layout names
+# them, adds their total rows and checks that the assets equal the
+# liabilities and that the result of the year is the balance sheet's row
+# A.V. (rda ends with 1 when a check fails).
+filed=(statement "data/P12A$month.RDA" "data/P12B$month.RDA" --layout "$layout" --period "$year-$month")
+layouts=1
+if (cd "$tree" && "$rda" "${filed[@]}" 2>&1 >/dev/null) | grep -q 'bez čtení rozvržení'; then
+  layouts=0
+  say
+  say "== This rda reads no layout files (toml++ missing): the statements as filed are left out"
+fi
+if [ $layouts = 1 ]; then
+say
+say "== Statements 1 and 2 as the firm files them, with their totals and checks"
+say "   rda statement data/P12A$month.RDA data/P12B$month.RDA --layout examples/data/statements.toml \\"
+say "       --period $year-$month --check"
+if [ $check = 1 ]; then
+  shown=$(cd "$tree" && "$rda" "${filed[@]}" --check --format csv 2>&1) || problem "the layout's checks fail: $shown"
+else
+  (cd "$tree" && "$rda" "${filed[@]}" --check) || problem "the layout's checks fail (above)"
+  echo
+fi
+
+# March beside February: the same statements of the month before, through
+# the same programs, per column this period, the other, the change and
+# the change in per cent.
+compare=(--compare feb/P12A02.RDA --compare feb/P12B02.RDA)
+say
+say "== March beside February"
+say "   rda statement data/P12A$month.RDA data/P12B$month.RDA --layout examples/data/statements.toml \\"
+say "       --period $year-$month ${compare[*]}"
+if [ $check = 1 ]; then
+  (cd "$tree" && "$rda" "${filed[@]}" "${compare[@]}" --format csv --output csv/compare.csv) ||
+    problem "rda statement --compare failed"
+else
+  (cd "$tree" && "$rda" "${filed[@]}" "${compare[@]}") || problem "rda statement --compare failed"
+  echo
+fi
+fi
 
 statement "Statement 3, and statement 3 regrouped (target row, account, amount code)" \
   "data/P12C$month.RDA" "regroup/P12C$month.RDA"
@@ -274,6 +309,20 @@ else
   problem "rda statement --format pdf failed: $(cat "$tree/pdf.err")"
 fi
 rm -f "$tree/pdf.err"
+# The statements as filed and signed, March beside February, for the
+# browser and as A4 sheets.
+if [ $layouts = 1 ]; then
+  for format in html pdf; do
+    if (cd "$tree" && "$rda" statement "data/P12A$month.RDA" "data/P12B$month.RDA" \
+      "data/P12C$month.RDA" --layout "$layout" --period "$year-$month" "${compare[@]}" \
+      --compare feb/P12C02.RDA --format $format --output filed.$format 2>"$tree/filed.err"); then
+      say "== The statements as filed, March beside February: $tree/filed.$format"
+    elif ! grep -q 'bez formátu pdf' "$tree/filed.err"; then
+      problem "rda statement --layout --format $format failed: $(cat "$tree/filed.err")"
+    fi
+  done
+  rm -f "$tree/filed.err"
+fi
 
 # --- The expected outputs -------------------------------------------------------
 
@@ -300,5 +349,8 @@ say "   regroup/    OBRATY.RDA in; P12C$month.RDA out, statement 3 regrouped"
 say "   csv/        every output as CSV, and the statements and summaries as rda sums them"
 say "   statements.html  the statements for a browser and the printer (A4)"
 say "   statements.pdf   the same statements as A4 sheets"
+say "   filed.html, filed.pdf  the statements as filed (examples/data/statements.toml), March"
+say "               beside February"
+say "   feb/        OBRATY.RDA in (February); P12A02.RDA, P12B02.RDA, P12C02.RDA out"
 say "   Look into any of them with $rda dump FILE (a plain file needs --def RDF/NAME.RDF too)."
 exit $status
