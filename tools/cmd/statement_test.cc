@@ -445,6 +445,30 @@ TEST_F(RdaStatement, AnotherPeriodBesideThisOneWithRowsOfOnlyOnePeriod) {
       << r.out;
 }
 
+TEST_F(RdaStatement, ASparsePageAndAHugeCaptionCostBytesByTheCellsNotRowsTimesColumns) {
+  // 20,000 rows of one cell each over 256 columns, and a caption of a
+  // megabyte: a grid of every row and column would be some 40 MB of text.
+  std::string csv = kHead;
+  for (int i = 0; i < 20000; i++) {
+    csv += "1," + std::to_string(i + 1) + "," + std::to_string(i % 256) + ",1.00,0,1,0,0\n";
+  }
+  Load("PV120.RDF", "P12A03.RDA", csv);
+  testing::WriteFile(Path("popisy.csv"),
+                     "statement,page,row,caption\n1,1,5," + std::string(1 << 20, 'x') + "\n");
+  StatementOptions o = Files({"P12A03.RDA"});
+  o.captions = "popisy.csv";
+  for (ReportFormat format : {ReportFormat::kText, ReportFormat::kHtml}) {
+    o.format = format;
+    const Result r = Run(o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_LT(r.out.size(), (format == ReportFormat::kText ? 1u : 5u) << 20) << r.out.size();
+  }
+  o.format = ReportFormat::kText;
+  const Result r = Run(o);
+  EXPECT_NE(r.out.find("řádek: 5  text řádku: " + std::string(60, 'x') + "…  sl. 4: 1,00\n"),
+            std::string::npos);
+}
+
 TEST(RdaStatementSampleMonth, TheSampleLayoutsChecksHoldAndAChangedAmountBreaksThem) {
   if (!LayoutSupported()) GTEST_SKIP() << kLayoutUnsupported;
   SampleMonth month;
