@@ -442,6 +442,7 @@ class DocumentBuilder : public Visitor {
     doc_.sections.push_back(std::move(s));
     ls_ = ls;
     first_page_ = true;
+    compared_ = OtherOf(o_, f) != nullptr;
   }
 
   void Page(const StatementFile& f, const LayoutStatement* ls, const PageCalc& page) override {
@@ -497,7 +498,8 @@ class DocumentBuilder : public Visitor {
       if (fig.side[0].has) t.Amount(at, fig.side[0].value);
       if (fig.side[1].has) t.Amount(at + 1, fig.side[1].value);
       int64_t change = 0, percent = 0;
-      if (Change(fig, &change)) t.Amount(at + 2, change);
+      // A statement the other period has no file of has no change.
+      if (compared_ && Change(fig, &change)) t.Amount(at + 2, change);
       if (fig.side[1].has && ChangePercent(fig.side[0].value, fig.side[1].value, &percent)) {
         t.Percent(at + 3, percent);
       }
@@ -569,6 +571,7 @@ class DocumentBuilder : public Visitor {
   ReportDocument& doc_;
   const LayoutStatement* ls_ = nullptr;
   bool first_page_ = true;
+  bool compared_ = false;  // the other period has a file of this statement
   bool captioned_ = false;
   uint32_t first_value_ = 0;
 };
@@ -596,7 +599,10 @@ class FlatBuilder : public Visitor {
     return FlatValue::Number(AmountText(v, o_.decimals, NumberStyle::kPlain));
   }
 
-  void File(const StatementFile&, const LayoutStatement* ls) override { ls_ = ls; }
+  void File(const StatementFile& f, const LayoutStatement* ls) override {
+    ls_ = ls;
+    compared_ = OtherOf(o_, f) != nullptr;
+  }
   void Page(const StatementFile&, const LayoutStatement*, const PageCalc&) override {}
 
   void Row(const StatementFile& f, const PageCalc& page, const RowRef& r,
@@ -628,7 +634,7 @@ class FlatBuilder : public Visitor {
       if (o_.others != nullptr) {
         int64_t change = 0, percent = 0;
         row.push_back(fig.side[1].has ? Plain(fig.side[1].value) : FlatValue::None());
-        row.push_back(Change(fig, &change) ? Plain(change) : FlatValue::None());
+        row.push_back(compared_ && Change(fig, &change) ? Plain(change) : FlatValue::None());
         row.push_back(fig.side[1].has && ChangePercent(fig.side[0].value, fig.side[1].value, &percent)
                           ? FlatValue::Number(AmountText(percent, 1, NumberStyle::kPlain))
                           : FlatValue::None());
@@ -698,6 +704,7 @@ class FlatBuilder : public Visitor {
   const StatementReportOptions& o_;
   FlatWriter& w_;
   const LayoutStatement* ls_ = nullptr;
+  bool compared_ = false;
   size_t width_ = 0;
 };
 
