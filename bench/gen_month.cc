@@ -2,6 +2,7 @@
 // (CreateNew, PutField, WriteRecord):
 //
 //   pv_bench_gen DIR RECORDS RANGES [SEED [LEVELS]]
+//   pv_bench_gen --worst DIR RECORDS
 //
 // DIR/DEF/ holds the definitions PV150, STRUK08, OBRATY, STRUK21 and PV120;
 // DIR/ the structure files STRUK08.RDA (PV150) and STR21.RDA (PV120) with
@@ -23,6 +24,11 @@
 // feeds: more levels are spread over the three statements in turn, like
 // the rows and columns of statements whose totals take the same accounts
 // many times.
+//
+// With --worst it writes the worst cases of rda's keyed diff and of a
+// statement instead (WriteWorstCases): DIR/work/KEYSA.RDA and KEYSB.RDA,
+// RECORDS records each, and DIR/work/P12A99.RDA with RECORDS distinct
+// cells, with the definitions in DIR/DEF/.
 
 #include <algorithm>
 #include <cstdio>
@@ -288,6 +294,52 @@ void WriteTurnovers(Rng& rng, const fs::path& root, const std::vector<int32_t>& 
   file->Close();
 }
 
+// The worst cases of rda's keyed diff and of a statement: two PV150 files
+// of the same records with all keys (ZV, HS, VY, MD) distinct, in two
+// unrelated orders and with one amount in a thousand changed, and a
+// statement file of as many distinct cells (pages of 1,000 rows of four
+// columns), in no order.
+void WriteWorstCases(Rng& rng, const fs::path& root, int records) {
+  std::vector<int32_t> order(static_cast<size_t>(records));
+  for (int n = 0; n < records; n++) order[static_cast<size_t>(n)] = n;
+  std::vector<PStr> km(order.size()), kd(order.size());
+  for (size_t n = 0; n < order.size(); n++) {
+    km[n] = AmountText(rng);
+    kd[n] = AmountText(rng);
+  }
+  for (const char* name : {"KEYSA.RDA", "KEYSB.RDA"}) {
+    std::shuffle(order.begin(), order.end(), rng);
+    auto file = Create(root / "DEF" / "PV150", root / "work" / name);
+    const bool changed = name[4] == 'B';
+    for (const int32_t n : order) {
+      char zv[4], hs[4], vy[4];
+      std::snprintf(zv, sizeof zv, "%03d", 1 + n % 40);
+      std::snprintf(hs, sizeof hs, "%03d", 100 + n / 40 % 41);
+      std::snprintf(vy, sizeof vy, "V%02d", 1 + n / 1640 % 12);
+      file->PutField("ZV", zv);
+      file->PutField("HS", hs);
+      file->PutField("VY", vy);
+      file->PutField("MD", AccountText(n / 19680));
+      file->PutField("KM", changed && n % 1000 == 7 ? PStr("1.00") : km[static_cast<size_t>(n)]);
+      file->PutField("KD", kd[static_cast<size_t>(n)]);
+      file->WriteRecord();
+    }
+    file->Close();
+  }
+  std::shuffle(order.begin(), order.end(), rng);
+  auto file = Create(root / "DEF" / "PV120", root / "work" / "P12A99.RDA");
+  for (const int32_t n : order) {
+    file->PutField("STRANA", IntToText(1 + n / 4000, 0));
+    file->PutField("RAD", IntToText(1 + n / 4 % 1000, 0));
+    file->PutField("SLOUP", IntToText(1 + n % 4, 0));
+    file->PutField("KCS", km[static_cast<size_t>(n)]);
+    file->PutField("KCD", "0.00");
+    file->PutField("VM", "0");
+    file->WriteRecord();
+  }
+  file->Close();
+}
+
 void Fail(const PStr& message, MessagePage, const PStr&) {
   std::fprintf(stderr, "pv_bench_gen: %s\n", message.str().c_str());
   std::exit(1);
@@ -298,11 +350,22 @@ void Fail(const PStr& message, MessagePage, const PStr&) {
 
 int main(int argc, char** argv) {
   using namespace pv;
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: pv_bench_gen DIR RECORDS RANGES [SEED [LEVELS]]\n");
+  const bool worst = argc > 1 && std::string(argv[1]) == "--worst";
+  if (worst ? argc != 4 : argc < 4) {
+    std::fprintf(stderr,
+                 "usage: pv_bench_gen DIR RECORDS RANGES [SEED [LEVELS]]\n"
+                 "       pv_bench_gen --worst DIR RECORDS\n");
     return 2;
   }
   SetErrorHook(Fail);
+  if (worst) {
+    const fs::path root = fs::absolute(argv[2]);
+    Rng rng(20051);
+    fs::create_directories(root / "work");
+    WriteDefinitions(root / "DEF");
+    WriteWorstCases(rng, root, std::max(1, std::atoi(argv[3])));
+    return 0;
+  }
   const fs::path root = fs::absolute(argv[1]);
   const int records = std::atoi(argv[2]);
   const int ranges = std::max(10, std::atoi(argv[3]));

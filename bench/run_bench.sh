@@ -186,3 +186,130 @@ for job in table csv json load; do
     'BEGIN { printf "%-18s %10d %12.1f %14.0f %10.1f\n", p, n, w, n / (w / 1000), k / 1024 }'
 done
 rm -f "$loaded/P150.RDA"
+
+# rda and the limits against the programs, in pairs: each job A runs in
+# turn with the run it is measured against, B (A B A B …, RUNS times each
+# after one untimed run of both), every run under GNU time for its
+# processor time and peak memory; printed are the medians of A and of B
+# and the median of the ratios A/B pair by pair, which holds when the
+# machine's speed drifts. Outputs a run would replace are removed, untimed,
+# before it. Jobs on the largest month with 500 ranges (PV150's), on the
+# month of many cells (PV120's), and on the worst cases of pv_bench_gen
+# --worst with as many records: the keyed diff of two files whose keys are
+# all distinct and in unrelated orders, the statement of as many distinct
+# cells.
+cmake --build "$build" --target rda pv_bench_limit >/dev/null
+records=$(printf '%s\n' ${BENCH_SIZES:-10000 100000 1000000} | sort -n | tail -1)
+big="$data/${records}_500"
+month "$big" "$records" 500
+cells="$data/100000_500_20"
+worst="$data/worst_$records"
+if [ "$(cat "$worst/.stamp" 2>/dev/null)" != "$stamp" ]; then
+  rm -rf "$worst"
+  "$gen" --worst "$worst" "$records"
+  echo "$stamp" >"$worst/.stamp"
+fi
+mkdir -p "$big/copy" "$cells/cat"
+rda_count() { "$build/rda" info "$1" | sed -n 's/^Počet vět: *//p'; }
+cp "$big/work/P150.RDA" "$big/copy/P150.RDA"
+(cd "$big/work" && "$build/PV150" 07 ../DEF/ "" </dev/null >/dev/null)
+cp "$big/work/P15007.RDA" "$big/copy/P15007.RDA"
+(cd "$cells/work" && "$build/PV120" 07 ../DEF/ OBRATY.RDA 0 </dev/null >/dev/null)
+cell_records=0
+for file in P12A07.RDA P12B07.RDA P12C07.RDA; do
+  cp "$cells/work/$file" "$cells/cat/$file"
+  cell_records=$((cell_records + $(rda_count "$cells/cat/$file")))
+done
+pv150=("$build/PV150" 07 ../DEF/ "")
+pv120=("$build/PV120" 07 ../DEF/ OBRATY.RDA 0)
+clean150=(P15007.RDA P150MD.RDA LIMIT07.RDA LIMITMD.RDA)
+clean120=(P12A07.RDA P12B07.RDA P12C07.RDA ../cat/A ../cat/B ../cat/C)
+line=$("$build/rda" dump "$big/copy/P15007.RDA" --format csv | sed -n 2p | cut -d, -f1-4 |
+  tr -d '" ' | tr , /)
+cell=$("$build/rda" statement "$cells/cat/P12A07.RDA" --format csv | sed -n 2p |
+  cut -d, -f2-5 | tr , /)
+
+# Runs "$@" in the current directory under GNU time; appends its wall
+# time (ms) to walls, processor time (ms) to cpus, peak (MB) to peaks.
+timed() {
+  local start end
+  start=$EPOCHREALTIME
+  "$timer" -f '%U %S %M' -o "$data/pair.txt" "$@" </dev/null >/dev/null 2>&1 || true
+  end=$EPOCHREALTIME
+  walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
+  cpus+=("$(awk '{ printf "%.1f", ($1 + $2) * 1000 }' "$data/pair.txt")")
+  peaks+=("$(awk '{ printf "%.1f", $3 / 1024 }' "$data/pair.txt")")
+}
+
+# pair LABEL DIR UNITS BLABEL: job A is the array a, B the array b, both
+# run in DIR; UNITS records or cells make A's rate.
+pair() {
+  local label=$1 dir=$2 units=$3 blabel=$4 ratios=() cpu_ratios=() i
+  local a_wall=() a_cpu=() a_peak=() b_wall=() b_cpu=() b_peak=()
+  cd "$dir"
+  rm -f "${clean[@]}"
+  "${a[@]}" </dev/null >/dev/null 2>&1 || true
+  rm -f "${clean[@]}"
+  "${b[@]}" </dev/null >/dev/null 2>&1 || true
+  for i in $(seq "$runs"); do
+    walls=() cpus=() peaks=()
+    rm -f "${clean[@]}"
+    timed "${a[@]}"
+    rm -f "${clean[@]}"
+    timed "${b[@]}"
+    a_wall+=("${walls[0]}") a_cpu+=("${cpus[0]}") a_peak+=("${peaks[0]}")
+    b_wall+=("${walls[1]}") b_cpu+=("${cpus[1]}") b_peak+=("${peaks[1]}")
+    ratios+=("$(awk -v x="${walls[0]}" -v y="${walls[1]}" 'BEGIN { printf "%.3f", x / y }')")
+    cpu_ratios+=("$(awk -v x="${cpus[0]}" -v y="${cpus[1]}" \
+      'BEGIN { printf "%.3f", y > 0 ? x / y : 0 }')")
+  done
+  rm -f "${clean[@]}"
+  cd - >/dev/null
+  local aw ac ap bw bp r rc
+  aw=$(printf '%s\n' "${a_wall[@]}" | median)
+  ac=$(printf '%s\n' "${a_cpu[@]}" | median)
+  ap=$(printf '%s\n' "${a_peak[@]}" | median)
+  bw=$(printf '%s\n' "${b_wall[@]}" | median)
+  bp=$(printf '%s\n' "${b_peak[@]}" | median)
+  r=$(printf '%s\n' "${ratios[@]}" | median)
+  rc=$(printf '%s\n' "${cpu_ratios[@]}" | median)
+  awk -v l="$label" -v w="$aw" -v c="$ac" -v p="$ap" -v u="$units" -v bl="$blabel" -v bw="$bw" \
+    -v bp="$bp" -v r="$r" -v rc="$rc" 'BEGIN {
+      printf "%-24s %9.1f %9.1f %8.1f %12.0f   %-10s %9.1f %8.1f %7.2f %7.2f\n",
+        l, w, c, p, u / (w / 1000), bl, bw, bp, r, rc
+    }'
+}
+
+echo
+printf '%-24s %9s %9s %8s %12s   %-10s %9s %8s %7s %7s\n' job "wall ms" "cpu ms" "peak MB" \
+  "units/s" "against" "wall ms" "peak MB" "wall x" "cpu x"
+clean=("${clean150[@]}")
+a=("${pv150[@]}") b=("$build/pv_bench_limit")
+pair "PV150" "$big/work" "$records" "limit"
+b=("${pv150[@]}")
+a=("$build/rda" diff P150.RDA ../copy/P150.RDA)
+pair "diff" "$big/work" "$records" "PV150"
+a=("$build/rda" diff --key ZV,HS,VY,MD P150.RDA ../copy/P150.RDA)
+pair "diff --key" "$big/work" "$records" "PV150"
+a=("$build/rda" diff --key ZV,HS,VY,MD "$worst/work/KEYSA.RDA" "$worst/work/KEYSB.RDA")
+pair "diff --key, worst" "$big/work" "$records" "PV150"
+a=("$build/rda" summary ../copy/P15007.RDA)
+pair "summary" "$big/work" "$(rda_count "$big/copy/P15007.RDA")" "PV150"
+a=("$build/rda" doctor PV150 07 ../DEF/ "")
+pair "doctor PV150" "$big/work" "$records" "PV150"
+a=("$build/rda" trace PV150 07 ../DEF/ "" --line "$line")
+pair "trace PV150" "$big/work" "$records" "PV150"
+clean=("${clean120[@]}")
+b=("${pv120[@]}")
+a=("${pv120[@]}")
+b=(sh -c 'cat ../cat/P12A07.RDA >../cat/A; cat ../cat/P12B07.RDA >../cat/B; cat ../cat/P12C07.RDA >../cat/C')
+pair "PV120 (cells written)" "$cells/work" "$cell_records" "cat"
+b=("${pv120[@]}")
+a=("$build/rda" doctor PV120 07 ../DEF/ OBRATY.RDA 0)
+pair "doctor PV120" "$cells/work" 100000 "PV120"
+a=("$build/rda" trace PV120 07 ../DEF/ OBRATY.RDA 0 --cell "$cell")
+pair "trace PV120" "$cells/work" 100000 "PV120"
+for format in text html; do
+  a=("$build/rda" statement "$worst/work/P12A99.RDA" --format "$format")
+  pair "statement $format, worst" "$cells/work" "$records" "PV120"
+done

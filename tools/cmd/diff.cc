@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstring>
+#include <functional>
 #include <vector>
 
+#include "recfile/live_records.h"
 #include "support/text.h"
+#include "tools/common/field_text.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
+#include "tools/report/report_layout.h"
 
 namespace pv {
 
@@ -34,8 +38,10 @@ struct Counter {
 // resolved once.
 struct Side {
   DataFile data;
-  std::vector<RecordFile::FieldHandle> fields;
+  std::vector<FieldText> fields;
   std::vector<RecordFile::FieldHandle> key;
+  std::vector<FieldText> key_texts;
+  FieldText::Holder holder;
 
   RecordFile& file() const { return *data.file; }
   // Brings record n into the buffer; false when it cannot be read.
@@ -44,18 +50,18 @@ struct Side {
     file().ReadRecord();
     return file().ErrorCode() == 0;
   }
-  // The texts of the key fields of the record in the buffer, each with its
-  // length in front, so that no two keys run together.
-  std::string KeyOf() const {
-    std::string k;
-    for (const RecordFile::FieldHandle& h : key) {
-      const PStr text = file().GetField(h);
-      const std::string_view t = TrimBlanksView(text.view());
-      k += std::to_string(t.size());
-      k += ':';
-      k.append(t);
+  // The text of field i of the record in the buffer, without the blanks
+  // that pad it to the field's width; it holds until the next text.
+  std::string_view Bare(size_t i) { return TrimBlanksView(fields[i].Text(file(), &holder)); }
+  // The texts of the key fields of the record in the buffer into *k, each
+  // with its length in front, so that no two keys run together.
+  void KeyOf(std::string* k) {
+    k->clear();
+    for (const FieldText& f : key_texts) {
+      const std::string_view t = TrimBlanksView(f.Text(file(), &holder));
+      k->push_back(static_cast<char>(static_cast<uint8_t>(t.size())));
+      k->append(t);
     }
-    return k;
   }
   // The key as a person reads it: "MD 022100".
   std::string KeyText(const std::vector<std::string>& names) const {
@@ -69,6 +75,130 @@ struct Side {
   }
 };
 
+// The records of B by key, for pairing them with A's: every distinct key
+// once in one block of bytes, found by open addressing over its hash, with
+// the records that carry it chained in record order through one number per
+// record. Its memory is that of the distinct keys and four bytes a record;
+// nothing is allocated per record or per key.
+class KeyTable {
+ public:
+  explicit KeyTable(size_t records) : next_(records, -1) {}
+
+  // Adds record r (counted from 0) under `key`; records come in order.
+  void Add(std::string_view key, int32_t r) {
+    const uint32_t hash = Hash(key);
+    if (slots_.empty()) Grow();
+    int32_t* slot = Slot(key, hash);
+    if (*slot < 0) {
+      if (2 * (entries_.size() + 1) > slots_.size()) {
+        Grow();
+        slot = Slot(key, hash);
+      }
+      *slot = static_cast<int32_t>(entries_.size());
+      entries_.push_back({bytes_.size(), static_cast<uint32_t>(key.size()), hash, r, r});
+      bytes_.insert(bytes_.end(), key.begin(), key.end());
+      return;
+    }
+    Entry& e = entries_[static_cast<size_t>(*slot)];
+    next_[static_cast<size_t>(e.tail)] = r;
+    e.tail = r;
+  }
+  // The first record of `key` not taken yet, taken; -1 when there is none.
+  int32_t Take(std::string_view key) {
+    if (slots_.empty()) return -1;
+    const int32_t at = *Slot(key, Hash(key));
+    if (at < 0) return -1;
+    Entry& e = entries_[static_cast<size_t>(at)];
+    const int32_t r = e.head;
+    if (r >= 0) e.head = next_[static_cast<size_t>(r)];
+    return r;
+  }
+  // The numbers kept a record, for the caller's own use once pairing is
+  // done; the table is emptied.
+  std::vector<int32_t> Release() {
+    entries_ = {};
+    slots_ = {};
+    bytes_ = {};
+    return std::move(next_);
+  }
+
+ private:
+  struct Entry {
+    size_t offset;    // of the key's bytes in bytes_
+    uint32_t length;  // of the key
+    uint32_t hash;
+    int32_t head, tail;  // the first record not taken, the last added
+  };
+  static uint32_t Hash(std::string_view key) {
+    const uint64_t h = std::hash<std::string_view>{}(key);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
+  // The slot that holds `key`, or the empty one where it would go.
+  int32_t* Slot(std::string_view key, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      int32_t& s = slots_[i];
+      if (s < 0) return &s;
+      const Entry& e = entries_[static_cast<size_t>(s)];
+      if (e.hash == hash && e.length == key.size() &&
+          std::memcmp(bytes_.data() + e.offset, key.data(), key.size()) == 0) {
+        return &s;
+      }
+    }
+  }
+  void Grow() {
+    slots_.assign(std::max<size_t>(64, 2 * slots_.size()), -1);
+    const size_t mask = slots_.size() - 1;
+    for (size_t n = 0; n < entries_.size(); n++) {
+      size_t i = entries_[n].hash & mask;
+      while (slots_[i] >= 0) i = (i + 1) & mask;
+      slots_[i] = static_cast<int32_t>(n);
+    }
+  }
+
+  std::vector<char> bytes_;
+  std::vector<Entry> entries_;
+  std::vector<int32_t> slots_;  // -1 empty, else an entry
+  std::vector<int32_t> next_;   // the next record of the same key, -1 none
+};
+
+// Records of B read before their partner in A came, kept as their bytes
+// until it comes: slots of one record's length, reused once given back.
+class HeldRecords {
+ public:
+  explicit HeldRecords(size_t length) : length_(length) {}
+  int32_t Hold(const uint8_t* record) {
+    size_t slot;
+    if (!free_.empty()) {
+      slot = free_.back();
+      free_.pop_back();
+    } else {
+      slot = bytes_.size() / length_;
+      bytes_.resize(bytes_.size() + length_);
+    }
+    std::memcpy(bytes_.data() + slot * length_, record, length_);
+    return static_cast<int32_t>(slot);
+  }
+  // Copies the record of `slot` to `to` and gives the slot back.
+  void Give(int32_t slot, uint8_t* to) {
+    std::memcpy(to, bytes_.data() + static_cast<size_t>(slot) * length_, length_);
+    free_.push_back(static_cast<size_t>(slot));
+  }
+
+ private:
+  size_t length_;
+  std::vector<uint8_t> bytes_;
+  std::vector<size_t> free_;
+};
+
+// Whether two fields give the same text from the same bytes: the same type
+// at the same place with the same width, and no list of values.
+bool SameText(const FieldDef& x, const FieldDef& y) {
+  return x.type == y.type && x.word_index == y.word_index && x.length == y.length &&
+         x.width == y.width && x.position == y.position && x.value_list == nullptr &&
+         y.value_list == nullptr;
+}
+
 bool SameLayout(const RecordFile& a, const RecordFile& b) {
   if (a.RecordLength() != b.RecordLength() || a.Fields().size() != b.Fields().size()) return false;
   for (size_t i = 0; i < a.Fields().size(); i++) {
@@ -81,6 +211,114 @@ bool SameLayout(const RecordFile& a, const RecordFile& b) {
   }
   return true;
 }
+
+// --- The figures of statement files -------------------------------------
+
+// A cell of a statement and its figures summed over its records: the
+// amount (KCS), and the second amount (KCD) of the rows of accounts that
+// the regrouped statement 3 has (page and column 0), as rda statement
+// shows them.
+struct CellFigure {
+  int64_t page = 0, row = 0, column = 0;
+  int64_t amount = 0, second = 0;
+
+  bool SameCell(const CellFigure& o) const {
+    return page == o.page && row == o.row && column == o.column;
+  }
+  bool Before(const CellFigure& o) const {
+    if (page != o.page) return page < o.page;
+    if (row != o.row) return row < o.row;
+    return column < o.column;
+  }
+  bool AccountRow() const { return page == 0 && column == 0; }
+};
+
+// The cells of one file, in the order of their pages, rows and columns.
+// Records are added as read; whenever they have doubled since the last
+// time they are sorted and summed by cell, so that the memory follows the
+// distinct cells (40 bytes each), not the records.
+class CellFigures {
+ public:
+  // False, at a sum that does not fit 64 bits, with that cell in *too_large.
+  bool Add(const CellFigure& c, CellFigure* too_large) {
+    cells_.push_back(c);
+    return cells_.size() < std::max<size_t>(2 * summed_, 4096) || Sum(too_large);
+  }
+  bool Sum(CellFigure* too_large) {
+    std::sort(cells_.begin(), cells_.end(),
+              [](const CellFigure& x, const CellFigure& y) { return x.Before(y); });
+    size_t out = 0;
+    for (size_t i = 0; i < cells_.size(); i++) {
+      if (out > 0 && cells_[out - 1].SameCell(cells_[i])) {
+        CellFigure& c = cells_[out - 1];
+        if (!AddAmount(&c.amount, cells_[i].amount) || !AddAmount(&c.second, cells_[i].second)) {
+          *too_large = c;
+          return false;
+        }
+        continue;
+      }
+      cells_[out++] = cells_[i];
+    }
+    cells_.resize(out);
+    summed_ = out;
+    return true;
+  }
+  const std::vector<CellFigure>& cells() const { return cells_; }
+
+ private:
+  std::vector<CellFigure> cells_;
+  size_t summed_ = 0;  // the cells after the last summing
+};
+
+// A difference of one figure of a cell; a side without the cell has none.
+struct FigureDifference {
+  CellFigure cell;
+  bool second = false;     // of KCD, else of KCS
+  bool in_a = false, in_b = false;
+  int64_t a = 0, b = 0;
+};
+
+// The statement a file holds by its name (P12A: 1, P12B: 2, P12C: 3), 1
+// when the name does not tell.
+int StatementNumber(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1, 4);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (name == "P12A") return 1;
+  if (name == "P12B") return 2;
+  if (name == "P12C") return 3;
+  return 1;
+}
+
+// The fields of cells in a file, found as text fields; false when one of
+// STRANA, RAD, SLOUP, KCS is missing.
+struct CellFields {
+  std::vector<FieldText> key;  // STRANA, RAD, SLOUP
+  std::vector<FieldText> amount;  // KCS, and KCD when the file has it
+  std::string missing;  // the first field missing
+
+  explicit CellFields(const RecordFile& f) {
+    const std::vector<const FieldDef*> fields = TextFields(f);
+    auto find = [&](const char* ident) -> const FieldDef* {
+      for (const FieldDef* d : fields) {
+        if (d->ident == PStr(ident)) return d;
+      }
+      return nullptr;
+    };
+    for (const char* ident : {"STRANA", "RAD", "SLOUP", "KCS"}) {
+      const FieldDef* d = find(ident);
+      if (d == nullptr) {
+        if (missing.empty()) missing = ident;
+        continue;
+      }
+      (key.size() < 3 && std::string_view(ident) != "KCS" ? key : amount).emplace_back(f, *d);
+    }
+    if (const FieldDef* d = find("KCD"); d != nullptr && missing.empty()) amount.emplace_back(f, *d);
+  }
+  bool complete() const { return missing.empty(); }
+};
 
 class Diff {
  public:
@@ -99,7 +337,22 @@ class Diff {
   }
   bool ByNumber();
   bool ByKey();
+  // The figures of both statement files, cell by cell.
+  bool ByCell();
+  bool ReadCells(Side& side, CellFigures* out);
+  void NoteFigure(FigureDifference d) {
+    differences_++;
+    if (Listing()) figures_.push_back(d);
+  }
+  std::string CellName(const CellFigure& c) const;
+  void PrintCellsText(Output& out) const;
+  void PrintCellsJson(Output& out) const;
   bool ReadFailed(const Side& side, int32_t n);
+  // The records of B from `from` on that pair with records of A from
+  // `from` on, A's records read in order and B's once, in order, each held
+  // back from its reading until its partner in A comes when it comes
+  // earlier than that.
+  bool PairRest(int32_t from);
   void PrintText(Output& out) const;
   void PrintJson(Output& out) const;
 
@@ -110,7 +363,13 @@ class Diff {
   std::vector<std::string> only_a_, only_b_;  // fields of one file alone
   std::vector<Counter> counters_;
   bool check_total_compared_ = false;
+  // Every compared field gives the same text from the same bytes in both
+  // files, so that records of equal bytes are equal.
+  bool equal_bytes_equal_ = false;
   std::vector<Difference> shown_;
+  bool cells_ = false;  // figures of statement files are compared
+  std::vector<FigureDifference> figures_;
+  int64_t cells_a_ = 0, cells_b_ = 0;
   int64_t differences_ = 0;
   int64_t pairs_ = 0, changed_ = 0, only_in_a_ = 0, only_in_b_ = 0;
 };
@@ -133,14 +392,23 @@ bool Diff::Open() {
     }
     return false;
   };
+  auto find = [](const std::vector<const FieldDef*>& fields, const PStr& ident) {
+    for (const FieldDef* f : fields) {
+      if (f->ident == ident) return f;
+    }
+    return static_cast<const FieldDef*>(nullptr);
+  };
+  equal_bytes_equal_ = a_.file().RecordLength() == b_.file().RecordLength();
   for (const FieldDef* f : fields_a) {
-    if (!has(fields_b, f->ident)) {
+    const FieldDef* g = find(fields_b, f->ident);
+    if (g == nullptr) {
       only_a_.push_back(KamToUtf8(f->ident.view()));
       continue;
     }
     names_.push_back(KamToUtf8(f->ident.view()));
-    a_.fields.push_back(a_.file().ResolveField(f->ident));
-    b_.fields.push_back(b_.file().ResolveField(f->ident));
+    a_.fields.emplace_back(a_.file(), *f);
+    b_.fields.emplace_back(b_.file(), *g);
+    equal_bytes_equal_ = equal_bytes_equal_ && SameText(*f, *g);
   }
   for (const FieldDef* f : fields_b) {
     if (!has(fields_a, f->ident)) only_b_.push_back(KamToUtf8(f->ident.view()));
@@ -157,10 +425,15 @@ bool Diff::Open() {
     }
     a_.key.push_back(a_.file().ResolveField(PStr(kam)));
     b_.key.push_back(b_.file().ResolveField(PStr(kam)));
+    a_.key_texts.emplace_back(a_.file(), *find(fields_a, UpperAscii(PStr(kam))));
+    b_.key_texts.emplace_back(b_.file(), *find(fields_b, UpperAscii(PStr(kam))));
   }
 
   const RecordFile& fa = a_.file();
   const RecordFile& fb = b_.file();
+  cells_ = o_.compare == DiffOptions::Compare::kCells ||
+           (o_.compare == DiffOptions::Compare::kAuto && o_.key.empty() &&
+            CellFields(fa).complete() && CellFields(fb).complete());
   counters_.push_back({"records", "počet vět", fa.RecordCount(), fb.RecordCount()});
   counters_.push_back({"appended", "počet připojených vět", fa.AppendCount(), fb.AppendCount()});
   check_total_compared_ = SameLayout(fa, fb);
@@ -178,13 +451,16 @@ bool Diff::ReadFailed(const Side& side, int32_t n) {
 
 void Diff::ComparePair(int32_t a, int32_t b) {
   pairs_++;
+  if (equal_bytes_equal_ &&
+      std::memcmp(a_.file().Buffer(), b_.file().Buffer(),
+                  static_cast<size_t>(a_.file().RecordLength())) == 0) {
+    return;
+  }
   bool changed = false;
   for (size_t i = 0; i < names_.size(); i++) {
-    const PStr text_a = a_.file().GetField(a_.fields[i]);
-    const PStr text_b = b_.file().GetField(b_.fields[i]);
     // Field texts without the blanks that pad them to the field's width.
-    const std::string_view bare_a = TrimBlanksView(text_a.view());
-    const std::string_view bare_b = TrimBlanksView(text_b.view());
+    const std::string_view bare_a = a_.Bare(i);
+    const std::string_view bare_b = b_.Bare(i);
     if (bare_a == bare_b) continue;
     changed = true;
     if (!Listing()) {
@@ -194,14 +470,14 @@ void Diff::ComparePair(int32_t a, int32_t b) {
     Difference d;
     d.record_a = a;
     d.record_b = b;
-    if (!a_.key.empty()) d.key = a_.KeyText(o_.key);
     d.field = names_[i];
     d.text_a = KamToUtf8(bare_a);
     d.text_b = KamToUtf8(bare_b);
+    if (!a_.key.empty()) d.key = a_.KeyText(o_.key);
     Note(std::move(d));
   }
   if (changed) changed_++;
-  capture_.Take({});  // a field refused by the engine compares as its empty text
+  if (capture_.Has()) capture_.Take({});  // a field refused by the engine compares as its empty text
 }
 
 bool Diff::ByNumber() {
@@ -226,41 +502,108 @@ bool Diff::ByNumber() {
 }
 
 bool Diff::ByKey() {
-  // The records of each key of B, in record order; the k-th record of a key
-  // in A pairs with the k-th of B.
-  struct Waiting {
-    std::vector<int32_t> records;
-    size_t next = 0;  // the first not yet paired
-  };
-  std::unordered_map<std::string, Waiting> in_b;
-  const int32_t count_b = b_.file().RecordCount();
-  for (int32_t n = 0; n < count_b; n++) {
-    if (!b_.Read(n)) return ReadFailed(b_, n);
-    in_b[b_.KeyOf()].records.push_back(n);
-  }
-  // B is read in the order of A's keys from here on: one record a read.
-  b_.file().SetBlockIo(false);
-  std::vector<bool> paired(static_cast<size_t>(count_b), false);
+  // While both files hold the same keys in the same order, the k-th record
+  // of a key in A is the k-th in B too: such records pair by their numbers,
+  // with both files read in order. From the first record whose keys differ
+  // on the rest are paired by their keys.
   const int32_t count_a = a_.file().RecordCount();
+  const int32_t count_b = b_.file().RecordCount();
   Progress progress("porovnání vět", count_a);
-  for (int32_t n = 0; n < count_a; n++) {
+  std::string key_a, key_b;
+  int32_t n = 0;
+  for (; n < std::min(count_a, count_b); n++) {
+    progress.Update(n);
+    if (!b_.Read(n)) return ReadFailed(b_, n);
+    if (!a_.Read(n)) {
+      // B is read whole before A when pairing by keys: its failure first.
+      for (int32_t m = n + 1; m < count_b; m++) {
+        if (!b_.Read(m)) return ReadFailed(b_, m);
+      }
+      return ReadFailed(a_, n);
+    }
+    a_.KeyOf(&key_a);
+    b_.KeyOf(&key_b);
+    if (key_a != key_b) break;
+    ComparePair(n, n);
+  }
+  return PairRest(n);
+}
+
+bool Diff::PairRest(int32_t from) {
+  const int32_t count_a = a_.file().RecordCount();
+  const int32_t count_b = b_.file().RecordCount();
+  const size_t rest_b = static_cast<size_t>(std::max(0, count_b - from));
+  std::vector<int32_t> partner(static_cast<size_t>(std::max(0, count_a - from)), -1);
+  // What becomes of each record of B from `from` on, once paired.
+  constexpr int32_t kAlone = -3;    // pairs with none: only in B
+  constexpr int32_t kWaiting = -2;  // its partner in A has not come yet
+  constexpr int32_t kDone = -1;     // compared
+  std::vector<int32_t> state;       // else the slot it is held in
+  {
+    KeyTable table(rest_b);
+    std::string key;
+    for (int32_t m = from; m < count_b; m++) {
+      if (!b_.Read(m)) return ReadFailed(b_, m);
+      b_.KeyOf(&key);
+      table.Add(key, m - from);
+    }
+    if (capture_.Has()) capture_.Take({});  // a refused key field reads as its empty text
+    std::vector<bool> taken(rest_b, false);
+    for (int32_t n = from; n < count_a; n++) {
+      if (!a_.Read(n)) return ReadFailed(a_, n);
+      a_.KeyOf(&key);
+      const int32_t m = table.Take(key);
+      if (m < 0) continue;
+      partner[static_cast<size_t>(n - from)] = m + from;
+      taken[static_cast<size_t>(m)] = true;
+    }
+    if (capture_.Has()) capture_.Take({});
+    state = table.Release();
+    for (size_t m = 0; m < rest_b; m++) state[m] = taken[m] ? kWaiting : kAlone;
+  }
+
+  // A in order; B read on in order up to each partner, the records of B
+  // passed on the way that A still needs held back.
+  HeldRecords held(static_cast<size_t>(b_.file().RecordLength()));
+  Progress progress("porovnání vět", count_a);
+  int32_t next_b = from;
+  for (int32_t n = from; n < count_a; n++) {
     progress.Update(n);
     if (!a_.Read(n)) return ReadFailed(a_, n);
-    auto it = in_b.find(a_.KeyOf());
-    if (it == in_b.end() || it->second.next == it->second.records.size()) {
+    const int32_t m = partner[static_cast<size_t>(n - from)];
+    if (m < 0) {
       only_in_a_++;
-      Note({n, -1, a_.KeyText(o_.key), "", "", ""});
+      if (Listing()) {
+        Note({n, -1, a_.KeyText(o_.key), "", "", ""});
+      } else {
+        differences_++;
+      }
       continue;
     }
-    const int32_t m = it->second.records[it->second.next++];
-    paired[static_cast<size_t>(m)] = true;
-    if (!b_.Read(m)) return ReadFailed(b_, m);
+    int32_t& s = state[static_cast<size_t>(m - from)];
+    if (s >= 0) {
+      held.Give(s, b_.file().MutableBuffer());
+    } else {
+      for (; next_b < m; next_b++) {
+        int32_t& passed = state[static_cast<size_t>(next_b - from)];
+        if (passed != kWaiting) continue;
+        if (!b_.Read(next_b)) return ReadFailed(b_, next_b);
+        passed = held.Hold(b_.file().Buffer());
+      }
+      if (!b_.Read(m)) return ReadFailed(b_, m);
+      next_b = m + 1;
+    }
+    s = kDone;
     ComparePair(n, m);
   }
-  for (int32_t m = 0; m < count_b; m++) {
-    if (paired[static_cast<size_t>(m)]) continue;
-    if (!b_.Read(m)) return ReadFailed(b_, m);
+  for (int32_t m = from; m < count_b; m++) {
+    if (state[static_cast<size_t>(m - from)] != kAlone) continue;
     only_in_b_++;
+    if (!Listing()) {
+      differences_++;
+      continue;
+    }
+    if (!b_.Read(m)) return ReadFailed(b_, m);
     Note({-1, m, b_.KeyText(o_.key), "", "", ""});
   }
   return true;
@@ -353,18 +696,164 @@ void Diff::PrintJson(Output& out) const {
   out << s;
 }
 
+bool Diff::ReadCells(Side& side, CellFigures* out) {
+  RecordFile& f = side.file();
+  const CellFields fields(f);
+  if (!fields.complete()) {
+    PrintError(side.data.path + ": není soubor výkazu (definice PV120): chybí položka " +
+               fields.missing);
+    return false;
+  }
+  auto number = [&](const FieldText& field, int places, int32_t record, int64_t* value) {
+    const std::string_view text = field.Text(f, &side.holder);
+    std::string why;
+    if (ParseAmount(text, places, value, &why)) return true;
+    PrintError(side.data.path + ": věta " + std::to_string(record) + ": položka " +
+               KamToUtf8(field.handle().ident.view()) + " „" +
+               KamToUtf8(TrimBlanksView(text)) + "“ " + why);
+    return false;
+  };
+  auto too_large = [&](const CellFigure& c) {
+    PrintError(side.data.path + ": součet buňky (strana " + std::to_string(c.page) + ", řádek " +
+               std::to_string(c.row) + ", sloupec " + std::to_string(c.column) +
+               ") je příliš velký");
+    return false;
+  };
+  if (capture_.Has()) capture_.Take({});
+  LiveRecords records(&f);
+  CellFigure bad;
+  while (records.Next([&] { return !capture_.Has(); })) {
+    if (capture_.Has()) capture_.Take({});  // a "VM" of another type counts as live
+    const int32_t n = records.number();
+    CellFigure c;
+    if (!number(fields.key[0], 0, n, &c.page) || !number(fields.key[1], 0, n, &c.row) ||
+        !number(fields.key[2], 0, n, &c.column) || !number(fields.amount[0], 2, n, &c.amount)) {
+      return false;
+    }
+    if (fields.amount.size() > 1 && c.AccountRow() &&
+        !number(fields.amount[1], 2, n, &c.second)) {
+      return false;
+    }
+    if (!out->Add(c, &bad)) return too_large(bad);
+  }
+  if (records.failed()) return ReadFailed(side, records.number());
+  return out->Sum(&bad) || too_large(bad);
+}
+
+bool Diff::ByCell() {
+  CellFigures a, b;
+  if (!ReadCells(a_, &a) || !ReadCells(b_, &b)) return false;
+  const std::vector<CellFigure>& x = a.cells();
+  const std::vector<CellFigure>& y = b.cells();
+  cells_a_ = static_cast<int64_t>(x.size());
+  cells_b_ = static_cast<int64_t>(y.size());
+  size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    FigureDifference d;
+    if (j == y.size() || (i < x.size() && x[i].Before(y[j]))) {
+      d.cell = x[i++];
+      d.in_a = true;
+      d.a = d.cell.amount;
+      only_in_a_++;
+      NoteFigure(d);
+      continue;
+    }
+    if (i == x.size() || y[j].Before(x[i])) {
+      d.cell = y[j++];
+      d.in_b = true;
+      d.b = d.cell.amount;
+      only_in_b_++;
+      NoteFigure(d);
+      continue;
+    }
+    const CellFigure& p = x[i++];
+    const CellFigure& q = y[j++];
+    pairs_++;
+    if (p.amount != q.amount) NoteFigure({p, false, true, true, p.amount, q.amount});
+    if (p.second != q.second) NoteFigure({p, true, true, true, p.second, q.second});
+    if (p.amount != q.amount || p.second != q.second) changed_++;
+  }
+  return true;
+}
+
+std::string Diff::CellName(const CellFigure& c) const {
+  return "výkaz " + std::to_string(StatementNumber(a_.data.path)) + ", strana " +
+         std::to_string(c.page) + ", řádek " + std::to_string(c.row) + ", sloupec " +
+         std::to_string(c.column);
+}
+
+void Diff::PrintCellsText(Output& out) const {
+  auto describe = [](const Side& s) {
+    return s.data.path + " (" + (s.file().IsNewFormat() ? "NEW" : "prostý") + ", " +
+           CountOf(s.file().RecordCount(), "věta", "věty", "vět") + ")\n";
+  };
+  auto figure = [](bool has, int64_t v) {
+    return has ? AmountText(v, 2, NumberStyle::kCzech) : std::string("–");
+  };
+  out << "A: " << describe(a_) << "B: " << describe(b_);
+  for (const FigureDifference& d : figures_) {
+    out << CellName(d.cell) << (d.second ? ", KCD" : "") << ": " << figure(d.in_a, d.a) << " → "
+        << figure(d.in_b, d.b) << "\n";
+  }
+  if (differences_ > static_cast<int64_t>(figures_.size())) {
+    out << "… a " << std::to_string(differences_ - static_cast<int64_t>(figures_.size()))
+        << " dalších rozdílů čísel (všechny ukáže --shown 0)\n";
+  }
+  out << "souhrn: buňky výkazu, v A " << std::to_string(cells_a_) << ", v B "
+      << std::to_string(cells_b_) << ", změněno " << std::to_string(changed_) << ", jen v A "
+      << std::to_string(only_in_a_) << ", jen v B " << std::to_string(only_in_b_) << "\n";
+}
+
+void Diff::PrintCellsJson(Output& out) const {
+  auto figure = [](bool has, int64_t v) {
+    return has ? AmountText(v, 2, NumberStyle::kPlain) : std::string("null");
+  };
+  std::string s = "{\n  \"a\": " + JsonString(a_.data.path) +
+                  ",\n  \"b\": " + JsonString(b_.data.path) +
+                  ",\n  \"compared\": \"cells\",\n  \"differences\": [";
+  for (size_t i = 0; i < figures_.size(); i++) {
+    const FigureDifference& d = figures_[i];
+    s += i > 0 ? ",\n    {" : "\n    {";
+    s += "\"statement\": " + std::to_string(StatementNumber(a_.data.path)) +
+         ", \"page\": " + std::to_string(d.cell.page) + ", \"row\": " +
+         std::to_string(d.cell.row) + ", \"column\": " + std::to_string(d.cell.column) +
+         ", \"figure\": " + (d.second ? "\"KCD\"" : "\"KCS\"") + ", \"a\": " +
+         figure(d.in_a, d.a) + ", \"b\": " + figure(d.in_b, d.b) + "}";
+  }
+  s += figures_.empty() ? "],\n" : "\n  ],\n";
+  s += "  \"differences_total\": " + std::to_string(differences_) +
+       ",\n  \"cells_a\": " + std::to_string(cells_a_) + ", \"cells_b\": " +
+       std::to_string(cells_b_) + ", \"changed\": " + std::to_string(changed_) +
+       ", \"only_in_a\": " + std::to_string(only_in_a_) +
+       ", \"only_in_b\": " + std::to_string(only_in_b_) + ",\n";
+  out << s;
+}
+
 int Diff::Run() {
   if (!Open()) return 1;
-  if (!(o_.key.empty() ? ByNumber() : ByKey())) return 1;
+  if (cells_) {
+    if (!ByCell()) return 1;
+  } else if (!(o_.key.empty() ? ByNumber() : ByKey())) {
+    return 1;
+  }
   bool counters_differ = false;
   for (const Counter& c : counters_) counters_differ = counters_differ || c.a != c.b;
-  const bool equal = differences_ == 0 && only_a_.empty() && only_b_.empty() && !counters_differ;
+  const bool equal =
+      differences_ == 0 && (cells_ || (only_a_.empty() && only_b_.empty() && !counters_differ));
   Output out;
   if (o_.json) {
-    PrintJson(out);
+    if (cells_) {
+      PrintCellsJson(out);
+    } else {
+      PrintJson(out);
+    }
     out << std::string("  \"equal\": ") + (equal ? "true" : "false") + "\n}\n";
   } else {
-    PrintText(out);
+    if (cells_) {
+      PrintCellsText(out);
+    } else {
+      PrintText(out);
+    }
     out << (equal ? "soubory jsou shodné\n" : "soubory se liší\n");
   }
   a_.file().Close();
@@ -380,7 +869,7 @@ int Diff::Run() {
 
 const char kDiffUsage[] =
     "Použití: rda diff A B [--def DEFINICE.RDF] [--def-b DEFINICE.RDF] [--key POLOŽKY]\n"
-    "                      [--format text|json] [--shown N]\n"
+    "                      [--cells | --records] [--format text|json] [--shown N]\n"
     "\n"
     "Porovná věty dvou datových souborů (prostých i NEW, i s různými definicemi):\n"
     "položky se párují podle identifikátorů a porovnávají se jejich texty bez\n"
@@ -390,9 +879,16 @@ const char kDiffUsage[] =
     "připojených vět) a kontrolní součet; čas vytvoření v hlavičce NEW se\n"
     "neporovnává.\n"
     "\n"
+    "Dva soubory výkazů (položky STRANA, RAD, SLOUP a KCS) se porovnají podle\n"
+    "čísel, jak je sečte rda statement: buňku po buňce, např. „výkaz 1, strana 1,\n"
+    "řádek 4, sloupec 1: 709 014,38 → 1 327 681,48“; buňka jen v jednom souboru\n"
+    "má na druhé straně „–“.\n"
+    "\n"
     "  --def DEFINICE.RDF    definice prostých souborů (jinak .RDF vedle každého)\n"
     "  --def-b DEFINICE.RDF  jiná definice prostého souboru B\n"
     "  --key POLOŽKY         klíčové položky oddělené čárkou, např. ZV,HS,VY,MD\n"
+    "  --cells               porovnat čísla buněk výkazu (u souborů výkazů výchozí)\n"
+    "  --records             porovnat věty i u souborů výkazů\n"
     "  --format text         rozdíly a souhrn pro člověka (výchozí)\n"
     "  --format json         totéž jako objekt JSON\n"
     "  --shown N             kolik rozdílů vět vypsat (výchozí 20, 0 všechny)\n"
@@ -404,7 +900,8 @@ const char kDiffUsage[] =
 
 int DiffCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {
-      {"--def", true}, {"--def-b", true}, {"--key", true}, {"--format", true}, {"--shown", true}};
+      {"--def", true},    {"--def-b", true}, {"--key", true},     {"--format", true},
+      {"--shown", true},  {"--cells", false}, {"--records", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, 2, "rda diff čeká právě dva datové soubory", &exit_code)) {
     return exit_code;
@@ -422,6 +919,11 @@ int DiffCommand(SubcommandCall& call) {
     o.key.push_back(name);
     begin = comma + 1;
   }
+  if (call.Flag("--cells") && (call.Flag("--records") || !o.key.empty())) {
+    return call.UsageError("--cells porovná čísla výkazů, ne věty: bez --records a --key");
+  }
+  if (call.Flag("--cells")) o.compare = DiffOptions::Compare::kCells;
+  if (call.Flag("--records")) o.compare = DiffOptions::Compare::kRecords;
   const std::string format = call.Value("--format");
   if (format == "json") {
     o.json = true;

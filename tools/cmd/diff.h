@@ -15,6 +15,15 @@
 // that a NEW header carries is not. The check total depends on the record
 // layout, so it is compared only when both definitions lay the fields out
 // alike.
+//
+// Two statement files (fields STRANA, RAD, SLOUP and KCS with a text form)
+// compare by their figures instead, summed by cell as rda statement sums
+// them: the amount of every cell and the second amount of a row of
+// accounts, each difference named by its cell ("výkaz 1, strana 1, řádek
+// 4, sloupec 1: 709 014,38 → 1 327 681,48"), a cell of one file alone with
+// "–" on the other side. Deleted records do not count there. --records
+// compares their records; --cells the figures of any two files with those
+// fields.
 
 #include <string>
 #include <vector>
@@ -28,6 +37,10 @@ struct DiffOptions {
   std::string definition;        // .RDF of plain files; empty: beside each file
   std::string definition_b;      // .RDF of a plain B when it differs from A's
   std::vector<std::string> key;  // field identifiers; empty: by record number
+  // What is compared: the figures of statement files (summed by cell) when
+  // both files are statement files, else records; or as asked.
+  enum class Compare { kAuto, kRecords, kCells };
+  Compare compare = Compare::kAuto;
   bool json = false;
   int shown = 20;  // differences listed; the rest are only counted (0: all)
 };

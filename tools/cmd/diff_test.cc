@@ -103,6 +103,75 @@ TEST_F(RdaDiff, PairsRecordsByKeyAndNamesEveryFieldThatDiffers) {
   EXPECT_NE(r.out.find("A: " + dir_.Sub("A.RDA") + " (NEW, 4 věty)\n"), std::string::npos);
 }
 
+TEST_F(RdaDiff, KeyedPairsAreThoseOfTheKthRecordOfEachKeyWhateverTheOrder) {
+  // A common beginning, then B's records in another order, keys that come
+  // back, and keys of one file alone: the listing follows A's records, the
+  // records of B alone come last, as pairing each k-th record of a key in
+  // A with the k-th in B gives them.
+  struct Row {
+    int key;
+    int cents;
+  };
+  const std::vector<Row> a = {{1, 100}, {2, 200}, {3, 300}, {4, 400}, {3, 301}, {5, 500},
+                              {6, 600}, {4, 401}, {7, 700}, {3, 302}, {8, 800}};
+  const std::vector<Row> b = {{1, 100}, {2, 201}, {6, 600}, {9, 900}, {3, 300}, {4, 499},
+                              {8, 800}, {3, 302}, {4, 401}, {5, 500}, {3, 399}};
+  auto csv = [](const std::vector<Row>& rows) {
+    std::string s;
+    for (const Row& r : rows) {
+      s += std::to_string(r.key) + ",x," + std::to_string(r.cents / 100) + "." +
+           std::to_string(r.cents % 100 / 10) + std::to_string(r.cents % 10) + ",0\n";
+    }
+    return s;
+  };
+  Load("UCTY.RDF", "A.RDA", csv(a));
+  Load("UCTY.RDF", "B.RDA", csv(b));
+  std::string expected;
+  std::vector<bool> taken(b.size(), false);
+  int pairs = 0, changed = 0, alone_a = 0, alone_b = 0;
+  auto amount = [](int cents) {
+    return std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+           std::to_string(cents % 10);
+  };
+  for (size_t n = 0; n < a.size(); n++) {
+    size_t m = 0;
+    while (m < b.size() && (taken[m] || b[m].key != a[n].key)) m++;
+    const std::string key = "klíč ucet " + std::to_string(a[n].key);
+    if (m == b.size()) {
+      alone_a++;
+      expected += "věta " + std::to_string(n) + ", " + key + ": jen v A\n";
+      continue;
+    }
+    taken[m] = true;
+    pairs++;
+    if (a[n].cents == b[m].cents) continue;
+    changed++;
+    expected += "věta " + std::to_string(n) +
+                (n == m ? "" : " (v B věta " + std::to_string(m) + ")") + ", " + key +
+                ", CASTKA: A „" + amount(a[n].cents) + "“, B „" + amount(b[m].cents) + "“\n";
+  }
+  for (size_t m = 0; m < b.size(); m++) {
+    if (taken[m]) continue;
+    alone_b++;
+    expected += "věta " + std::to_string(m) + ", klíč ucet " + std::to_string(b[m].key) +
+                ": jen v B\n";
+  }
+  DiffOptions o;
+  o.a = "A.RDA";
+  o.b = "B.RDA";
+  o.key = {"ucet"};
+  o.shown = 0;
+  const Result r = Run(o);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  const std::string body = Body(r);
+  EXPECT_EQ(body.substr(0, expected.size()), expected) << body;
+  EXPECT_NE(body.find("souhrn: " + std::to_string(pairs) + " dvojic vět, změněno " +
+                      std::to_string(changed) + ", jen v A " + std::to_string(alone_a) +
+                      ", jen v B " + std::to_string(alone_b) + "\n"),
+            std::string::npos)
+      << body;
+}
+
 TEST_F(RdaDiff, FilesOfOtherDefinitionsCompareByIdentifierAndText) {
   Load("UCTY.RDF", "A.RDA", "1,a,10.00,0\n2,b,-20.50,0\n", /*plain=*/true);
   Load("UCTY2.RDF", "B.RDA", "1,a,10.00,0\n2,b,-20.50,0\n");
@@ -162,12 +231,105 @@ TEST(RdaDiffSampleMonth, TwoRunsOfAMonthAreEqualAndAChangedAmountIsFound) {
     return csv.substr(0, zm + 1) + "578667.11,0.00" + csv.substr(end);
   }());
   ASSERT_EQ(month.In("again", "PV120", kPv120Args).exit_code, 0);
-  const testing::RunResult r = month.Run("rda", "diff P12A03.RDA ../again/P12A03.RDA");
+  const testing::RunResult r = month.Run("rda", "diff P12A03.RDA ../again/P12A03.RDA --records");
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find("věta 16, KCS: A „578667.10“, B „578667.11“\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("souhrn: 52 dvojic vět, změněno 1, jen v A 0, jen v B 0\n"),
             std::string::npos)
       << r.out;
+
+  // Statement files compare by their figures: the cell the record feeds.
+  const testing::RunResult cells = month.Run("rda", "diff P12A03.RDA ../again/P12A03.RDA");
+  EXPECT_EQ(cells.exit_code, 1) << cells.out;
+  EXPECT_NE(cells.out.find("řádek 3, sloupec 1: 618\u2009667,10 → 618\u2009667,11\n"),
+            std::string::npos)
+      << cells.out;
+  EXPECT_NE(cells.out.find("změněno 1, jen v A 0, jen v B 0\nsoubory se liší\n"),
+            std::string::npos)
+      << cells.out;
+}
+
+// Records of a statement file: page, row, column and the amount; the
+// figures are the sums by cell.
+class RdaDiffCells : public RdaDiff {
+ protected:
+  void SetUp() override {
+    RdaDiff::SetUp();
+    testing::WriteFile(dir_.Sub("PV120.RDF"),
+                       RdfText({"P12A", "15 30", RdfField("STRANA", 4, 1, 0, 2, 8),
+                                RdfField("RAD", 4, 3, 0, 2, 8), RdfField("SLOUP", 1, 5, 0, 8, 3),
+                                RdfField("KCS", 4, 6, 200, 4, 17),
+                                RdfField("KCD", 4, 10, 200, 4, 17), RdfField("VM", 1, 14, 15, 1, 1),
+                                "$"}));
+  }
+  void Cells(const char* name, const std::string& rows) {
+    ConsoleFaultEnv env("STRANA,RAD,SLOUP,KCS,KCD,VM\n" + rows);
+    EnvScope scope(&env);
+    LoadOptions o;
+    o.definition = dir_.Sub("PV120.RDF");
+    o.path = dir_.Sub(name);
+    ASSERT_EQ(RunLoad(o), 0) << env.err();
+  }
+};
+
+TEST_F(RdaDiffCells, ComparesTheFiguresOfCellsNotTheirRecords) {
+  // Row 4 is two records in A and one in B with the same sum; row 5 grows;
+  // row 6 is only in A, row 7 only in B; a deleted record counts nowhere.
+  Cells("P12A03.RDA",
+        "1,4,1,700000.00,0,0\n1,4,1,9014.38,0,0\n1,5,1,709014.38,0,0\n1,6,2,5.00,0,0\n"
+        "1,8,1,99.00,0,1\n");
+  Cells("P12A03B.RDA", "1,5,1,1327681.48,0,0\n1,4,1,709014.38,0,0\n1,7,1,-3.50,0,0\n");
+  DiffOptions o;
+  o.a = "P12A03.RDA";
+  o.b = "P12A03B.RDA";
+  Result r = Run(o);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(Body(r),
+            "výkaz 1, strana 1, řádek 5, sloupec 1: 709\u2009014,38 → 1\u2009327\u2009681,48\n"
+            "výkaz 1, strana 1, řádek 6, sloupec 2: 5,00 → –\n"
+            "výkaz 1, strana 1, řádek 7, sloupec 1: – → -3,50\n"
+            "souhrn: buňky výkazu, v A 3, v B 3, změněno 1, jen v A 1, jen v B 1\n"
+            "soubory se liší\n");
+
+  o.json = true;
+  r = Run(o);
+  EXPECT_NE(r.out.find("{\"statement\": 1, \"page\": 1, \"row\": 7, \"column\": 1, "
+                       "\"figure\": \"KCS\", \"a\": null, \"b\": -3.50}"),
+            std::string::npos)
+      << r.out;
+
+  // The same cells in other records are equal figures; --records still
+  // compares the records.
+  Cells("P12A03C.RDA", "1,4,1,709014.38,0,0\n1,5,1,709014.38,0,0\n1,6,2,2.00,0,0\n"
+                       "1,6,2,3.00,0,0\n");
+  o = DiffOptions();
+  o.a = "P12A03.RDA";
+  o.b = "P12A03C.RDA";
+  r = Run(o);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("v A 3, v B 3, změněno 0, jen v A 0, jen v B 0\nsoubory jsou shodné\n"),
+            std::string::npos)
+      << r.out;
+  o.compare = DiffOptions::Compare::kRecords;
+  EXPECT_EQ(Run(o).exit_code, 1);
+}
+
+TEST_F(RdaDiffCells, CellsOfFilesWithoutStatementFieldsAreRefused) {
+  Cells("P12A03.RDA", "1,4,1,1.00,0,0\n");
+  Load("UCTY.RDF", "A.RDA", "1,a,10.00,0\n");
+  DiffOptions o;
+  o.a = "P12A03.RDA";
+  o.b = "A.RDA";
+  // Without --cells two other files compare by records.
+  Result r = Run(o);
+  EXPECT_NE(r.out.find("dvojic"), std::string::npos) << r.out;
+  o.compare = DiffOptions::Compare::kCells;
+  r = Run(o);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("A.RDA: není soubor výkazu (definice PV120): chybí položka STRANA"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

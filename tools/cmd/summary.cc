@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <tuple>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "recfile/live_records.h"
 #include "support/text.h"
+#include "tools/common/field_text.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
@@ -46,8 +47,20 @@ bool UnmatchedName(const std::string& path) {
   return name == "P150MD";
 }
 
-bool ReadSummaryFile(const SummaryOptions& o, const std::string& name,
-                     std::vector<SummaryRecord>* out, std::string* error) {
+// A record as read: the texts of the keys and of MD as the file holds
+// them (code page Kamenický, blanks kept), the amounts in haléře. The texts
+// hold until the next record.
+struct RecordView {
+  std::string_view zv, hs, vy, md;
+  int64_t km = 0, kd = 0;
+  int32_t number = 0;
+};
+
+// Reads every live record of the file and hands it to `each`; false with
+// *error at the first that cannot be read or whose KM or KD is no amount.
+template <typename Each>
+bool ReadSummaryFile(const SummaryOptions& o, const std::string& name, Each each,
+                     std::string* error) {
   ErrorCapture capture;
   DataFile data;
   if (!OpenDataFile(o.path, o.definition, &capture, &data, error)) return false;
@@ -55,7 +68,7 @@ bool ReadSummaryFile(const SummaryOptions& o, const std::string& name,
   f.SetBlockIo(true);
   const std::vector<const FieldDef*> text_fields = TextFields(f);
   const char* idents[6] = {"ZV", "HS", "VY", "MD", "KM", "KD"};
-  RecordFile::FieldHandle fields[6];
+  std::vector<FieldText> fields;
   for (int i = 0; i < 6; i++) {
     const FieldDef* d = f.FindField(PStr(idents[i]));
     bool found = false;
@@ -64,27 +77,28 @@ bool ReadSummaryFile(const SummaryOptions& o, const std::string& name,
       *error = name + ": není výstup PV150 (definice PV150): chybí položka " + idents[i];
       return false;
     }
-    fields[i] = f.ResolveField(PStr(idents[i]));
+    fields.emplace_back(f, *d);
   }
+  std::vector<FieldText::Holder> holders(6);
   LiveRecords records(&f);
+  RecordView r;
+  std::string why;
   while (records.Next([&] { return !capture.Has(); })) {
     if (capture.Has()) capture.Take({});  // a "VM" of another type counts as live
-    SummaryRecord r;
     r.number = records.number();
-    r.zv = TrimmedRight(KamToUtf8(f.GetField(fields[0]).view()));
-    r.hs = TrimmedRight(KamToUtf8(f.GetField(fields[1]).view()));
-    r.vy = TrimmedRight(KamToUtf8(f.GetField(fields[2]).view()));
-    r.md = std::string(TrimBlanksView(KamToUtf8(f.GetField(fields[3]).view())));
+    r.zv = fields[0].Text(f, &holders[0]);
+    r.hs = fields[1].Text(f, &holders[1]);
+    r.vy = fields[2].Text(f, &holders[2]);
+    r.md = fields[3].Text(f, &holders[3]);
     for (int i : {4, 5}) {
-      const PStr text = f.GetField(fields[i]);
-      std::string why;
-      if (!ParseAmount(text.view(), 2, i == 4 ? &r.km : &r.kd, &why)) {
+      const std::string_view text = fields[i].Text(f, &holders[i]);
+      if (!ParseAmount(text, 2, i == 4 ? &r.km : &r.kd, &why)) {
         *error = name + ": věta " + std::to_string(r.number) + ": položka " + idents[i] + " „" +
-                 std::string(TrimBlanksView(KamToUtf8(text.view()))) + "“ " + why;
+                 std::string(TrimBlanksView(KamToUtf8(text))) + "“ " + why;
         return false;
       }
     }
-    out->push_back(std::move(r));
+    each(r);
   }
   if (records.failed()) {
     *error = "věta " + std::to_string(records.number()) + ": " + capture.Take(data.MessagePaths());
@@ -92,6 +106,26 @@ bool ReadSummaryFile(const SummaryOptions& o, const std::string& name,
   }
   f.Close();
   return true;
+}
+
+// A text of the file in UTF-8, without the conversion where it is ASCII.
+std::string_view Utf8View(std::string_view kam, std::string* buffer) {
+  for (const char c : kam) {
+    if (static_cast<unsigned char>(c) >= 0x80) return *buffer = KamToUtf8(kam);
+  }
+  return kam;
+}
+
+SummaryRecord Kept(const RecordView& v) {
+  SummaryRecord r;
+  r.number = v.number;
+  r.zv = TrimmedRight(KamToUtf8(v.zv));
+  r.hs = TrimmedRight(KamToUtf8(v.hs));
+  r.vy = TrimmedRight(KamToUtf8(v.vy));
+  r.md = std::string(TrimBlanksView(KamToUtf8(v.md)));
+  r.km = v.km;
+  r.kd = v.kd;
+  return r;
 }
 
 // The line totals of one key group; a group whose records come back later
@@ -107,9 +141,18 @@ class SummaryLayout {
   SummaryLayout(const SummaryOptions& o, const Captions& captions, std::string name)
       : o_(o), captions_(captions), name_(std::move(name)) {}
 
-  // False with *error at a record whose MD is no line or whose total does
-  // not fit.
-  bool SumLines(const std::vector<SummaryRecord>& records, std::string* error);
+  // Adds a record of the line output to the totals of its group and of all
+  // groups. Returns false for a record whose MD is longer than two
+  // characters: the file is then the output of records outside the
+  // ranges. The first record whose MD is no line or whose total does not
+  // fit is kept as an error for SumsFailed, and sums no more.
+  bool AddLine(const RecordView& r);
+  // True with *error when a record could not be summed.
+  bool SumsFailed(std::string* error) const {
+    if (sum_error_.empty()) return false;
+    *error = sum_error_;
+    return true;
+  }
   // The report; "" with *error when it cannot be made.
   std::string Lines(std::string* error) const;
   std::string Unmatched(const std::vector<SummaryRecord>& records, std::string* error) const;
@@ -147,28 +190,43 @@ class SummaryLayout {
   std::string name_;
   std::vector<Group> groups_;  // in the order they first come
   Group all_;                  // every group together
+  // The groups by their keys (ZV, HS, VY joined by zero bytes), and the
+  // keys as the file held them in the record before, with its group.
+  std::unordered_map<std::string, size_t> index_;
+  std::string previous_;
+  size_t previous_group_ = 0;
+  std::string key_, md_;
+  std::string sum_error_;
 };
 
-bool SummaryLayout::SumLines(const std::vector<SummaryRecord>& records, std::string* error) {
-  std::map<std::tuple<std::string, std::string, std::string>, size_t> index;
-  for (const SummaryRecord& r : records) {
-    int64_t line = 0;
-    std::string why;
-    if (!ParseAmount(r.md, 0, &line, &why) || r.md.empty() || line < 1 || line > kLines) {
-      *error = name_ + ": věta " + std::to_string(r.number) + ": položka MD „" + r.md +
-               "“ není číslo řádku 1 až 91";
-      return false;
+bool SummaryLayout::AddLine(const RecordView& r) {
+  const std::string_view md = TrimBlanksView(Utf8View(r.md, &md_));
+  if (DisplayWidth(md) > 2) return false;
+  if (!sum_error_.empty()) return true;
+  int64_t line = 0;
+  std::string why;
+  if (md.empty() || !ParseAmount(md, 0, &line, &why) || line < 1 || line > kLines) {
+    sum_error_ = name_ + ": věta " + std::to_string(r.number) + ": položka MD „" +
+                 std::string(md) + "“ není číslo řádku 1 až 91";
+    return true;
+  }
+  key_.assign(r.zv).append(1, '\0').append(r.hs).append(1, '\0').append(r.vy);
+  if (groups_.empty() || key_ != previous_) {
+    Group g{TrimmedRight(KamToUtf8(r.zv)), TrimmedRight(KamToUtf8(r.hs)),
+            TrimmedRight(KamToUtf8(r.vy)), {}, {}};
+    std::string keys = g.zv + '\0' + g.hs + '\0' + g.vy;
+    auto [it, added] = index_.try_emplace(std::move(keys), groups_.size());
+    if (added) groups_.push_back(std::move(g));
+    previous_ = key_;
+    previous_group_ = it->second;
+  }
+  for (Group* g : {&groups_[previous_group_], &all_}) {
+    if (!AddAmount(&g->total[line], r.km)) {
+      sum_error_ = name_ + ": věta " + std::to_string(r.number) + ": součet řádku " +
+                   std::to_string(line) + " je příliš velký";
+      return true;
     }
-    auto [it, added] = index.try_emplace({r.zv, r.hs, r.vy}, groups_.size());
-    if (added) groups_.push_back(Group{r.zv, r.hs, r.vy, {}, {}});
-    for (Group* g : {&groups_[it->second], &all_}) {
-      if (!AddAmount(&g->total[line], r.km)) {
-        *error = name_ + ": věta " + std::to_string(r.number) + ": součet řádku " +
-                 std::to_string(line) + " je příliš velký";
-        return false;
-      }
-      g->has[line] = true;
-    }
+    g->has[line] = true;
   }
   return true;
 }
@@ -285,18 +343,29 @@ int RunSummary(const SummaryOptions& options) {
     return 1;
   }
   const std::string name = ValidUtf8(options.path);
-  std::vector<SummaryRecord> records;
-  if (!ReadSummaryFile(options, name, &records, &error)) {
+  SummaryLayout layout(options, captions, name);
+  // A line output is summed as it is read; the first MD longer than two
+  // characters makes it an output of records outside the ranges, which is
+  // read again and kept whole.
+  bool unmatched = UnmatchedName(options.path);
+  if (!unmatched &&
+      !ReadSummaryFile(options, name,
+                       [&](const RecordView& r) { unmatched = !layout.AddLine(r) || unmatched; },
+                       &error)) {
     PrintError(error);
     return 1;
   }
-  bool unmatched = UnmatchedName(options.path);
-  for (const SummaryRecord& r : records) unmatched = unmatched || DisplayWidth(r.md) > 2;
-  SummaryLayout layout(options, captions, name);
+  std::vector<SummaryRecord> records;
+  if (unmatched && !ReadSummaryFile(
+                       options, name, [&](const RecordView& r) { records.push_back(Kept(r)); },
+                       &error)) {
+    PrintError(error);
+    return 1;
+  }
   std::string report;
   if (unmatched) {
     report = layout.Unmatched(records, &error);
-  } else if (layout.SumLines(records, &error)) {
+  } else if (!layout.SumsFailed(&error)) {
     report = layout.Lines(&error);
   }
   if (report.empty()) {
