@@ -82,7 +82,10 @@ struct Side {
 // nothing is allocated per record or per key.
 class KeyTable {
  public:
-  explicit KeyTable(size_t records) : next_(records, -1) {}
+  // For up to `records` records. What is set aside for the distinct keys
+  // that many records may have is only reserved: memory is taken as keys
+  // come.
+  explicit KeyTable(size_t records) : next_(records, -1) { entries_.reserve(records); }
 
   // Adds record r (counted from 0) under `key`; records come in order.
   void Add(std::string_view key, int32_t r) {
@@ -166,7 +169,10 @@ class KeyTable {
 // until it comes: slots of one record's length, reused once given back.
 class HeldRecords {
  public:
-  explicit HeldRecords(size_t length) : length_(length) {}
+  // For up to `records` records: reserved, taken as records are held.
+  HeldRecords(size_t length, size_t records) : length_(length) {
+    bytes_.reserve(length * records);
+  }
   int32_t Hold(const uint8_t* record) {
     size_t slot;
     if (!free_.empty()) {
@@ -564,7 +570,7 @@ bool Diff::PairRest(int32_t from) {
 
   // A in order; B read on in order up to each partner, the records of B
   // passed on the way that A still needs held back.
-  HeldRecords held(static_cast<size_t>(b_.file().RecordLength()));
+  HeldRecords held(static_cast<size_t>(b_.file().RecordLength()), rest_b);
   Progress progress("porovnání vět", count_a);
   int32_t next_b = from;
   for (int32_t n = from; n < count_a; n++) {
