@@ -47,7 +47,9 @@ constexpr Subcommand kSubcommands[] = {
      "tiše dalo jiná čísla"},
     {"trace", TraceCommand, kTraceUsage,
      "věty vstupu, z nichž se skládá buňka PV120 nebo řádek PV150"},
-    {"diff", DiffCommand, kDiffUsage, "porovná věty dvou datových souborů položku po položce"},
+    {"diff", DiffCommand, kDiffUsage,
+     "porovná věty dvou datových souborů položku po položce, u výkazů\n"
+     "čísla buněk"},
 };
 
 constexpr std::string_view kUsagePrefix = "Použití: ";
