@@ -237,8 +237,9 @@ timed() {
   "$timer" -f '%U %S %M' -o "$data/pair.txt" "$@" </dev/null >/dev/null 2>&1 || true
   end=$EPOCHREALTIME
   walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
-  cpus+=("$(awk '{ printf "%.1f", ($1 + $2) * 1000 }' "$data/pair.txt")")
-  peaks+=("$(awk '{ printf "%.1f", $3 / 1024 }' "$data/pair.txt")")
+  # The last line: GNU time puts one about the exit status before it.
+  cpus+=("$(awk 'END { printf "%.1f", ($1 + $2) * 1000 }' "$data/pair.txt")")
+  peaks+=("$(awk 'END { printf "%.1f", $3 / 1024 }' "$data/pair.txt")")
 }
 
 # pair LABEL DIR UNITS BLABEL: job A is the array a, B the array b, both
@@ -261,7 +262,7 @@ pair() {
     b_wall+=("${walls[1]}") b_cpu+=("${cpus[1]}") b_peak+=("${peaks[1]}")
     ratios+=("$(awk -v x="${walls[0]}" -v y="${walls[1]}" 'BEGIN { printf "%.3f", x / y }')")
     cpu_ratios+=("$(awk -v x="${cpus[0]}" -v y="${cpus[1]}" \
-      'BEGIN { printf "%.3f", y > 0 ? x / y : 0 }')")
+      'BEGIN { printf "%.3f", (y > 0 ? x / y : 0) }')")
   done
   rm -f "${clean[@]}"
   cd - >/dev/null
