@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/kamenicky.h"
+#include "support/terminal_text.h"
 
 #ifndef PV_VERSION
 #error "PV_VERSION comes from the project's version in CMakeLists.txt"
@@ -54,22 +55,44 @@ ConsoleForm ChooseConsoleForm(Env* env, Env::Stream stream) {
 }
 
 std::string ConsoleText(const PStr& message, MessagePage page, const PStr& subject,
-                        ConsoleForm form) {
+                        ConsoleForm form, bool terminal) {
   const std::string_view bytes = message.view();
-  if (form == ConsoleForm::kBytes) return std::string(bytes);
+  if (form == ConsoleForm::kBytes && !terminal) return std::string(bytes);
 
   std::string out;
   out.reserve(bytes.size() * 2);
   const size_t named = std::min(static_cast<size_t>(subject.size()), bytes.size());
-  AppendName(subject.view().substr(0, named), &out);
-  for (const char c : bytes.substr(named)) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    AppendUtf8(page == MessagePage::kKamenicky ? KamenickyCodePoint(b) : Windows1250CodePoint(b),
-               &out);
+  std::string rest;
+  if (form == ConsoleForm::kBytes) {
+    out = TerminalBytes(bytes.substr(0, named), Layout::kEscape, /*upper_controls=*/true);
+    rest = bytes.substr(named);
+  } else {
+    AppendName(subject.view().substr(0, named), &out);
+    if (terminal) out = TerminalUtf8(out, Layout::kEscape);
+    for (const char c : bytes.substr(named)) {
+      const uint8_t b = static_cast<uint8_t>(c);
+      AppendUtf8(page == MessagePage::kKamenicky ? KamenickyCodePoint(b) : Windows1250CodePoint(b),
+                 &rest);
+    }
   }
   // No byte of a longer UTF-8 character is a CR.
-  for (char& c : out) {
-    if (c == '\r') c = '\n';
+  if (!terminal) {
+    out += rest;
+    for (char& c : out) {
+      if (c == '\r') c = '\n';
+    }
+    return out;
+  }
+  // On a terminal every piece between the CRs is shown escaped.
+  size_t from = 0;
+  for (;;) {
+    const size_t cr = rest.find('\r', from);
+    const std::string_view piece = std::string_view(rest).substr(from, cr - from);
+    out += form == ConsoleForm::kBytes ? TerminalBytes(piece, Layout::kEscape, false)
+                                       : TerminalUtf8(piece, Layout::kEscape);
+    if (cr == std::string::npos) break;
+    out += '\n';
+    from = cr + 1;
   }
   return out;
 }

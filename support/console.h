@@ -51,8 +51,13 @@ ConsoleForm ChooseConsoleForm(Env* env, Env::Stream stream);
 // the IBM PC character of that byte; see KamenickyCodePoint); a CR, with
 // which a terminal would write the rest of the line over its beginning,
 // becomes a line end.
+//
+// For a `terminal`, in either form, no control character of the message
+// goes out raw (support/terminal_text.h): the subject's controls, its line
+// ends and its bytes 0x80..0x9F in the byte form included, are shown
+// escaped, the rest's too but for a CR, which becomes a line end.
 std::string ConsoleText(const PStr& message, MessagePage page, const PStr& subject,
-                        ConsoleForm form);
+                        ConsoleForm form, bool terminal = false);
 
 // The suite's version ("1.0.0"), set once in the build.
 std::string_view SuiteVersion();

@@ -116,6 +116,30 @@ TEST(ConsoleText, TheSubjectShowsAsTheFileSystemSpellsIt) {
   }
 }
 
+TEST(ConsoleText, OnATerminalNoControlOfTheMessageGoesOutRaw) {
+  // The subject's controls (a line end that would forge a second line, an
+  // OSC that retitles the window, a C1 CSI) and the rest's; a CR of the
+  // message itself still starts a line, and the letters of its code page
+  // stay in the byte form.
+  struct Case { const char* subject; const char* message; ConsoleForm form; const char* shown; };
+  constexpr ConsoleForm kB = ConsoleForm::kBytes, kU = ConsoleForm::kUtf8;
+  for (const Case& c : std::initializer_list<Case>{
+           {"x\x1b]0;t\a.RDA", "x\x1b]0;t\a.RDA: chyba", kU, "x\\x1b]0;t\\x07.RDA: chyba"},
+           {"x\x1b]0;t\a.RDA", "x\x1b]0;t\a.RDA: chyba", kB, "x\\x1b]0;t\\x07.RDA: chyba"},
+           {"a\nChyba: b", "a\nChyba: b: x", kU, "a\\x0aChyba: b: x"},
+           {"c\xC2\x9B" "2J", "c\xC2\x9B" "2J: x", kU, "c\\x9b2J: x"},
+           {"c\xC2\x9B" "2J", "c\xC2\x9B" "2J: x", kB, "c\xC2\\x9b2J: x"},
+           {"", "ID\x1b[1m: chyba\rdal", kU, "ID\\x1b[1m: chyba\ndal"},
+           {"", "ID\x1b[1m: chyba\rdal", kB, "ID\\x1b[1m: chyba\ndal"},
+           {"", "n\xA0\x9C\x7F", kB, "n\xA0\x9C\\x7f"},
+       }) {
+    EXPECT_EQ(ConsoleText(PStr(c.message), MessagePage::kKamenicky, PStr(c.subject), c.form,
+                          /*terminal=*/true),
+              c.shown)
+        << c.message;
+  }
+}
+
 TEST(AnswerInfoRequest, HelpAndVersionAloneAreAnsweredAndNothingElse) {
   struct Case { std::vector<const char*> args; bool answered; std::string out; };
   const std::string version = "PROG " + std::string(SuiteVersion()) + "\n";

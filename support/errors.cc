@@ -147,8 +147,9 @@ void FatalExit(const PStr& message, MessagePage page, const PStr& subject) {
   Env* env = GetEnv();
   const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStdout);
   const bool wait = env->IsTerminal(Env::Stream::kStdin);
+  const bool terminal = env->IsTerminal(Env::Stream::kStdout);
   std::string text = "Chyba: ";
-  text += ConsoleText(message, page, subject, form);
+  text += ConsoleText(message, page, subject, form, terminal);
   text += '\n';
   if (wait) {
     static const PStr kPressEnter = KamenickyText("Stiskněte Enter.");

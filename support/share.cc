@@ -41,7 +41,8 @@ void TellWaiting(Env* env, const PStr& name) {
   static const PStr kWaiting =
       KamenickyText(": soubor používá jiný program, čekám na jeho uvolnění.");
   const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStderr);
-  std::string line = ConsoleText(name, MessagePage::kKamenicky, name, form);
+  std::string line = ConsoleText(name, MessagePage::kKamenicky, name, form,
+                                 env->IsTerminal(Env::Stream::kStderr));
   line += ConsoleText(kWaiting, MessagePage::kKamenicky, PStr(), form);
   line += '\n';
   env->WriteStderr(line);
