@@ -245,9 +245,13 @@ class PosixEnvImpl : public Env {
     if (!IsOpen(file)) return kDosInvalidHandle;
     if (offset > static_cast<uint64_t>(INT64_MAX)) return kDosSeekError;
     const char* p = static_cast<const char*>(buf);
+    // A device, FIFO or terminal takes its bytes in order.
+    const bool in_order = open_[static_cast<size_t>(file)] == kInPlaceFile;
     while (*written < n) {
       const ssize_t r = RetryOnEintr([&] {
-        return pwrite(file, p + *written, n - *written, static_cast<off_t>(offset + *written));
+        return in_order ? write(file, p + *written, n - *written)
+                        : pwrite(file, p + *written, n - *written,
+                                 static_cast<off_t>(offset + *written));
       });
       if (r < 0) return DosCode(errno, IoKind::kWrite);
       if (r == 0) return kDosDiskFull;  // no room for another byte
@@ -455,6 +459,41 @@ class PosixEnvImpl : public Env {
     return code;
   }
 
+  std::string ReachableName(FileId file) override {
+    if (!IsOpen(file)) return std::string();
+    const uint8_t kind = open_[static_cast<size_t>(file)];
+    if (kind == kUnnamedFile) return std::string(kProcSelfFd) + "/" + std::to_string(file);
+    if (kind == kNamedTempFile) return temp_names_[file];
+    return std::string();
+  }
+
+  int OpenInPlace(const PStr& path, FileId* file, bool* terminal) override {
+    *file = kNoFile;
+    *terminal = false;
+    const std::string p = ResolvePath(path.view());
+    struct stat st;
+    // Nothing there, a dangling link, a name that cannot be looked at: the
+    // making and naming of a file says what is wrong, if anything.
+    if (RetryOnEintr([&] { return stat(p.c_str(), &st); }) != 0) return kDosOk;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return kDosOk;
+    // No O_CREAT: what is opened is what was there. A FIFO waits for its
+    // reader here, as it does for a shell.
+    const int fd =
+        RetryOnEintr([&] { return open(p.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0) return OpenError(errno, p);
+    // A regular file put there since the look is written the usual way.
+    if (RetryOnEintr([&] { return fstat(fd, &st); }) != 0 || S_ISREG(st.st_mode) ||
+        S_ISDIR(st.st_mode)) {
+      close(fd);
+      return kDosOk;
+    }
+    if (static_cast<size_t>(fd) >= open_.size()) open_.resize(static_cast<size_t>(fd) + 1, 0);
+    open_[static_cast<size_t>(fd)] = kInPlaceFile;
+    *terminal = isatty(fd) == 1;
+    *file = fd;
+    return kDosOk;
+  }
+
   bool WriteStderr(std::string_view bytes) override {
     return WriteAll(STDERR_FILENO, bytes);
   }
@@ -597,6 +636,7 @@ class PosixEnvImpl : public Env {
   static constexpr uint8_t kOpenFile = 1;       // opened here
   static constexpr uint8_t kUnnamedFile = 2;    // CreateTempFile, no name yet
   static constexpr uint8_t kNamedTempFile = 3;  // the same under a stand-in name
+  static constexpr uint8_t kInPlaceFile = 4;    // OpenInPlace: written in order
   static constexpr const char* kProcSelfFd = "/proc/self/fd";
   static constexpr uint32_t kTempNameTries = 1000;
 

@@ -150,6 +150,24 @@ class Env {
   // Puts the names of the directory that holds the file `path` on the
   // disk, after a file was given or took a name there.
   virtual int SyncDirectoryOf(const PStr& path) = 0;
+  // A name by which a library that opens files by their names reaches
+  // the file of CreateTempFile while it is open (its /proc/self/fd entry,
+  // or its stand-in name); empty when there is none. Opening it makes no
+  // new file and follows no link a stranger could have planted.
+  virtual std::string ReachableName(FileId file) = 0;
+
+  // --- Outputs that are no regular file ------------------------------------
+  // What the name of an output holds when that is not a regular file: a
+  // device, a FIFO, a terminal (a link is followed to it). Such an output
+  // is written into, in order, as a shell's redirection and `cp` do, never
+  // replaced by a file of the same name. Returns kDosOk with *file set
+  // (*terminal saying whether it is a terminal) after opening it for
+  // writing; kDosOk with *file = kNoFile when the name holds nothing, a
+  // regular file, a directory or a dangling link (the caller makes its
+  // file and names it, which reports what is wrong with such a name); or
+  // the DOS code of a failed open. Writes to such a file go in order: the
+  // offset WriteAt is given is not used.
+  virtual int OpenInPlace(const PStr& path, FileId* file, bool* terminal) = 0;
 
   // --- The console's character set and the process environment ------------
   // True when the character set of the user's locale (LC_ALL, LC_CTYPE,
@@ -220,6 +238,10 @@ class EnvWrapper : public Env {
   }
   int SyncFile(FileId file) override { return target_->SyncFile(file); }
   int SyncDirectoryOf(const PStr& path) override { return target_->SyncDirectoryOf(path); }
+  std::string ReachableName(FileId file) override { return target_->ReachableName(file); }
+  int OpenInPlace(const PStr& path, FileId* file, bool* terminal) override {
+    return target_->OpenInPlace(path, file, terminal);
+  }
   bool ConsoleIsUtf8() override { return target_->ConsoleIsUtf8(); }
   bool GetVariable(std::string_view name, std::string* value) override {
     return target_->GetVariable(name, value);

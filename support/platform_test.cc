@@ -414,6 +414,62 @@ TEST_F(PosixEnvTest, AFileWithoutANameAppearsOnlyWhenLinked) {
   EXPECT_EQ(f, kNoFile);
 }
 
+TEST_F(PosixEnvTest, OnlyANameThatHoldsNoRegularFileIsOpenedInPlace) {
+  WriteAll(dir_ / "FILE", "old");
+  fs::create_symlink(dir_ / "FILE", dir_ / "TO_FILE");
+  fs::create_symlink(dir_ / "NOWHERE", dir_ / "DANGLING");
+  fs::create_directory(dir_ / "DIR");
+  ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "TO_NULL");
+  struct Case { const char* name; bool in_place; };
+  for (const Case& c : std::initializer_list<Case>{{"FILE", false},    {"TO_FILE", false},
+                                                  {"DANGLING", false}, {"DIR", false},
+                                                  {"MISSING", false},  {"TO_NULL", true}}) {
+    FileId f = 123;
+    bool terminal = true;
+    EXPECT_EQ(env_->OpenInPlace(Path(c.name), &f, &terminal), kDosOk) << c.name;
+    EXPECT_EQ(f != kNoFile, c.in_place) << c.name;
+    EXPECT_FALSE(terminal) << c.name;
+    if (f != kNoFile) {
+      size_t n;
+      EXPECT_EQ(env_->WriteAt(f, 99, "abc", 3, &n), kDosOk);
+      EXPECT_EQ(env_->CloseFile(f), kDosOk);
+    }
+  }
+  // A FIFO takes the bytes in order, whatever the offsets say.
+  std::string got;
+  std::thread reader([&] { got = ReadAll(dir_ / "FIFO"); });
+  FileId f;
+  bool terminal;
+  ASSERT_EQ(env_->OpenInPlace(Path("FIFO"), &f, &terminal), kDosOk);
+  ASSERT_NE(f, kNoFile);
+  size_t n;
+  EXPECT_EQ(env_->WriteAt(f, 0, "abc", 3, &n), kDosOk);
+  EXPECT_EQ(env_->WriteAt(f, 3, "def", 3, &n), kDosOk);
+  EXPECT_EQ(env_->CloseFile(f), kDosOk);
+  reader.join();
+  EXPECT_EQ(got, "abcdef");
+  EXPECT_EQ(ReadAll(dir_ / "FILE"), "old");
+  EXPECT_FALSE(fs::exists(dir_ / "NOWHERE"));
+}
+
+TEST_F(PosixEnvTest, AFileWithoutANameIsReachedByNameWithoutAnEntryInItsDirectory) {
+  FileId f;
+  ASSERT_EQ(env_->CreateTempFile(Path("BOOK.xlsx"), &f), kDosOk);
+  const std::string name = env_->ReachableName(f);
+  ASSERT_FALSE(name.empty());
+  WriteAll(name, "written by name");
+  uint64_t size = 0;
+  EXPECT_EQ(env_->FileSize(f, &size), kDosOk);
+  EXPECT_EQ(size, 15u);
+  EXPECT_EQ(env_->CloseFile(f), kDosOk);
+  EXPECT_TRUE(Names().empty());
+  FileId plain;
+  ASSERT_EQ(env_->CreateFile(Path("PLAIN"), 0, &plain), kDosOk);
+  EXPECT_EQ(env_->ReachableName(plain), "");
+  EXPECT_EQ(env_->CloseFile(plain), kDosOk);
+}
+
 TEST(PosixEnvClock, TickAdvancesAcrossASleep) {
   Env* env = PosixEnv();
   const uint32_t start = env->TickMs();

@@ -86,6 +86,14 @@ class MemEnv : public Env {
   int LinkTempFile(FileId file, const PStr& path) override;
   int SyncFile(FileId file) override;
   int SyncDirectoryOf(const PStr&) override { return kDosOk; }
+  // No name leads to a file kept only in memory, and memory holds no
+  // devices: every output is a file.
+  std::string ReachableName(FileId) override { return std::string(); }
+  int OpenInPlace(const PStr&, FileId* file, bool* terminal) override {
+    *file = kNoFile;
+    *terminal = false;
+    return kDosOk;
+  }
 
  private:
   using Bytes = std::shared_ptr<std::string>;
