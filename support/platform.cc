@@ -467,6 +467,13 @@ class PosixEnvImpl : public Env {
     return std::string();
   }
 
+  bool IsSpecialFile(const PStr& path) override {
+    const std::string p = ResolvePath(path.view());
+    struct stat st;
+    return RetryOnEintr([&] { return stat(p.c_str(), &st); }) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+  }
+
   int OpenInPlace(const PStr& path, FileId* file, bool* terminal) override {
     *file = kNoFile;
     *terminal = false;

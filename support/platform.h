@@ -168,6 +168,10 @@ class Env {
   // the DOS code of a failed open. Writes to such a file go in order: the
   // offset WriteAt is given is not used.
   virtual int OpenInPlace(const PStr& path, FileId* file, bool* terminal) = 0;
+  // True when the name holds what OpenInPlace opens: neither a regular
+  // file nor a directory (a link is followed). Nothing is opened, so a
+  // FIFO is not waited on.
+  virtual bool IsSpecialFile(const PStr& path) = 0;
 
   // --- The console's character set and the process environment ------------
   // True when the character set of the user's locale (LC_ALL, LC_CTYPE,
@@ -242,6 +246,7 @@ class EnvWrapper : public Env {
   int OpenInPlace(const PStr& path, FileId* file, bool* terminal) override {
     return target_->OpenInPlace(path, file, terminal);
   }
+  bool IsSpecialFile(const PStr& path) override { return target_->IsSpecialFile(path); }
   bool ConsoleIsUtf8() override { return target_->ConsoleIsUtf8(); }
   bool GetVariable(std::string_view name, std::string* value) override {
     return target_->GetVariable(name, value);

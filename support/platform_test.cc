@@ -427,6 +427,7 @@ TEST_F(PosixEnvTest, OnlyANameThatHoldsNoRegularFileIsOpenedInPlace) {
                                                   {"MISSING", false},  {"TO_NULL", true}}) {
     FileId f = 123;
     bool terminal = true;
+    EXPECT_EQ(env_->IsSpecialFile(Path(c.name)), c.in_place) << c.name;
     EXPECT_EQ(env_->OpenInPlace(Path(c.name), &f, &terminal), kDosOk) << c.name;
     EXPECT_EQ(f != kNoFile, c.in_place) << c.name;
     EXPECT_FALSE(terminal) << c.name;
@@ -439,6 +440,7 @@ TEST_F(PosixEnvTest, OnlyANameThatHoldsNoRegularFileIsOpenedInPlace) {
   // A FIFO takes the bytes in order, whatever the offsets say.
   std::string got;
   std::thread reader([&] { got = ReadAll(dir_ / "FIFO"); });
+  EXPECT_TRUE(env_->IsSpecialFile(Path("FIFO")));  // looked at without waiting
   FileId f;
   bool terminal;
   ASSERT_EQ(env_->OpenInPlace(Path("FIFO"), &f, &terminal), kDosOk);

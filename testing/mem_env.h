@@ -89,6 +89,7 @@ class MemEnv : public Env {
   // No name leads to a file kept only in memory, and memory holds no
   // devices: every output is a file.
   std::string ReachableName(FileId) override { return std::string(); }
+  bool IsSpecialFile(const PStr&) override { return false; }
   int OpenInPlace(const PStr&, FileId* file, bool* terminal) override {
     *file = kNoFile;
     *terminal = false;

@@ -94,7 +94,10 @@ std::string_view Shown(const Column& c, std::string_view v, bool trim, bool plai
 // at the end. Records are written straight into the buffer.
 class Sink {
  public:
-  explicit Sink(const std::string& path) : path_(path), buffer_(kChunk + kChunk / 2, '\0') {}
+  explicit Sink(const std::string& path)
+      : path_(path),
+        buffer_(kChunk + kChunk / 2, '\0'),
+        terminal_(path.empty() && GetEnv()->IsTerminal(Env::Stream::kStdout)) {}
 
   // Room for `n` bytes more: where to write them.
   char* Room(size_t n) {
@@ -125,6 +128,7 @@ class Sink {
   bool Finish() {
     Pass();
     if (!path_.empty()) return WriteReport(path_, whole_);
+    if (!failed_ && !WriteStdoutShown("", terminal_, &held_)) failed_ = true;
     if (failed_) PrintError("výstup nelze zapsat");
     return !failed_;
   }
@@ -134,7 +138,7 @@ class Sink {
     const std::string_view piece(buffer_.data(), used_);
     if (!path_.empty()) {
       whole_.append(piece);
-    } else if (!failed_ && !piece.empty() && !GetEnv()->WriteStdout(piece)) {
+    } else if (!failed_ && !piece.empty() && !WriteStdoutShown(piece, terminal_, &held_)) {
       failed_ = true;
     }
     used_ = 0;
@@ -144,6 +148,8 @@ class Sink {
   std::string buffer_;
   size_t used_ = 0;
   std::string whole_;  // a file's bytes
+  bool terminal_;      // standard output is a terminal
+  std::string held_;   // a character cut at the end of a piece
   bool failed_ = false;
 };
 
@@ -360,7 +366,10 @@ bool Dumper::Head(std::string* error) {
     case DumpFormat::kCsv: {
       if (o_.bom) sink_->Append(kUtf8Bom);
       std::vector<std::string> kam;
-      for (const Column& c : columns_) kam.emplace_back(c.def->ident.view());
+      for (const Column& c : columns_) {
+        kam.emplace_back(c.def->ident.view());
+        if (o_.formula_guard && FormulaGuarded(kam.back())) kam.back().insert(0, 1, '\'');
+      }
       if (o_.all) kam.push_back(Utf8ToKamenicky(kDeletedColumn));
       std::string kam_head;
       AppendCsvRecord(kam, &kam_head, o_.csv);
@@ -404,8 +413,10 @@ char* Dumper::CsvField(const Column& c, int32_t n, std::string_view v, bool quot
   uint8_t bytes = 0;
   for (char ch : v) bytes |= csv_bytes_[static_cast<uint8_t>(ch)];
   quote = quote || (bytes & 1) != 0 || (!v.empty() && (v.front() == ' ' || v.back() == ' '));
-  if (!quote && bytes == 0) return CopyText(v, p);
+  const bool guard = o_.formula_guard && c.kind == FieldKind::kText && FormulaGuarded(v);
+  if (!quote && bytes == 0 && !guard) return CopyText(v, p);
   if (quote) *p++ = '"';
+  if (guard) *p++ = '\'';
   for (size_t k = 0; k < v.size(); k++) {
     if (v[k] == '"') *p++ = '"';
     p = encoder_.WriteByte(static_cast<uint8_t>(v[k]), p);
@@ -616,11 +627,13 @@ const char kDumpUsage[] =
     "  --bom               CSV: na začátek značka BOM UTF-8\n"
     "  --excel             CSV jako jej ukládá český Excel či LibreOffice: oddělovač ;,\n"
     "                      desetinná čárka, UTF-8 se značkou BOM (s --encoding cp1250\n"
-    "                      Windows-1250 bez BOM)\n"
+    "                      Windows-1250 bez BOM); text, který by tabulkový procesor\n"
+    "                      vzal za vzorec (začíná =, +, -, @, tabulátorem, CR nebo\n"
+    "                      apostrofem), dostane na začátek apostrof\n"
     "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
     "\n"
     "Výstup ve formátu csv, s --trim i v podobě --excel, lze nahrát zpět příkazem\n"
-    "rda load (se stejnými volbami --sep, --decimal-comma, --encoding).\n"
+    "rda load (se stejnými volbami --sep, --decimal-comma, --encoding, --excel).\n"
     "\n"
     "Příklady:\n"
     "  rda dump OBRATY.RDA --def OBRATY.RDF --format json --typed\n"
@@ -672,6 +685,7 @@ int DumpCommand(SubcommandCall& call) {
     o.csv.separator = ';';
     o.decimal_comma = true;
     o.bom = true;
+    o.formula_guard = true;
   }
   if (call.Flag("--sep") && !ParseCsvSeparator(call.Value("--sep"), &o.csv.separator)) {
     return call.UsageError("oddělovač --sep je jeden znak ASCII mimo uvozovky a konec řádku "

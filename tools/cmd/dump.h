@@ -42,6 +42,10 @@ struct DumpOptions {
   bool decimal_comma = false;
   TextEncoding encoding = TextEncoding::kUtf8;
   bool bom = false;
+  // CSV for a spreadsheet (--excel): a text that a spreadsheet would take
+  // for a formula (see FormulaGuarded in tools/csv.h) gets an apostrophe
+  // in front, which `rda load --excel` takes off again.
+  bool formula_guard = false;
   // A file instead of standard output, written whole or not at all;
   // needed by xlsx.
   std::string output;

@@ -27,8 +27,27 @@ namespace {
 
 // Standard input is read in pieces of this size.
 constexpr size_t kStdinChunk = 1 << 20;
+// The longest record (line) taken. A record of the largest definition,
+// every text field full and every character quoted, is a few dozen
+// kilobytes; a longer line is no dump of a record, and holding it would
+// let the input decide how much memory a load takes.
+constexpr size_t kMaxRecordBytes = 1 << 20;
+// The characters of a value or name that a message quotes.
+constexpr size_t kQuotedChars = 60;
 
-std::string Quoted(std::string_view utf8) { return "„" + std::string(utf8) + "“"; }
+// A value or name in a message: at most kQuotedChars characters of it,
+// "…" in place of the rest.
+std::string Quoted(std::string_view utf8) {
+  size_t chars = 0, end = 0;
+  while (end < utf8.size() && chars < kQuotedChars) {
+    end++;
+    while (end < utf8.size() && (static_cast<uint8_t>(utf8[end]) & 0xC0) == 0x80) end++;
+    chars++;
+  }
+  std::string text = "„" + std::string(utf8.substr(0, end));
+  if (end < utf8.size()) text += "…";
+  return text + "“";
+}
 
 std::string Place(int line, int column) {
   return "řádek " + std::to_string(line) + ", sloupec " + std::to_string(column);
@@ -137,6 +156,7 @@ class Loader {
   ~Loader() {
     file_.reset();  // closes without writing anything more
     if (output_ != nullptr) output_->CloseOutput();
+    if (in_place_ != kNoFile) env_->CloseFile(in_place_);
   }
 
   // Reads the CSV from standard input and makes the file.
@@ -148,6 +168,7 @@ class Loader {
   bool StoreRow(const std::vector<std::string_view>& row, int line, std::string* error);
   bool Finish(std::string* error);
   int Name();
+  int CopyInPlace();
   std::string EngineText() { return capture_->Take({options_.definition, target_}); }
 
   const LoadOptions& options_;
@@ -155,6 +176,9 @@ class Loader {
   std::string target_;
   Env* env_ = nullptr;  // the tool's Env, under the one of the engine
   std::unique_ptr<UnnamedOutputEnv> output_;
+  // A target that is a device or a FIFO, open for writing into, which the
+  // whole file is copied into at the end instead of taking its name.
+  FileId in_place_ = kNoFile;
   std::unique_ptr<RecordFile> file_;
   // A field a column fills, looked up once; `def` null for the column that
   // only says whether a record was deleted.
@@ -245,6 +269,16 @@ bool Loader::Create(std::string* error) {
   if (ExtensionOf(PStr(target_)).empty()) target_ += ".RDA";
   if (!PathFits(options_.definition, error) || !PathFits(target_ + ".~0000", error)) return false;
   env_ = GetEnv();
+  bool terminal = false;
+  const int rc = env_->OpenInPlace(PStr(target_), &in_place_, &terminal);
+  if (rc != kDosOk) {
+    *error = target_ + ": soubor nelze zapsat: " + OsErrorText(rc);
+    return false;
+  }
+  if (terminal) {
+    *error = target_ + ": je terminál, datový soubor se zapisuje do souboru";
+    return false;
+  }
   output_ = std::make_unique<UnnamedOutputEnv>(env_, target_);
   // The engine makes the file through an Env that gives it no name yet.
   Options engine = ToolOptions();
@@ -270,7 +304,8 @@ bool Loader::MapColumns(const std::vector<std::string>& head, std::string* error
   const std::string deleted = Utf8ToKamenicky(kDeletedColumn);
   for (size_t c = 0; c < head.size(); c++) {
     const int column = static_cast<int>(c) + 1;
-    if (!Decode(head[c], 1, column, error)) return false;
+    const std::string_view name = options_.formula_guard ? UnguardFormula(head[c]) : head[c];
+    if (!Decode(name, 1, column, error)) return false;
     names_.push_back(KamToUtf8(kam_));
     Column col;
     if (kam_ == deleted) {
@@ -341,7 +376,12 @@ bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::s
     if (col.def == nullptr) continue;
     const int column = static_cast<int>(c) + 1;
     auto where = [&] { return Place(line, column) + " (" + names_[c] + ")"; };
-    const std::string_view value = col.number ? NumberText(row[c]) : row[c];
+    std::string_view value = row[c];
+    if (col.number) {
+      value = NumberText(value);
+    } else if (options_.formula_guard && col.text_length > 0) {
+      value = UnguardFormula(value);
+    }
     PStr given;
     Plain plain;
     // A plain number goes in from its parts, as its text would; its text
@@ -429,6 +469,7 @@ bool Loader::Finish(std::string* error) {
 int Loader::Name() {
   Env* env = env_;
   const FileId file = output_->output();
+  if (in_place_ != kNoFile) return CopyInPlace();
   int rc = env->SyncFile(file);
   if (rc != kDosOk) return rc;
   rc = env->LinkTempFile(file, PStr(target_));
@@ -449,6 +490,27 @@ int Loader::Name() {
   if (rc == kDosOk) rc = env->SyncDirectoryOf(PStr(target_));
   const int closed = output_->CloseOutput();
   return rc != kDosOk ? rc : closed;
+}
+
+// Copies the whole file into the target that is a device or a FIFO, in
+// order, as `cp` does; the file without a name then goes.
+int Loader::CopyInPlace() {
+  const FileId file = output_->output();
+  std::string piece(kStdinChunk, '\0');
+  int rc = kDosOk;
+  for (uint64_t at = 0; rc == kDosOk;) {
+    size_t got = 0;
+    rc = env_->ReadAt(file, at, piece.data(), piece.size(), &got);
+    if (rc != kDosOk || got == 0) break;
+    size_t written = 0;
+    rc = env_->WriteAt(in_place_, at, piece.data(), got, &written);
+    if (rc == kDosOk && written != got) rc = kDosDiskFull;
+    at += got;
+  }
+  const int closed = env_->CloseFile(in_place_);
+  in_place_ = kNoFile;
+  const int dropped = output_->CloseOutput();
+  return rc != kDosOk ? rc : closed != kDosOk ? closed : dropped;
 }
 
 // Where the whole records of `text` end, the text from `from` on being
@@ -509,6 +571,12 @@ bool Loader::Run(int32_t* records, std::string* error) {
         }
       }
       whole = WholeRecordsEnd(text, from, &odd);
+      if (whole == 0 && !at_end && text.size() > kMaxRecordBytes) {
+        *error = "řádek " + std::to_string(line) + ": záznam CSV je delší než " +
+                 std::to_string(kMaxRecordBytes >> 20) +
+                 " MiB (neukončené uvozovky, nebo soubor není CSV)";
+        return false;
+      }
     }
     const size_t end = at_end ? text.size() : whole;
     CsvReader reader(std::string_view(text).substr(0, end), options_.separator, line);
@@ -593,7 +661,8 @@ const char kLoadUsage[] =
     "  --encoding utf8     vstup v UTF-8 (výchozí; též utf-8)\n"
     "  --encoding cp1250   vstup ve Windows-1250, jak jej ukládá starší český Excel\n"
     "  --excel             CSV z českého Excelu či LibreOffice: oddělovač ; a\n"
-    "                      desetinná čárka (kódování podle --encoding)\n"
+    "                      desetinná čárka (kódování podle --encoding); apostrof na\n"
+    "                      začátku textu (z rda dump --excel) se vynechá\n"
     "\n"
     "Příklady:\n"
     "  rda dump STARY.RDA --format csv | rda load OBRATY.RDF NOVY.RDA\n"
@@ -614,6 +683,7 @@ int LoadCommand(SubcommandCall& call) {
   if (call.Flag("--excel")) {
     o.separator = ';';
     o.decimal_comma = true;
+    o.formula_guard = true;
   }
   if (call.Flag("--sep") && !ParseCsvSeparator(call.Value("--sep"), &o.separator)) {
     return call.UsageError("oddělovač --sep je jeden znak ASCII mimo uvozovky a konec řádku "

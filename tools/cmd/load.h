@@ -33,6 +33,9 @@ struct LoadOptions {
   char separator = ',';
   bool decimal_comma = false;
   TextEncoding encoding = TextEncoding::kUtf8;
+  // CSV of `rda dump --excel`: one apostrophe in front of a text field's
+  // value and of a column's name is taken off (FormulaGuarded, tools/csv.h).
+  bool formula_guard = false;
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error.

@@ -38,6 +38,26 @@ inline bool CsvNeedsQuotes(std::string_view field, char separator = ',') {
   return false;
 }
 
+// CSV for a spreadsheet. A spreadsheet opening CSV takes a cell that
+// begins with "=", "+", "-" or "@" for a formula (and one that begins with
+// a tab or CR, after the blanks it drops, too), which can fetch data or
+// start programs. Such a text goes out with an apostrophe in front, which
+// makes it text; so does a text that begins with an apostrophe itself, so
+// that reading takes exactly one apostrophe off every text that begins
+// with one (UnguardFormula) and gets every text back as it was.
+inline bool FormulaGuarded(std::string_view text) {
+  if (text.empty()) return false;
+  switch (text.front()) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+inline std::string_view UnguardFormula(std::string_view text) {
+  return !text.empty() && text.front() == '\'' ? text.substr(1) : text;
+}
+
 // Appends one field as it goes into a CSV line (quoted when it must be).
 void AppendCsvField(std::string_view field, std::string* out, char separator = ',');
 // Appends the fields separated and ended as `style` says; a record of one

@@ -3,6 +3,7 @@
 #include "support/console.h"
 #include "support/errors.h"
 #include "support/platform.h"
+#include "support/terminal_text.h"
 #include "tools/common/rda_text.h"
 
 namespace pv {
@@ -18,22 +19,55 @@ ErrorCapture* g_current_capture = nullptr;
 
 }  // namespace
 
+bool WriteStdoutShown(std::string_view bytes, bool terminal, std::string* held) {
+  if (!terminal) return bytes.empty() || GetEnv()->WriteStdout(bytes);
+  std::string text = std::move(*held);
+  held->clear();
+  text.append(bytes);
+  // A piece that ends inside a character keeps its start for the next.
+  if (!bytes.empty()) {
+    size_t cut = text.size();
+    for (size_t back = 1; back <= 3 && back <= text.size(); back++) {
+      const uint8_t b = static_cast<uint8_t>(text[text.size() - back]);
+      if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (length > back) cut = text.size() - back;
+      break;
+    }
+    held->assign(text, cut, std::string::npos);
+    text.resize(cut);
+  }
+  return text.empty() || GetEnv()->WriteStdout(TerminalUtf8(text, Layout::kKeep));
+}
+
+Output::Output() : terminal_(GetEnv()->IsTerminal(Env::Stream::kStdout)) {}
+
 void Output::Write(std::string_view text) {
   buffer_.append(text);
-  if (buffer_.size() >= kOutputChunk) Flush();
+  if (buffer_.size() >= kOutputChunk) {
+    if (!failed_ && !WriteStdoutShown(buffer_, terminal_, &held_)) failed_ = true;
+    buffer_.clear();
+  }
 }
 
 bool Output::Flush() {
-  if (!buffer_.empty()) {
-    if (!failed_ && !GetEnv()->WriteStdout(buffer_)) failed_ = true;
-    buffer_.clear();
+  if (!failed_ && !buffer_.empty() && !WriteStdoutShown(buffer_, terminal_, &held_)) {
+    failed_ = true;
   }
+  buffer_.clear();
+  // A character cut at the very end goes out as it is.
+  if (!failed_ && !held_.empty() && !WriteStdoutShown("", terminal_, &held_)) failed_ = true;
+  held_.clear();
   return !failed_;
 }
 
 void PrintError(std::string_view text) {
   std::string line = "rda: ";
-  line.append(text);
+  if (GetEnv()->IsTerminal(Env::Stream::kStderr)) {
+    line += TerminalUtf8(text, Layout::kEscape);
+  } else {
+    line.append(text);
+  }
   line.push_back('\n');
   GetEnv()->WriteStderr(line);
 }
@@ -89,7 +123,9 @@ void ErrorCapture::Keep(const PStr& message, MessagePage page, const PStr& subje
 std::string ErrorCapture::Take(const std::vector<std::string>& paths) {
   if (!has_message_) return std::string();
   has_message_ = false;
-  return EngineMessageToUtf8(message_, paths);
+  std::vector<std::string> named = paths;
+  if (!subject_.empty()) named.push_back(subject_.str());
+  return EngineMessageToUtf8(message_, named, page_);
 }
 
 std::string ErrorCapture::TakeAsRun() {

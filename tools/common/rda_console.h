@@ -16,10 +16,21 @@
 
 namespace pv {
 
+// Where standard output is a terminal, a person reads it: every control
+// character of what the tool writes there is shown escaped (line feeds and
+// tabs stay, they shape the text; support/terminal_text.h). Files and
+// pipes get the bytes as they are.
+//
+// Writes `bytes` to standard output so; `terminal` says whether it is one
+// (asked once by the writer), and *held keeps the end of a character that
+// a piece cut, to go out with the next piece (flushed by a last call with
+// no bytes). False when standard output refused a byte.
+bool WriteStdoutShown(std::string_view bytes, bool terminal, std::string* held);
+
 // Standard output, written in large pieces.
 class Output {
  public:
-  Output() = default;
+  Output();
   ~Output() { Flush(); }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -34,10 +45,15 @@ class Output {
 
  private:
   std::string buffer_;
+  std::string held_;
+  bool terminal_;
   bool failed_ = false;
 };
 
-// Writes "rda: " + text + "\n" to standard error.
+// Writes "rda: " + text + "\n" to standard error. The text is one line:
+// where standard error is a terminal, its control characters, line feeds
+// included, are shown escaped, so that a name holding a line end cannot
+// show a line of its own.
 void PrintError(std::string_view text);
 
 // A line on standard error that tells how far long work has come. It shows

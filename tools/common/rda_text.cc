@@ -28,9 +28,22 @@ bool Utf8ToKamStrict(std::string_view utf8, std::string* kam, size_t* bad_char,
 }
 
 std::string EngineMessageToUtf8(const PStr& message,
-                                const std::vector<std::string>& paths) {
+                                const std::vector<std::string>& paths, MessagePage page) {
   std::string_view msg = message.view();
   std::string out;
+  if (page == MessagePage::kKamenicky) {
+    // The index's message and the programs' own: no conversion went over
+    // them, a path in front is the path's own bytes.
+    size_t named = 0;
+    for (const std::string& p : paths) {
+      if (p.size() > named && msg.substr(0, p.size()) == p) named = p.size();
+    }
+    out = std::string(msg.substr(0, named)) + KamToUtf8(msg.substr(named));
+    for (char& c : out) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    return out;
+  }
   size_t best = 0;
   for (const std::string& p : paths) {
     if (p.empty() || p.size() > static_cast<size_t>(PStr::kMaxCapacity)) continue;
@@ -76,8 +89,30 @@ char* WriteJsonEscape(uint8_t b, char* p) {
 
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
+  out.reserve(utf8.size() + 2);
   char escape[kJsonEscapeMax];
-  for (char c : utf8) {
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const char c = utf8[i];
+    if (static_cast<uint8_t>(c) >= 0x80) {
+      // A character of more bytes; a C1 control in JSON's own escape, and
+      // a byte that is no UTF-8 (a file name of another code page) as the
+      // replacement character, which keeps the text valid JSON.
+      const size_t start = i;
+      uint32_t cp = 0;
+      if (!DecodeUtf8(utf8, &i, &cp)) {
+        AppendUtf8(0xFFFD, &out);
+      } else if (cp <= 0x9F) {
+        static const char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out.push_back(kHex[cp >> 4]);
+        out.push_back(kHex[cp & 15]);
+      } else {
+        out.append(utf8.substr(start, i - start));
+      }
+      continue;
+    }
+    i++;
     char* end = WriteJsonEscape(static_cast<uint8_t>(c), escape);
     if (end == escape) {
       out.push_back(c);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/console.h"
 #include "support/kamenicky.h"
 #include "support/pstr.h"
 
@@ -27,19 +28,23 @@ inline std::string KamToUtf8(std::string_view kam) { return KamenickyToUtf8(kam)
 bool Utf8ToKamStrict(std::string_view utf8, std::string* kam, size_t* bad_char,
                      std::string* bad_text);
 
-// An engine message (Windows-1250 bytes, as the engine hands it to the
-// error hook) as UTF-8. A message that begins with one of `paths` (as the
-// tool gave them to the engine) keeps that path's own bytes, so that file
-// names are shown as the file system spells them. A CR inside becomes a
-// blank.
-std::string EngineMessageToUtf8(const PStr& message,
-                                const std::vector<std::string>& paths);
+// A message of the error hook as UTF-8: the engine's (Windows-1250
+// bytes, as the engine hands it on) or, with `page` Kamenický, the
+// index's and a program's own. A message that begins with one of `paths`
+// (as the tool gave them to the engine) keeps that path's own bytes, so
+// that file names are shown as the file system spells them. A CR or line
+// feed inside becomes a blank.
+std::string EngineMessageToUtf8(const PStr& message, const std::vector<std::string>& paths,
+                                MessagePage page = MessagePage::kWindows1250);
 
 // Number of characters of a UTF-8 text (the columns it takes on a
 // terminal).
 size_t DisplayWidth(std::string_view utf8);
 
-// The text as a JSON string literal, with its quotation marks.
+// The text as a JSON string literal, with its quotation marks: always
+// valid UTF-8, every control character (C0, DEL, C1) in JSON's own
+// escapes, and a byte that belongs to no UTF-8 character (a file name in
+// another code page) as U+FFFD.
 std::string JsonString(std::string_view utf8);
 
 // The one escaping of JSON strings: writes at `p` the escape of a byte that a

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "support/platform.h"
+#include "support/terminal_text.h"
 #include "tools/common/raw_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
@@ -90,12 +91,46 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
   return false;
 }
 
+bool IsWorkbook(std::string_view bytes) { return bytes.substr(0, 4) == "PK\x03\x04"; }
+
+namespace {
+
+// Writes into a device, FIFO or terminal: what a terminal shows has its
+// control characters escaped, and a workbook is not shown there at all.
+bool WriteInPlace(Env* env, FileId file, bool terminal, const std::string& path,
+                  std::string_view bytes, std::string* error) {
+  std::string shown;
+  int rc = kDosOk;
+  if (terminal && IsWorkbook(bytes)) {
+    env->CloseFile(file);
+    *error = path + ": je terminál, sešit xlsx se zapisuje do souboru";
+    return false;
+  }
+  if (terminal) {
+    shown = TerminalUtf8(bytes, Layout::kKeep);
+    bytes = shown;
+  }
+  rc = WriteAll(env, file, bytes);
+  const int closed = env->CloseFile(file);
+  if (rc == kDosOk) rc = closed;
+  if (rc == kDosOk) return true;
+  *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
+  return false;
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error) {
   // The longest name used on the way: the path and ".~" with four digits.
   if (!PathFits(path + ".~0000", error)) return false;
   Env* env = GetEnv();
   FileId file = kNoFile;
-  int rc = env->CreateTempFile(PStr(path), &file);
+  bool terminal = false;
+  int rc = env->OpenInPlace(PStr(path), &file, &terminal);
+  if (rc == kDosOk && file != kNoFile) {
+    return WriteInPlace(env, file, terminal, path, bytes, error);
+  }
+  if (rc == kDosOk) rc = env->CreateTempFile(PStr(path), &file);
   if (rc == kDosOk) {
     rc = WriteAll(env, file, bytes);
     if (rc == kDosOk) rc = env->SyncFile(file);
@@ -151,7 +186,8 @@ bool ReportFileWriter::Finish(std::string* error) {
 
 bool WriteReport(const std::string& path, std::string_view bytes) {
   if (path.empty()) {
-    if (GetEnv()->WriteStdout(bytes)) return true;
+    std::string held;
+    if (WriteStdoutShown(bytes, GetEnv()->IsTerminal(Env::Stream::kStdout), &held)) return true;
     PrintError("výstup nelze zapsat");
     return false;
   }
@@ -165,6 +201,9 @@ bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& 
                      std::string* error) {
   if (output.empty() || !PathFits(output, error)) return output.empty();
   Env* env = GetEnv();
+  // A device or a FIFO is written into, never replaced; opening a FIFO to
+  // compare it would wait for a writer.
+  if (env->IsSpecialFile(PStr(output))) return true;
   FileId out = kNoFile;
   if (env->OpenFile(PStr(output), Access::kRead, kShareAll, &out) != kDosOk) return true;
   bool same = false;

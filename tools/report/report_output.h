@@ -34,9 +34,15 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
 
 // Writes `bytes` as the file `path`. They go into a file without a name in
 // the same directory, which takes the name only when every byte is on the
-// disk; a file of that name is replaced in one step. On a failure (a full
-// disk, a directory that refuses the name) the file `path` is as it was,
-// nothing is left beside it, and *error says why.
+// disk; a file of that name (or a link there) is replaced in one step. On
+// a failure (a full disk, a directory that refuses the name) the file
+// `path` is as it was, nothing is left beside it, and *error says why.
+//
+// A name that holds no regular file (a device such as /dev/null, a FIFO,
+// /dev/stdout; a link to one) is written into in order, as a shell's
+// redirection does, never replaced. A terminal there shows the text with
+// its control characters escaped, as standard output does; a workbook is
+// refused there.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error);
 
 // A report written as the file `path` piece by piece, so that a large one
@@ -65,8 +71,15 @@ class ReportFileWriter {
   int rc_ = kDosOk;
 };
 
+// True for the bytes of a workbook (a ZIP archive): what no terminal is
+// given. No text report begins with the archive's signature, whose bytes
+// 3 and 4 are controls.
+bool IsWorkbook(std::string_view bytes);
+
 // Writes the report to standard output, or to the file `path` when it is
-// not empty; false after an error printed to standard error.
+// not empty (WriteWholeFile); false after an error printed to standard
+// error. Standard output that is a terminal shows the text with its
+// control characters escaped (WriteStdoutShown).
 bool WriteReport(const std::string& path, std::string_view bytes);
 
 // False, with *error, when the file `output` exists and is one of the

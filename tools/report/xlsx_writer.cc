@@ -30,8 +30,6 @@ constexpr int kSpreadsheetDigits = 15;
 constexpr double kWidthPadding = 2;
 constexpr size_t kMaxWidth = 80;
 #endif
-constexpr int kScratchTries = 1000;
-constexpr int kShareAll = 4;  // others may read and write
 
 bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -120,7 +118,7 @@ std::string XlsxSheetName(std::string_view name) {
 
 struct XlsxWorkbook::State {
   std::string path;
-  std::string scratch;  // where the library writes the file
+  FileId scratch = kNoFile;  // the file without a name the library writes
   bool failed = false;
   std::string failure;
 #ifdef PV_HAVE_XLSX
@@ -141,10 +139,8 @@ XlsxWorkbook::~XlsxWorkbook() {
 #ifdef PV_HAVE_XLSX
   if (state_->book != nullptr) lxw_workbook_free(state_->book);
 #endif
-  Env* env = GetEnv();
-  if (!state_->scratch.empty() && env->FileExists(PStr(state_->scratch))) {
-    env->RemoveFile(PStr(state_->scratch));
-  }
+  // Without a name the scratch file goes with its close.
+  if (state_->scratch != kNoFile) GetEnv()->CloseFile(state_->scratch);
 }
 
 bool XlsxWorkbook::Start(const std::string& path, std::string* error) {
@@ -152,37 +148,28 @@ bool XlsxWorkbook::Start(const std::string& path, std::string* error) {
     *error = kXlsxUnsupported;
     return false;
   }
-  if (!PathFits(path + ".~x0000.~0000", error)) return false;
+  if (!PathFits(path + ".~0000", error)) return false;
   state_->path = path;
-  // A free name beside the file for the library to write under.
+  // The library writes its file by name: it is given the name of a file
+  // made here without a name beside the target (Env::ReachableName), so
+  // that no name in the directory can lead it elsewhere. A directory that
+  // refuses the file is said before any work, in words of this tool.
   Env* env = GetEnv();
-  const uint32_t seed = env->TickMs();
-  for (int i = 0; i < kScratchTries; i++) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".~x%04x", (seed + static_cast<uint32_t>(i)) & 0xFFFF);
-    if (!env->FileExists(PStr(path + suffix))) {
-      state_->scratch = path + suffix;
-      break;
-    }
-  }
-  if (state_->scratch.empty()) {
-    *error = path + ": vedle souboru není volné jméno pro rozpracovaný sešit";
-    return false;
-  }
-  // The name is taken now, so that a directory that refuses it is said
-  // before any work (and in words of this tool, not of the library).
-  FileId file = kNoFile;
-  const int rc = env->CreateFile(PStr(state_->scratch), kShareAll, &file);
+  const int rc = env->CreateTempFile(PStr(path), &state_->scratch);
   if (rc != kDosOk) {
+    state_->scratch = kNoFile;
     *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
-    state_->scratch.clear();
     return false;
   }
-  env->CloseFile(file);
+  const std::string scratch = env->ReachableName(state_->scratch);
+  if (scratch.empty()) {
+    *error = path + ": sešit xlsx nelze začít (soubor bez jména nemá cestu pro knihovnu)";
+    return false;
+  }
 #ifdef PV_HAVE_XLSX
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
-  state_->book = workbook_new_opt(state_->scratch.c_str(), &options);
+  state_->book = workbook_new_opt(scratch.c_str(), &options);
   if (state_->book == nullptr) {
     *error = path + ": sešit xlsx nelze začít (nedostatek paměti)";
     return false;
@@ -377,6 +364,21 @@ bool XlsxWorkbook::Finish(std::string* error) {
   return FinishBytes(&bytes, error) && WriteWholeFile(state_->path, bytes, error);
 }
 
+bool XlsxWorkbook::ReadScratch(std::string* bytes, std::string* error) {
+  Env* env = GetEnv();
+  uint64_t size = 0;
+  int rc = env->FileSize(state_->scratch, &size);
+  if (rc == kDosOk) {
+    bytes->resize(static_cast<size_t>(size));
+    size_t got = 0;
+    rc = bytes->empty() ? kDosOk : env->ReadAt(state_->scratch, 0, bytes->data(), bytes->size(), &got);
+    if (rc == kDosOk && got != bytes->size()) rc = kDosShortRead;
+  }
+  if (rc == kDosOk) return true;
+  *error = state_->path + ": sešit xlsx nelze přečíst: " + OsErrorText(rc);
+  return false;
+}
+
 bool XlsxWorkbook::FinishBytes(std::string* bytes, std::string* error) {
   EndSheet();
 #ifdef PV_HAVE_XLSX
@@ -396,10 +398,10 @@ bool XlsxWorkbook::FinishBytes(std::string* bytes, std::string* error) {
   if (!ok) {
     *error = state_->path + ": sešit xlsx nelze zapsat: " + lxw_strerror(closed);
   } else {
-    ok = ReadWholeFile(state_->scratch, bytes, error);
+    ok = ReadScratch(bytes, error);
   }
-  GetEnv()->RemoveFile(PStr(state_->scratch));
-  state_->scratch.clear();
+  GetEnv()->CloseFile(state_->scratch);
+  state_->scratch = kNoFile;
   return ok;
 #else
   (void)bytes;

@@ -6,8 +6,8 @@
 // in order (the library then keeps one row in memory, not the sheet);
 // every sheet has its first row frozen and its columns as wide as their
 // widest text. The file is written whole or not at all: the library writes
-// beside it, and the bytes then take its name as WriteWholeFile gives it
-// (tools/report_output.h).
+// a file without a name beside it, and the bytes then take its name as
+// WriteWholeFile gives it (tools/report_output.h).
 //
 //   XlsxWorkbook book;
 //   if (!book.Start("obraty.xlsx", &error)) ...
@@ -90,6 +90,7 @@ class XlsxWorkbook {
   void EndSheet();
   void Widen(uint16_t col, size_t characters);
   bool Check(int code);
+  bool ReadScratch(std::string* bytes, std::string* error);
 
   std::unique_ptr<State> state_;
 };
