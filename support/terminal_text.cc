@@ -10,6 +10,11 @@ bool KeptForLayout(uint8_t b, Layout layout) {
   return layout == Layout::kKeep && (b == '\n' || b == '\t');
 }
 
+// CR LF, the line end of CSV, is layout as a line feed is.
+bool LineEndPair(std::string_view text, size_t i, Layout layout) {
+  return layout == Layout::kKeep && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+}
+
 // A byte that is printable ASCII needs no look at what follows it.
 bool PlainAscii(uint8_t b) { return b >= 0x20 && b < 0x7F; }
 
@@ -30,6 +35,10 @@ bool NeedsTerminalEscape(std::string_view utf8, Layout layout) {
       i++;
       continue;
     }
+    if (LineEndPair(utf8, i, layout)) {
+      i += 2;
+      continue;
+    }
     if (b < 0x80) return true;
     uint32_t code_point;
     if (!DecodeUtf8(utf8, &i, &code_point) || IsControlCharacter(code_point)) return true;
@@ -48,6 +57,11 @@ std::string TerminalUtf8(std::string_view utf8, Layout layout) {
     if (PlainAscii(b) || KeptForLayout(b, layout)) {
       out.push_back(static_cast<char>(b));
       i++;
+      continue;
+    }
+    if (LineEndPair(utf8, i, layout)) {
+      out.append("\r\n");
+      i += 2;
       continue;
     }
     if (b < 0x80) {

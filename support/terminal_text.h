@@ -11,9 +11,10 @@
 // one place that decides the look; the programs and rda all use it.
 //
 // Controls are the C0 characters (U+0000..U+001F), DEL (U+007F) and the
-// C1 characters (U+0080..U+009F). Line feed and tab stay as they are
-// where they mean layout (Layout::kKeep: a report's lines and columns);
-// inside one line of a message they are controls like any other.
+// C1 characters (U+0080..U+009F). Line feed and tab (and the CR of a CR LF
+// line end) stay as they are where they mean layout (Layout::kKeep: a
+// report's lines and columns); inside one line of a message they are
+// controls like any other.
 //
 // Files and pipes are not terminals: what goes there keeps its bytes, and
 // nothing here is called for them.

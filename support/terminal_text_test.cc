@@ -18,7 +18,9 @@ TEST(TerminalUtf8, ShowsEveryControlEscapedAndKeepsTheRest) {
            {"a\nrda: forged", kLine, "a\\x0arda: forged"},  // no second line
            {"a\tb\nc", kKeep, "a\tb\nc"},                     // layout stays
            {"a\tb", kLine, "a\\x09b"},
-           {"a\rb", kKeep, "a\\x0db"},                         // CR is never layout
+           {"a\rb", kKeep, "a\\x0db"},                         // a CR alone is no layout
+           {"a;b\r\nc\r", kKeep, "a;b\r\nc\\x0d"},             // CR LF ends a CSV line
+           {"a\r\n", kLine, "a\\x0d\\x0a"},
            {std::string("a\0b", 3), kKeep, "a\\x00b"},
            {"del\x7f", kKeep, "del\\x7f"},
            {"csi\xc2\x9b" "2J", kKeep, "csi\\x9b2J"},          // U+009B, C1

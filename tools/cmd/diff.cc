@@ -623,8 +623,8 @@ std::string RecordName(const Difference& d) {
 }
 
 void Diff::PrintText(Output& out) const {
-  auto describe = [](const Side& s) {
-    return s.data.path + " (" + (s.file().IsNewFormat() ? "NEW" : "prostý") + ", " +
+  auto describe = [&out](const Side& s) {
+    return out.OneLine(s.data.path) + " (" + (s.file().IsNewFormat() ? "NEW" : "prostý") + ", " +
            CountOf(s.file().RecordCount(), "věta", "věty", "vět") + ")\n";
   };
   out << "A: " << describe(a_) << "B: " << describe(b_);
@@ -638,7 +638,8 @@ void Diff::PrintText(Output& out) const {
     } else if (d.record_a < 0) {
       line += ": jen v B";
     } else {
-      line += ", " + d.field + ": A „" + d.text_a + "“, B „" + d.text_b + "“";
+      line += ", " + d.field + ": A „" + out.OneLine(d.text_a) + "“, B „" +
+              out.OneLine(d.text_b) + "“";
     }
     out << line << "\n";
   }

@@ -74,7 +74,7 @@ int RunDoctor(const DoctorOptions& options) {
     return PrintUsageError("neznámý program " + options.program + " (PV120 nebo PV150)", "doctor");
   }
   Output out;
-  out << (options.json ? findings.Json(program) : findings.Text(program));
+  out << (options.json ? findings.Json(program) : findings.Text(program, out.terminal()));
   if (!out.Flush()) {
     PrintError("výstup nelze zapsat");
     return 1;

@@ -160,6 +160,7 @@ TEST(DumpForms, EveryFormLoadsToTheBytesOfTheExactDump) {
   forms[2].dump.csv.separator = forms[2].load.separator = ';';
   forms[2].dump.decimal_comma = forms[2].load.decimal_comma = true;
   forms[2].dump.bom = true;
+  forms[2].dump.formula_guard = forms[2].load.formula_guard = true;
   forms[3] = forms[2];
   forms[3].name = "--excel --trim";
   forms[3].dump.trim = true;
@@ -263,6 +264,15 @@ TEST(DumpForms, ExcelFormIsWhatACzechSpreadsheetSaves) {
   EXPECT_EQ(cp1250.err,
             "rda: věta 1, položka NAZEV: znak „░“ nemá v kódování Windows-1250 obdobu "
             "(zapište UTF-8)\n");
+
+  // A text a spreadsheet would run as a formula gets an apostrophe in
+  // front, and so does one that has one already.
+  ASSERT_EQ(Load(load, "UCET,NAZEV\n7,=1+1\n8,'x\n9,-x\n10,@\n11,a=b\n").exit_code, 0);
+  o.encoding = TextEncoding::kUtf8;
+  o.formula_guard = true;
+  const Outcome guarded = Dump(o);
+  EXPECT_EQ(guarded.out,
+            "UCET;NAZEV\r\n7;'=1+1\r\n8;''x\r\n9;'-x\r\n10;'@\r\n11;a=b\r\n");
 }
 
 TEST(DumpForms, OptionsOfAnotherFormatAreWrongUsage) {

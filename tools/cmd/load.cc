@@ -13,6 +13,7 @@
 #include "support/number_text.h"
 #include "support/paths.h"
 #include "support/platform.h"
+#include "support/terminal_text.h"
 #include "tools/common/csv.h"
 #include "tools/common/field_text.h"
 #include "tools/common/field_value.h"
@@ -20,6 +21,7 @@
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/common/text_encoding.h"
+#include "tools/report/report_output.h"
 
 namespace pv {
 
@@ -161,6 +163,8 @@ class Loader {
 
   // Reads the CSV from standard input and makes the file.
   bool Run(int32_t* records, std::string* error);
+  // Whether the target was a device or a FIFO, written into.
+  bool in_place() const { return wrote_in_place_; }
 
  private:
   bool Create(std::string* error);
@@ -179,6 +183,7 @@ class Loader {
   // A target that is a device or a FIFO, open for writing into, which the
   // whole file is copied into at the end instead of taking its name.
   FileId in_place_ = kNoFile;
+  bool wrote_in_place_ = false;
   std::unique_ptr<RecordFile> file_;
   // A field a column fills, looked up once; `def` null for the column that
   // only says whether a record was deleted.
@@ -266,7 +271,12 @@ std::string_view Loader::NumberText(std::string_view text) {
 
 bool Loader::Create(std::string* error) {
   target_ = options_.path;
-  if (ExtensionOf(PStr(target_)).empty()) target_ += ".RDA";
+  // A device or a FIFO (/dev/stdout) is named as it is.
+  if (ExtensionOf(PStr(target_)).empty() &&
+      !(target_.size() <= static_cast<size_t>(PStr::kMaxCapacity) &&
+        GetEnv()->IsSpecialFile(PStr(target_)))) {
+    target_ += ".RDA";
+  }
   if (!PathFits(options_.definition, error) || !PathFits(target_ + ".~0000", error)) return false;
   env_ = GetEnv();
   bool terminal = false;
@@ -279,15 +289,20 @@ bool Loader::Create(std::string* error) {
     *error = target_ + ": je terminál, datový soubor se zapisuje do souboru";
     return false;
   }
-  output_ = std::make_unique<UnnamedOutputEnv>(env_, target_);
+  // The engine makes its file under a name of its own: for a device or a
+  // FIFO, one beside the temporary files, with the extension the engine
+  // would otherwise add to the device's name.
+  const std::string made = in_place_ != kNoFile ? ScratchPlace(target_) : target_;
+  if (!PathFits(made, error)) return false;
+  output_ = std::make_unique<UnnamedOutputEnv>(env_, made);
   // The engine makes the file through an Env that gives it no name yet.
   Options engine = ToolOptions();
   engine.env = output_.get();
   engine.block_io = true;
   engine.write_behind = &write_behind_;
   file_ = options_.plain
-              ? RecordFile::Open('W', PStr(options_.definition), PStr(target_), engine)
-              : RecordFile::CreateNew(PStr(options_.definition), PStr(target_), engine);
+              ? RecordFile::Open('W', PStr(options_.definition), PStr(made), engine)
+              : RecordFile::CreateNew(PStr(options_.definition), PStr(made), engine);
   if (file_->ErrorCode() != 0 || capture_->Has()) {
     *error = EngineText();
     return false;
@@ -469,7 +484,10 @@ bool Loader::Finish(std::string* error) {
 int Loader::Name() {
   Env* env = env_;
   const FileId file = output_->output();
-  if (in_place_ != kNoFile) return CopyInPlace();
+  if (in_place_ != kNoFile) {
+    wrote_in_place_ = true;
+    return CopyInPlace();
+  }
   int rc = env->SyncFile(file);
   if (rc != kDosOk) return rc;
   rc = env->LinkTempFile(file, PStr(target_));
@@ -625,12 +643,22 @@ int RunLoad(const LoadOptions& options) {
   ErrorCapture capture;
   std::string error;
   int32_t records = 0;
+  bool in_place = false;
   {
     Loader loader(options, &capture);
     if (!loader.Run(&records, &error)) {
       PrintError(error);
       return 1;
     }
+    in_place = loader.in_place();
+  }
+  // A file written into a device or a FIFO (/dev/stdout) may be standard
+  // output itself: the count then goes to standard error.
+  if (in_place) {
+    std::string line = options.path + ": " + CountOf(records, "věta", "věty", "vět");
+    if (GetEnv()->IsTerminal(Env::Stream::kStderr)) line = TerminalUtf8(line, Layout::kEscape);
+    GetEnv()->WriteStderr(line + "\n");
+    return 0;
   }
   Output out;
   out << options.path << ": " << CountOf(records, "věta", "věty", "vět") << "\n";

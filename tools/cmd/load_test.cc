@@ -185,6 +185,38 @@ TEST(RdaLoadForms, ReadsWindows1250AndSaysWhenAFileIsNotUtf8) {
             std::string::npos);
 }
 
+TEST(RdaLoadForms, AHugeRecordOrNameIsRefusedWithAShortQuote) {
+  TempDir dir;
+  // A head line of 3 MB: refused once it passes the bound, its text not
+  // repeated in the message.
+  const std::string huge(3 << 20, 'X');
+  std::string said = LoadForm(dir, LoadOptions(), huge + ",NAZEV\n1,a\n");
+  EXPECT_EQ(said, "rda: řádek 1: záznam CSV je delší než 1 MiB (neukončené uvozovky, nebo soubor "
+                  "není CSV)\n");
+  // An open quotation mark makes the rest of the input one record.
+  said = LoadForm(dir, LoadOptions(), "UCET,NAZEV\n1,\"a\n" + huge);
+  EXPECT_NE(said.find("rda: řádek 2: záznam CSV je delší"), std::string::npos) << said;
+  // A long name that fits the bound is quoted by its beginning only.
+  said = LoadForm(dir, LoadOptions(), std::string(5000, 'Y') + ",NAZEV\n1,a\n");
+  EXPECT_EQ(said, "rda: řádek 1, sloupec 1: položka „" + std::string(60, 'Y') +
+                      "…“ v definici není\n");
+  EXPECT_FALSE(fs::exists(dir.Sub("OUT.RDA")));
+}
+
+TEST(RdaLoadForms, ExcelTakesOffTheApostropheThatGuardsAFormula) {
+  TempDir dir;
+  LoadOptions o;
+  o.separator = ';';
+  o.formula_guard = true;
+  // What dump --excel writes for "=1+1", "-x", "'a" and "@b"; a name too.
+  EXPECT_EQ(LoadForm(dir, o, "'UCET;NAZEV\n1;'=1+1\n2;'-x\n3;''a\n4;'@b\n5;ab\n"), "");
+  EXPECT_EQ(Records(dir), "1 =1+1;2 -x;3 'a;4 @b;5 ab;");
+  // Without --excel an apostrophe is a character like any other.
+  o.formula_guard = false;
+  EXPECT_EQ(LoadForm(dir, o, "UCET;NAZEV\n1;'=1\n"), "");
+  EXPECT_EQ(Records(dir), "1 '=1;");
+}
+
 // Standard input that comes in pieces of uneven sizes, as from a pipe: a
 // record, a quoted line end, the byte-order mark lie across pieces.
 class TricklingEnv : public ConsoleFaultEnv {

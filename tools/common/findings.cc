@@ -1,6 +1,7 @@
 #include "tools/common/findings.h"
 
 #include "support/errors.h"
+#include "support/terminal_text.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/report_layout.h"
 
@@ -52,12 +53,13 @@ void Findings::Add(Severity severity, std::string kind, std::string file, int32_
   listed_.push_back({severity, std::move(kind), std::move(file), record, std::move(text)});
 }
 
-std::string Findings::Text(std::string_view program) const {
+std::string Findings::Text(std::string_view program, bool terminal) const {
   std::string out;
   for (const Finding& f : listed_) {
     std::string word = SeverityWord(f.severity);
     word.append(10 - DisplayWidth(word), ' ');
-    out += word + Place(f) + ": " + f.text + "\n";
+    const std::string line = Place(f) + ": " + f.text;
+    out += word + (terminal ? TerminalUtf8(line, Layout::kEscape) : line) + "\n";
   }
   for (const auto& [kind, left] : left_out_) {
     std::string word = SeverityWord(left.first);

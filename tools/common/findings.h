@@ -48,7 +48,9 @@ class Findings {
 
   // One line per finding ("varování  STR21.RDA, věta 4: ..."), then the
   // findings left out per kind and a closing line with the counts.
-  std::string Text(std::string_view program) const;
+  // On a `terminal`, the line feeds and tabs of a place or a text are
+  // shown escaped, so that no finding breaks its line.
+  std::string Text(std::string_view program, bool terminal = false) const;
   // {"program": ..., "findings": [...], "left_out": {...}, "errors": ...}.
   std::string Json(std::string_view program) const;
 

@@ -61,6 +61,10 @@ bool Output::Flush() {
   return !failed_;
 }
 
+std::string Output::OneLine(std::string_view text) const {
+  return terminal_ ? TerminalUtf8(text, Layout::kEscape) : std::string(text);
+}
+
 void PrintError(std::string_view text) {
   std::string line = "rda: ";
   if (GetEnv()->IsTerminal(Env::Stream::kStderr)) {

@@ -42,6 +42,11 @@ class Output {
   }
   // False when standard output refused a byte (a closed pipe, a full disk).
   bool Flush();
+  // A path or a text placed inside one line: where standard output is a
+  // terminal, its line feeds and tabs are shown escaped too, so that it
+  // cannot break the line; elsewhere the text as it is.
+  std::string OneLine(std::string_view text) const;
+  bool terminal() const { return terminal_; }
 
  private:
   std::string buffer_;

@@ -48,6 +48,27 @@ TEST(EngineMessageToUtf8, KeepsTheFileSystemBytesOfAPathAndDecodesTheRest) {
             "data/účty.rda: chybí koncová věta dál");
 }
 
+TEST(EngineMessageToUtf8, AKamenickyMessageIsDecodedFromKamenicky) {
+  // The index's message: Kamenický, with no conversion over it.
+  const std::string path = "data/účty.X__";
+  const PStr message(path + Utf8ToKamenicky(": chyba diskového čtení"));
+  EXPECT_EQ(EngineMessageToUtf8(message, {path}, MessagePage::kKamenicky),
+            "data/účty.X__: chyba diskového čtení");
+}
+
+TEST(JsonString, IsValidUtf8WithJsonsOwnEscapesWhateverTheText) {
+  struct Case { std::string text; std::string json; };
+  for (const Case& c : std::initializer_list<Case>{
+           {"a\"b\\c", R"("a\"b\\c")"},
+           {"\x1b]0;x\x07\n\t\x7f", R"("\u001b]0;x\u0007\n\t\u007f")"},
+           {"c\xC2\x9B" "2J", R"("c\u009b2J")"},            // C1
+           {"účty/\xE8\xE1p.RDA", "\"účty/\uFFFD\uFFFDp.RDA\""},  // a cp1250 name
+           {"cut\xC4", "\"cut\uFFFD\""},
+           {"€ §", "\"€ §\""}}) {
+    EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+  }
+}
+
 TEST(CountOf, TakesTheCzechFormOfTheNoun) {
   EXPECT_EQ(CountOf(1, "věta", "věty", "vět"), "1 věta");
   EXPECT_EQ(CountOf(4, "věta", "věty", "vět"), "4 věty");

@@ -91,6 +91,16 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
   return false;
 }
 
+std::string ScratchPlace(const std::string& path) {
+  Env* env = GetEnv();
+  if (path.size() > static_cast<size_t>(PStr::kMaxCapacity) || !env->IsSpecialFile(PStr(path))) {
+    return path;
+  }
+  std::string dir;
+  if (!env->GetVariable("TMPDIR", &dir) || dir.empty()) dir = "/tmp";
+  return dir + "/rda.RDA";
+}
+
 bool IsWorkbook(std::string_view bytes) { return bytes.substr(0, 4) == "PK\x03\x04"; }
 
 namespace {

@@ -71,6 +71,13 @@ class ReportFileWriter {
   int rc_ = kDosOk;
 };
 
+// Where a file made for the output `path` is made before it is whole: a
+// name in the directory of `path`, or for a device or a FIFO (whose
+// directory, /dev, is no place for files) a name in the directory of
+// temporary files ($TMPDIR, else /tmp). Only the directory counts: the
+// file is made there without a name (Env::CreateTempFile).
+std::string ScratchPlace(const std::string& path);
+
 // True for the bytes of a workbook (a ZIP archive): what no terminal is
 // given. No text report begins with the archive's signature, whose bytes
 // 3 and 4 are controls.

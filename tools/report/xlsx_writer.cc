@@ -155,7 +155,7 @@ bool XlsxWorkbook::Start(const std::string& path, std::string* error) {
   // that no name in the directory can lead it elsewhere. A directory that
   // refuses the file is said before any work, in words of this tool.
   Env* env = GetEnv();
-  const int rc = env->CreateTempFile(PStr(path), &state_->scratch);
+  const int rc = env->CreateTempFile(PStr(ScratchPlace(path)), &state_->scratch);
   if (rc != kDosOk) {
     state_->scratch = kNoFile;
     *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
