@@ -161,7 +161,16 @@ ReportFileWriter::~ReportFileWriter() {
 bool ReportFileWriter::Start(const std::string& path, std::string* error) {
   if (!PathFits(path + ".~0000", error)) return false;
   path_ = path;
-  rc_ = GetEnv()->CreateTempFile(PStr(path), &file_);
+  // A device or a FIFO is written into; a terminal is given no PDF.
+  bool terminal = false;
+  rc_ = GetEnv()->OpenInPlace(PStr(path), &file_, &terminal);
+  if (rc_ == kDosOk && file_ != kNoFile) {
+    in_place_ = true;
+    if (!terminal) return true;
+    *error = path + ": je terminál, PDF se zapisuje do souboru";
+    return false;
+  }
+  if (rc_ == kDosOk) rc_ = GetEnv()->CreateTempFile(PStr(path), &file_);
   if (rc_ == kDosOk) return true;
   file_ = kNoFile;
   *error = path + ": soubor nelze zapsat: " + OsErrorText(rc_);
@@ -183,9 +192,11 @@ bool ReportFileWriter::Append(std::string_view bytes) {
 
 bool ReportFileWriter::Finish(std::string* error) {
   Env* env = GetEnv();
-  if (rc_ == kDosOk) rc_ = env->SyncFile(file_);
-  if (rc_ == kDosOk) rc_ = NameFile(env, file_, path_);
-  if (rc_ == kDosOk) rc_ = env->SyncDirectoryOf(PStr(path_));
+  if (!in_place_) {
+    if (rc_ == kDosOk) rc_ = env->SyncFile(file_);
+    if (rc_ == kDosOk) rc_ = NameFile(env, file_, path_);
+    if (rc_ == kDosOk) rc_ = env->SyncDirectoryOf(PStr(path_));
+  }
   const int closed = env->CloseFile(file_);
   file_ = kNoFile;
   if (rc_ == kDosOk) rc_ = closed;

@@ -50,6 +50,8 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
 // without a name in the same directory, which takes the name at Finish as
 // WriteWholeFile's bytes do. A writer destroyed unfinished, or one whose
 // Append failed, leaves the file `path` as it was and nothing beside it.
+// A device or a FIFO at `path` is written into as WriteWholeFile does,
+// piece by piece; a terminal there is refused.
 class ReportFileWriter {
  public:
   ReportFileWriter() = default;
@@ -69,6 +71,7 @@ class ReportFileWriter {
   FileId file_ = kNoFile;
   uint64_t size_ = 0;
   int rc_ = kDosOk;
+  bool in_place_ = false;  // a device or a FIFO, written into
 };
 
 // Where a file made for the output `path` is made before it is whole: a
