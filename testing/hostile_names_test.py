@@ -21,6 +21,7 @@ examples/:
 A device needs mknod (root); without it that row is skipped with a message.
 """
 
+import json
 import os
 import pty
 import select
@@ -171,6 +172,17 @@ def check_terminal_table(t):
             for line in out.split(b"\n"):
                 if line.lstrip(b"\r").startswith(b"rda: forged"):
                     fail("%s: a forged line: %r" % (what, out[:400]))
+    # JSON stays valid whatever a name holds: one in Windows-1250 bytes, one
+    # with controls.
+    latin = os.fsencode(data) + b"/\xe8\xe1p.RDA"
+    shutil.copy(os.path.join(data, "EVIL.RDA"), latin)
+    for other in (latin, os.fsencode(os.path.join(data, EVIL_NAME + ".RDA"))):
+        r = run([RDA, "diff", "P150.RDA", other, "--def", "../RDF/PV150.RDF", "--format",
+                 "json"], data)
+        try:
+            json.loads(r.stdout.decode("utf-8"))
+        except ValueError as e:
+            fail("diff --format json with the name %r: %s: %r" % (other, e, r.stdout[:300]))
     # A pipe gets the bytes as they are: the field's text in CSV, the
     # caption in the statement's CSV.
     r = run([RDA, "dump", "EVIL.RDA", "--def", "../RDF/PV150.RDF", "--format", "csv"], data)
