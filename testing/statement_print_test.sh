@@ -16,7 +16,10 @@
 #    and amount) is whole on one line of one sheet, after its table's
 #    heading, in order (pdftotext -layout);
 #  - the HTML's sheets are those of rda's PDF: as many, and the same text
-#    on each.
+#    on each;
+#  - the same for the statements as the firm's layout file has them
+#    (examples/data/statements.toml): firm and IČO in the header of every
+#    sheet, each statement's title, the signatures and the checks.
 # The first sheet is rendered to BUILD/statement-print/MODE-sheet-1.png
 # (pdftoppm) for a person to look at.
 #
@@ -57,28 +60,37 @@ if ! statements --format pdf --output "$work/rda.pdf" 2>"$work/rda.err"; then
   cat "$work/rda.err" >&2
   fail "rda statement --format pdf failed"
 fi
+print_html() {  # page.html out.pdf
+  timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/profile" --no-pdf-header-footer --print-to-pdf="$2" \
+    "file://$1" >"$work/chromium.log" 2>&1 ||
+    { cat "$work/chromium.log" >&2; fail "chromium failed"; }
+  [ -s "$2" ] || fail "chromium wrote no PDF"
+}
 if [ "$mode" = pdf ]; then
   pdf=$work/rda.pdf
 else
   statements --format html --output "$work/statements.html"
-  timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$work/profile" --no-pdf-header-footer --print-to-pdf="$work/html.pdf" \
-    "file://$work/statements.html" >"$work/chromium.log" 2>&1 ||
-    { cat "$work/chromium.log" >&2; fail "chromium failed"; }
-  [ -s "$work/html.pdf" ] || fail "chromium wrote no PDF"
+  print_html "$work/statements.html" "$work/html.pdf"
   pdf=$work/html.pdf
 fi
 statements --format csv >"$work/cells.csv"
 
-pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
-[ "${pages:-0}" -ge 1 ] || fail "the PDF has no pages"
-if pdfinfo -f 1 -l "$pages" "$pdf" | grep '^Page .* size:' | grep -v '(A4)' >&2; then
-  fail "the sheets above are not A4"
-fi
-if pdffonts "$pdf" | awk 'NR > 2 && $(NF - 4) != "yes"' | grep . >&2; then
-  fail "the fonts above are not embedded"
-fi
+# Every sheet A4, every font embedded; the number of sheets on standard output.
+sheets() {
+  local n
+  n=$(pdfinfo "$1" | awk '/^Pages:/ { print $2 }')
+  [ "${n:-0}" -ge 1 ] || fail "$1 has no pages"
+  if pdfinfo -f 1 -l "$n" "$1" | grep '^Page .* size:' | grep -v '(A4)' >&2; then
+    fail "the sheets above are not A4"
+  fi
+  if pdffonts "$1" | awk 'NR > 2 && $(NF - 4) != "yes"' | grep . >&2; then
+    fail "the fonts above are not embedded"
+  fi
+  echo "$n"
+}
+pages=$(sheets "$pdf")
 pdftoppm -r 60 -f 1 -l 1 -png "$pdf" "$work/sheet"
 cp "$work"/sheet*.png "$keep/$mode-sheet-1.png"
 cp "$pdf" "$keep/$mode.pdf"
@@ -174,13 +186,51 @@ awk -F '\t' -v pages="$pages" -v title="$title" -v name="$name" '
   exit 1
 }
 
-if [ "$mode" = html ]; then
-  # The same sheets as rda's PDF: the text of each, blanks aside.
-  lines "$work/rda.pdf" >"$work/rda.tsv"
-  squeezed() { awk -F '\t' '{ t = substr($0, length($1) + 2); gsub(/[ \t\r]|\xe2\x80\x89|\xc2\xa0/, "", t); if (t != "") print $1 "\t" t }' "$1"; }
-  if ! diff <(squeezed "$work/rda.tsv") <(squeezed "$work/lines.tsv") >"$work/sheets.diff"; then
+# The text of each sheet, blanks aside: "page<TAB>text".
+squeezed() {
+  lines "$1" | awk -F '\t' '{ t = substr($0, length($1) + 2); gsub(/[ \t\r]|\xe2\x80\x89|\xc2\xa0/, "", t); if (t != "") print $1 "\t" t }'
+}
+same_sheets() {  # rda.pdf printed.pdf what
+  if ! diff <(squeezed "$1") <(squeezed "$2") >"$work/sheets.diff"; then
     cat "$work/sheets.diff" >&2
-    fail "the printed HTML's sheets differ from rda's PDF (< PDF, > HTML; page<TAB>text)"
+    fail "the printed HTML's sheets of $3 differ from rda's PDF (< PDF, > HTML; page<TAB>text)"
   fi
+}
+if [ "$mode" = html ]; then
+  same_sheets "$work/rda.pdf" "$pdf" "the statements"
   echo "$name: the printed page gives the $pages sheets of rda's PDF, the same text on each"
 fi
+
+# The statements as the firm files them, by its layout file.
+layout=$here/examples/data/statements.toml
+[ -f "$layout" ] || exit 0
+statements --layout "$layout" --period 2026-$month --format pdf --output "$work/layout.pdf"
+if [ "$mode" = html ]; then
+  statements --layout "$layout" --period 2026-$month --format html --output "$work/layout.html"
+  print_html "$work/layout.html" "$work/layout-html.pdf"
+  sheets "$work/layout-html.pdf" >/dev/null
+  same_sheets "$work/layout.pdf" "$work/layout-html.pdf" "the layout file's statements"
+  cp "$work/layout-html.pdf" "$keep/html-layout.pdf"
+  echo "$name: the layout file's statements print as rda's PDF has them"
+  exit 0
+fi
+n=$(sheets "$work/layout.pdf")
+cp "$work/layout.pdf" "$keep/pdf-layout.pdf"
+pdftoppm -r 60 -f 1 -l 1 -png "$work/layout.pdf" "$work/layout-sheet"
+cp "$work"/layout-sheet*.png "$keep/pdf-layout-sheet-1.png"
+firm=$(sed -n 's/^name = "\(.*\)"$/\1/p' "$layout" | head -1)
+ico=$(sed -n 's/^ico = "\(.*\)"$/\1/p' "$layout" | head -1)
+for p in $(seq 1 "$n"); do
+  text=$(pdftotext -layout -f "$p" -l "$p" "$work/layout.pdf" - | sed 's/\xe2\x80\x89//g; s/ //g')
+  first=$(printf '%s\n' "$text" | grep -a -m1 .)
+  case $first in
+    *"$(tr -d ' ' <<<"$firm, IČO $ico")"*) ;;
+    *) fail "sheet $p of the layout's PDF is not headed with the firm and its IČO: $first" ;;
+  esac
+  grep -aq "strana${p}z${n}" <<<"$text" || fail "sheet $p of the layout's PDF has no \"strana $p z $n\""
+done
+all=$(pdftotext -layout "$work/layout.pdf" - | tr -d ' ')
+for want in $(sed -n 's/^title = "\(.*\)"$/\1/p' "$layout" | tr -d ' ') Sestavil Schválil Kontroly; do
+  grep -aq -- "$want" <<<"$all" || fail "the layout's PDF does not show \"$want\""
+done
+echo "$name: the layout file's statements on $n sheets, each headed with firm and IČO and numbered"

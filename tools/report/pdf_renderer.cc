@@ -123,9 +123,10 @@ struct Style {
   bool bold = false;
   bool italic = false;
   bool figures = false;  // tabular figures (an amount)
+  bool markup = false;   // the text is pango's markup (a bold name in a line)
   bool operator==(const Style& o) const {
     return type.size_pt == o.type.size_pt && bold == o.bold && italic == o.italic &&
-           figures == o.figures;
+           figures == o.figures && markup == o.markup;
   }
 };
 
@@ -174,7 +175,11 @@ class Typesetter {
   // line).
   PangoLayout* Set(const Style& style, std::string_view text, double width_pt) {
     PangoLayout* l = LayoutOf(style);
-    pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+    if (style.markup) {
+      pango_layout_set_markup(l, text.data(), static_cast<int>(text.size()));
+    } else {
+      pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+    }
     pango_layout_set_width(l, width_pt > 0 ? static_cast<int>(width_pt * PANGO_SCALE) : -1);
     return l;
   }
@@ -269,17 +274,17 @@ std::string MissingCharacter(Typesetter* type, const Style& style, std::string_v
   return "?";
 }
 
-// Lays the report out on sheets and, when drawing, draws them. Run once
+// Lays the report out on sheets and, when drawing, draws them, block by
+// block as the page's print styles set them (print_rules.h). Run once
 // without a surface to count the sheets and once with it; both runs take
 // the same steps.
 class Sheets {
  public:
-  Sheets(const ReportDocument& doc, const std::vector<print::TablePlan>& plans, Typesetter* type,
-         cairo_surface_t* surface, int pages)
-      : doc_(doc), plans_(plans), type_(type), surface_(surface), pages_(pages) {
-    margins_ = print::MarginTextsOf(doc);
-    flow_ = FlowTables(doc, &checks_);
-  }
+  // `lines` keeps the lines of every row from the run that counts for the
+  // run that draws: each table's, in the order they are met.
+  Sheets(const ReportDocument& doc, const print::PrintPlan& plan, Typesetter* type,
+         cairo_surface_t* surface, int pages, std::vector<std::vector<int>>* lines)
+      : doc_(doc), plan_(plan), type_(type), surface_(surface), pages_(pages), lines_(*lines) {}
   ~Sheets() {
     if (cr_ != nullptr) cairo_destroy(cr_);
   }
@@ -292,90 +297,95 @@ class Sheets {
  private:
   bool drawing() const { return surface_ != nullptr; }
   double Top() const { return print::kMarginTopMm * kPt; }
-  double Bottom() const { return (print::SheetHeightMm(orientation_) - print::kMarginBottomMm) * kPt; }
+  double Bottom() const {
+    return (print::SheetHeightMm(sheet_->orientation) - print::kMarginBottomMm) * kPt;
+  }
   double Left() const { return print::kMarginSideMm * kPt; }
-  double Right() const { return (print::SheetWidthMm(orientation_) - print::kMarginSideMm) * kPt; }
+  double Right() const {
+    return (print::SheetWidthMm(sheet_->orientation) - print::kMarginSideMm) * kPt;
+  }
+  double Width() const { return Right() - Left(); }
 
-  void NewSheet(Orientation o);
-  // Draws a line of text whose line box (line_px high) begins at y; x is
-  // its left edge, or its right edge when right is set.
-  void Text(const Style& style, std::string_view text, double x, double y, bool right);
+  void NewSheet(const print::SectionPlan* sheet);
   // Draws the lines [from, to) of a text, the first line box at y: wrapped
   // at width_pt from x; with width_pt 0 one line from x, with -1 one line
   // ending at x.
   void Lines(const Style& style, std::string_view text, double x, double y, double width_pt,
              int from, int to);
+  // A paragraph of whole lines across the width: its height (drawn when
+  // drawing).
+  double Paragraph(const Style& style, std::string_view text, bool draw);
   void Rule(double x, double y, double width, double thickness, double grey);
 
-  // The table's parts: heading, column headings, a row, the empty note.
-  Style CellStyle(const print::TablePlan& plan, bool bold, bool figures) const {
-    return Style{plan.type, bold, false, figures};
-  }
+  // A statement's head: its height, drawn when `draw`.
+  double Head(const ReportSection& s, bool draw);
+  // A table; `before` is the height of what must go with its start on the
+  // sheet (a statement's head, not drawn yet; drawn by `head`).
+  void Table(const ReportTable& t, const print::TablePlan& plan, double before,
+             const std::function<void()>& head);
+  double TableStart(const ReportTable& t, const print::TablePlan& plan);
   double HeadingHeight(const ReportTable& t);
   double HeadHeight(const ReportTable& t, const print::TablePlan& plan);
-  int RowLines(const ReportTable& t, const print::TablePlan& plan, const print::PrintRow& r);
-  double RowHeight(const print::TablePlan& plan, const print::PrintRow& r, int lines) const;
+  int RowLines(const ReportTable& t, const print::TablePlan& plan, size_t r);
+  int MeasureRow(const ReportTable& t, const print::TablePlan& plan, size_t r);
+  double RowHeight(const print::TablePlan& plan, const ReportRow& row, int lines) const;
   void DrawHead(const ReportTable& t, const print::TablePlan& plan);
-  void DrawRow(const ReportTable& t, const print::TablePlan& plan, const print::PrintRow& r,
-               int lines);
-  void Table(size_t i);
-  void TableBody(const ReportTable& t, const print::TablePlan& plan);
-  // A block of lines of text (a statement's head, the signatures), kept
-  // together on a sheet.
-  void Block(const std::vector<std::pair<std::string, print::TypeSize>>& lines, bool bold_first);
+  void DrawRow(const ReportTable& t, const print::TablePlan& plan, size_t r, int lines);
+  void Signatures();
+  std::string CellText(const ReportTable& t, const ReportCell& c) const {
+    return print::PrintedText(c.kind == CellKind::kText ? t.text(c) : doc_.CellText(t, c));
+  }
+  // The left padding of a cell's text, in points.
+  double PadLeft(const ReportTable& t, const ReportRow& row, uint32_t column) const {
+    return (t.columns[column].wraps ? print::TextIndentPx(row) : print::kCellPadHPx) * kPx;
+  }
 
   const ReportDocument& doc_;
-  const std::vector<print::TablePlan>& plans_;
-  ReportTable checks_;
-  std::vector<FlowTable> flow_;
+  const print::PrintPlan& plan_;
   Typesetter* type_;
   cairo_surface_t* surface_;
   cairo_t* cr_ = nullptr;
-  print::MarginTexts margins_;
   int pages_;  // the count when drawing
+  std::vector<std::vector<int>>& lines_;
+  size_t table_ = 0;  // the number of tables begun, this one's included
   int page_ = 0;
-  Orientation orientation_ = Orientation::kPortrait;
+  const print::SectionPlan* sheet_ = nullptr;  // the kind of the sheet now
   double y_ = 0;
   std::string text_;  // scratch: a cell's printed text
   std::string error_;
 };
 
-void Sheets::NewSheet(Orientation o) {
-  orientation_ = o;
+void Sheets::NewSheet(const print::SectionPlan* sheet) {
+  sheet_ = sheet;
   page_++;
   y_ = Top();
   if (!drawing()) return;
-  if (cr_ != nullptr) {
-    cairo_show_page(cr_);
-  }
-  cairo_pdf_surface_set_size(surface_, print::SheetWidthMm(o) * kPt, print::SheetHeightMm(o) * kPt);
+  if (cr_ != nullptr) cairo_show_page(cr_);
+  cairo_pdf_surface_set_size(surface_, print::SheetWidthMm(sheet->orientation) * kPt,
+                             print::SheetHeightMm(sheet->orientation) * kPt);
   if (cr_ == nullptr) cr_ = cairo_create(surface_);
   // The running header and the footer, each line centred in its margin.
+  const print::MarginTexts& m = sheet->margins;
   const Style margin{print::kMarginType};
   const double line = print::kMarginType.line_px * kPx;
   const double head = (print::kMarginTopMm * kPt - line) / 2;
   const double foot = Bottom() + (print::kMarginBottomMm * kPt - line) / 2;
-  Text(margin, margins_.top_left, Left(), head, false);
-  if (!margins_.top_center.empty()) {
+  Lines(margin, m.top_left, Left(), head, 0, 0, 1);
+  if (!m.top_center.empty()) {
     int w = 0, h = 0;
-    pango_layout_get_size(type_->Set(margin, margins_.top_center, 0), &w, &h);
-    Text(margin, margins_.top_center, (Left() + Right() - w / double(PANGO_SCALE)) / 2, head,
-         false);
+    pango_layout_get_size(type_->Set(margin, m.top_center, 0), &w, &h);
+    Lines(margin, m.top_center, (Left() + Right() - w / double(PANGO_SCALE)) / 2, head, 0, 0, 1);
   }
-  Text(margin, margins_.top_right, Right(), head, true);
-  Text(margin, margins_.bottom_left, Left(), foot, false);
-  Text(margin, print::PageNumberText(page_, pages_), Right(), foot, true);
-}
-
-void Sheets::Text(const Style& style, std::string_view text, double x, double y, bool right) {
-  Lines(style, text, x, y, right ? -1 : 0, 0, 1);
+  Lines(margin, m.top_right, Right(), head, -1, 0, 1);
+  Lines(margin, m.bottom_left, Left(), foot, 0, 0, 1);
+  Lines(margin, print::PageNumberText(page_, pages_), Right(), foot, -1, 0, 1);
 }
 
 void Sheets::Lines(const Style& style, std::string_view text, double x, double y,
                    double width_pt, int from, int to) {
-  if (!drawing() || text.empty()) return;
+  if (!drawing() || text.empty() || !error_.empty()) return;
   PangoLayout* l = type_->Set(style, text, width_pt);
-  if (pango_layout_get_unknown_glyphs_count(l) > 0 && error_.empty()) {
+  if (pango_layout_get_unknown_glyphs_count(l) > 0) {
     error_ = "znak " + MissingCharacter(type_, style, text) + " v textu „" + std::string(text) +
              "“ nemá žádné nainstalované písmo";
     return;
@@ -384,22 +394,28 @@ void Sheets::Lines(const Style& style, std::string_view text, double x, double y
   type_->Metrics(style, &ascent, &descent);
   // The baseline sits in the line as CSS puts it: the leading shared
   // above and below the font's height.
-  const double baseline = (style.type.line_px * kPx - ascent - descent) / 2 + ascent;
+  const double line = style.type.line_px * kPx;
+  const double baseline = (line - ascent - descent) / 2 + ascent;
   PangoLayoutIter* it = pango_layout_get_iter(l);
   int n = 0;
   do {
     if (n >= from && n < to) {
-      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+      PangoLayoutLine* pl = pango_layout_iter_get_line_readonly(it);
       PangoRectangle ink, logical;
-      pango_layout_line_get_extents(line, &ink, &logical);
-      double at = x;
-      if (width_pt < 0) at = x - logical.width / double(PANGO_SCALE);  // right-aligned
-      cairo_move_to(cr_, at, y + (n - from) * style.type.line_px * kPx + baseline);
-      pango_cairo_show_layout_line(cr_, line);
+      pango_layout_line_get_extents(pl, &ink, &logical);
+      const double at = width_pt < 0 ? x - logical.width / double(PANGO_SCALE) : x;
+      cairo_move_to(cr_, at, y + (n - from) * line + baseline);
+      pango_cairo_show_layout_line(cr_, pl);
     }
     n++;
   } while (n < to && pango_layout_iter_next_line(it));
   pango_layout_iter_free(it);
+}
+
+double Sheets::Paragraph(const Style& style, std::string_view text, bool draw) {
+  const int lines = type_->Lines(style, text, Width());
+  if (draw) Lines(style, text, Left(), y_, Width(), 0, lines);
+  return lines * style.type.line_px * kPx;
 }
 
 void Sheets::Rule(double x, double y, double width, double thickness, double grey) {
@@ -411,116 +427,159 @@ void Sheets::Rule(double x, double y, double width, double thickness, double gre
 }
 
 int Sheets::Run() {
-  NewSheet(plans_.empty() ? Orientation::kPortrait : plans_[0].orientation);
+  NewSheet(!plan_.sections.empty() ? &plan_.sections[0] : &plan_.checks);
   if (!doc_.title.empty()) {
-    const Style title{print::kTitleType, true};
     text_ = print::PrintedText(doc_.title);
-    const double width = Right() - Left();
-    const int lines = type_->Lines(title, text_, width);
-    Lines(title, text_, Left(), y_, width, 0, lines);
-    y_ += lines * print::kTitleType.line_px * kPx + print::kTitleAfterPx * kPx;
+    y_ += Paragraph(Style{print::kTitleType, true}, text_, drawing()) + print::kTitleAfterPx * kPx;
   }
-  for (size_t i = 0; i < flow_.size() && error_.empty(); i++) Table(i);
+  // The tables one after another as the page has them, each statement's
+  // head before its first and its signatures after its last.
+  ReportTable checks;
+  const std::vector<FlowTable> flow = FlowTables(doc_, &checks);
+  for (size_t i = 0; i < flow.size() && error_.empty(); i++) {
+    const ReportSection* s = flow[i].section;
+    const print::SectionPlan& sp =
+        s != nullptr ? plan_.sections[static_cast<size_t>(s - doc_.sections.data())] : plan_.checks;
+    const size_t n = s != nullptr ? static_cast<size_t>(flow[i].table - s->tables.data()) : 0;
+    if (n == 0 ? sp.starts_sheet : sp.tables[n].starts_sheet) NewSheet(&sp);
+    sheet_ = &sp;
+    const double head = flow[i].opens_section ? Head(*s, false) : 0;
+    Table(*flow[i].table, sp.tables[n], head, [&] { Head(*s, true); });
+    if (flow[i].closes_section && s->signed_here && doc_.signatures.given) Signatures();
+  }
   if (drawing() && cr_ != nullptr) cairo_show_page(cr_);
   return page_;
 }
 
+double Sheets::Head(const ReportSection& s, bool draw) {
+  const double top = y_;
+  auto add = [&](const Style& style, const std::string& text) {
+    if (!text.empty()) y_ += Paragraph(style, text, draw);
+  };
+  // The firm's name bold, its IČO, the seat on a line below.
+  const std::string name = print::PrintedText(doc_.firm);
+  const std::string firm = print::FirmLine(doc_);
+  if (!firm.empty()) {
+    char* bold = g_markup_escape_text(name.c_str(), -1);
+    char* rest = g_markup_escape_text(firm.substr(name.size()).c_str(), -1);
+    add(Style{print::kFirmType, false, false, false, true},
+        (name.empty() ? std::string() : std::string("<b>") + bold + "</b>") + rest);
+    g_free(bold);
+    g_free(rest);
+  }
+  add(Style{print::kFirmType}, print::PrintedText(doc_.seat));
+  add(Style{print::kSectionType, true}, print::PrintedText(s.title));
+  add(Style{print::kPeriodType}, print::PeriodLine(s));
+  y_ += print::kSectionHeadAfterPx * kPx;
+  const double height = y_ - top;
+  if (!draw) y_ = top;
+  return height;
+}
+
 double Sheets::HeadingHeight(const ReportTable& t) {
-  const Style heading{print::kHeadingType, true};
+  if (t.heading.empty()) return 0;
   text_ = print::PrintedText(t.heading);
-  return type_->Lines(heading, text_, Right() - Left()) * print::kHeadingType.line_px * kPx +
+  return type_->Lines(Style{print::kHeadingType, true}, text_, Width()) *
+             print::kHeadingType.line_px * kPx +
          print::kHeadingAfterPx * kPx;
 }
 
 double Sheets::HeadHeight(const ReportTable& t, const print::TablePlan& plan) {
   int lines = 1;
-  const Style bold = CellStyle(plan, true, false);
+  const Style bold{plan.type, true};
   for (size_t c = 0; c < t.columns.size(); c++) {
     if (t.columns[c].number) continue;
     text_ = print::PrintedText(t.columns[c].heading);
-    lines = std::max(lines, type_->Lines(bold, text_, plan.widths_mm[c] * kPt - 2 * print::kCellPadHPx * kPx));
+    lines = std::max(lines, type_->Lines(bold, text_, plan.widths_mm[c] * kPt -
+                                                         2 * print::kCellPadHPx * kPx));
   }
   return 2 * print::kCellPadVPx * kPx + lines * plan.type.line_px * kPx +
          print::kStrongRulePx * kPx;
 }
 
-int Sheets::RowLines(const ReportTable& t, const print::TablePlan& plan,
-                     const print::PrintRow& r) {
+int Sheets::RowLines(const ReportTable& t, const print::TablePlan& plan, size_t r) {
+  std::vector<int>& known = lines_[table_ - 1];
+  if (known[r] == 0) known[r] = MeasureRow(t, plan, r);
+  return known[r];
+}
+
+int Sheets::MeasureRow(const ReportTable& t, const print::TablePlan& plan, size_t r) {
   int lines = 1;
-  const Style style = CellStyle(plan, r.total, false);
-  for (size_t c = 0; c < t.columns.size() && c < r.cells.size(); c++) {
-    if (t.columns[c].number || r.cells[c].empty()) continue;
-    text_ = print::PrintedText(r.cells[c]);
-    lines = std::max(lines, type_->Lines(style, text_, plan.widths_mm[c] * kPt - 2 * print::kCellPadHPx * kPx));
+  const ReportRow& row = t.row(r);
+  const Style style{plan.type, print::BoldRow(row)};
+  for (const ReportCell& c : t.cells(r)) {
+    if (c.column >= t.columns.size() || t.columns[c.column].number) continue;
+    text_ = CellText(t, c);
+    if (text_.empty()) continue;
+    const double width =
+        plan.widths_mm[c.column] * kPt - PadLeft(t, row, c.column) - print::kCellPadHPx * kPx;
+    lines = std::max(lines, type_->Lines(style, text_, width));
   }
   return lines;
 }
 
-double Sheets::RowHeight(const print::TablePlan& plan, const print::PrintRow& r,
-                         int lines) const {
-  return (r.total ? print::kStrongRulePx * kPx : 0) + 2 * print::kCellPadVPx * kPx +
-         lines * plan.type.line_px * kPx + print::kRulePx * kPx;
+double Sheets::RowHeight(const print::TablePlan& plan, const ReportRow& row, int lines) const {
+  return (row.kind == RowKind::kTotal ? print::kStrongRulePx * kPx : 0) +
+         2 * print::kCellPadVPx * kPx + lines * plan.type.line_px * kPx + print::kRulePx * kPx;
 }
 
 void Sheets::DrawHead(const ReportTable& t, const print::TablePlan& plan) {
   const double height = HeadHeight(t, plan);
   if (drawing()) {
-    const Style bold = CellStyle(plan, true, false);
-    double x = Left();
+    const Style bold{plan.type, true};
+    const double pad = print::kCellPadHPx * kPx, top = y_ + print::kCellPadVPx * kPx;
+    double x = Left(), width = 0;
     for (size_t c = 0; c < t.columns.size(); c++) {
-      const double w = plan.widths_mm[c] * kPt, pad = print::kCellPadHPx * kPx;
+      const double w = plan.widths_mm[c] * kPt;
       text_ = print::PrintedText(t.columns[c].heading);
-      const double top = y_ + print::kCellPadVPx * kPx;
       if (t.columns[c].number) {
         Lines(bold, text_, x + w - pad, top, -1, 0, 1);
       } else {
         Lines(bold, text_, x + pad, top, w - 2 * pad, 0, 1 << 20);
       }
       x += w;
+      width += w;
     }
-    double width = 0;
-    for (double w : plan.widths_mm) width += w * kPt;
     Rule(Left(), y_ + height - print::kStrongRulePx * kPx, width, print::kStrongRulePx * kPx, 0);
   }
   y_ += height;
 }
 
-void Sheets::DrawRow(const ReportTable& t, const print::TablePlan& plan, const print::PrintRow& r,
-                     int lines) {
+void Sheets::DrawRow(const ReportTable& t, const print::TablePlan& plan, size_t r, int lines) {
+  const ReportRow& row = t.row(r);
   const double line = plan.type.line_px * kPx;
   const double pad_v = print::kCellPadVPx * kPx, pad_h = print::kCellPadHPx * kPx;
   double width = 0;
   for (double w : plan.widths_mm) width += w * kPt;
-  if (r.total) {
+  if (row.kind == RowKind::kTotal) {
     // A strong rule above a row of totals.
     Rule(Left(), y_, width, print::kStrongRulePx * kPx, 0);
     y_ += print::kStrongRulePx * kPx;
   }
+  const bool bold = print::BoldRow(row);
   // The row's lines [from, to) on this sheet: all of them, unless the row
   // is taller than a sheet and goes on line by line.
   int from = 0;
   while (from < lines) {
-    double room = Bottom() - y_ - 2 * pad_v - print::kRulePx * kPx;
+    const double room = Bottom() - y_ - 2 * pad_v - print::kRulePx * kPx;
     int to = lines;
-    if ((to - from) * line > room) {
-      to = from + std::max(1, static_cast<int>(room / line));
-    }
+    if ((to - from) * line > room) to = from + std::max(1, static_cast<int>(room / line));
     const double top = y_ + pad_v;
     if (drawing()) {
-      const Style text = CellStyle(plan, r.total, false);
-      const Style figures = CellStyle(plan, r.total, true);
-      double x = Left();
-      for (size_t c = 0; c < t.columns.size(); c++) {
-        const double w = plan.widths_mm[c] * kPt;
-        if (c < r.cells.size() && !r.cells[c].empty()) {
-          text_ = print::PrintedText(r.cells[c]);
-          if (t.columns[c].number) {
-            if (from == 0) Lines(figures, text_, x + w - pad_h, top, -1, 0, 1);
-          } else {
-            Lines(text, text_, x + pad_h, top, w - 2 * pad_h, from, to);
-          }
+      std::vector<double> x(t.columns.size() + 1, Left());
+      for (size_t c = 0; c < t.columns.size(); c++) x[c + 1] = x[c] + plan.widths_mm[c] * kPt;
+      for (const ReportCell& c : t.cells(r)) {
+        if (c.column >= t.columns.size()) continue;
+        text_ = CellText(t, c);
+        if (text_.empty()) continue;
+        if (t.columns[c.column].number) {
+          if (from == 0) Lines(Style{plan.type, bold, false, true}, text_, x[c.column + 1] - pad_h,
+                               top, -1, 0, 1);
+        } else {
+          const double left = PadLeft(t, row, c.column);
+          Lines(Style{plan.type, bold}, text_, x[c.column] + left, top,
+                x[c.column + 1] - x[c.column] - left - pad_h, from, to);
         }
-        x += w;
       }
     }
     y_ = top + (to - from) * line + pad_v;
@@ -528,99 +587,89 @@ void Sheets::DrawRow(const ReportTable& t, const print::TablePlan& plan, const p
     y_ += print::kRulePx * kPx;
     from = to;
     if (from < lines) {
-      NewSheet(orientation_);
+      NewSheet(sheet_);
       DrawHead(t, plan);
     }
   }
 }
 
-void Sheets::Block(const std::vector<std::pair<std::string, print::TypeSize>>& lines,
-                   bool bold_first) {
-  double height = 0;
-  for (const auto& [text, type] : lines) height += type.line_px * kPx;
-  if (y_ > Top() && y_ + height > Bottom()) NewSheet(orientation_);
-  for (size_t n = 0; n < lines.size(); n++) {
-    const Style style{lines[n].second, bold_first && n == 0};
-    text_ = print::PrintedText(lines[n].first);
-    Lines(style, text_, Left(), y_, Right() - Left(), 0, 1);
-    y_ += lines[n].second.line_px * kPx;
+double Sheets::TableStart(const ReportTable& t, const print::TablePlan& plan) {
+  double start = HeadingHeight(t);
+  if (t.row_count() == 0) {
+    return start + 2 * print::kCellPadVPx * kPx + print::kTableType[0].line_px * kPx;
   }
-  y_ += print::kHeadingAfterPx * kPx;
+  return start + HeadHeight(t, plan) + RowHeight(plan, t.row(0), RowLines(t, plan, 0));
 }
 
-void Sheets::Table(size_t i) {
-  const FlowTable& flow = flow_[i];
-  const ReportTable& t = *flow.table;
-  const print::TablePlan& plan = plans_[i];
-  if (plan.starts_sheet) {
-    NewSheet(plan.orientation);
-  } else if (i > 0) {
-    y_ += print::kTableAfterPx * kPx;
+void Sheets::Table(const ReportTable& t, const print::TablePlan& plan, double before,
+                   const std::function<void()>& head) {
+  if (++table_ > lines_.size()) lines_.emplace_back(t.row_count(), 0);
+  // What goes before the table, its heading, column headings and first
+  // row (or the note of an empty table) go to a new sheet together when
+  // they do not fit below.
+  if (y_ > Top() && y_ + before + TableStart(t, plan) > Bottom()) NewSheet(sheet_);
+  if (before > 0) head();
+  if (!t.heading.empty()) {
+    text_ = print::PrintedText(t.heading);
+    Lines(Style{print::kHeadingType, true}, text_, Left(), y_, Width(), 0, 1 << 20);
+    y_ += HeadingHeight(t);
   }
-  if (flow.opens_section) {
-    // The statement's head: its title, then its period and units.
-    const ReportSection& s = *flow.section;
-    std::vector<std::pair<std::string, print::TypeSize>> head;
-    if (!s.title.empty()) head.push_back({s.title, print::kTitleType});
-    std::string period = s.period;
-    if (!s.units.empty()) period += (period.empty() ? "v " : ", v ") + s.units;
-    if (!period.empty()) head.push_back({period, print::kHeadingType});
-    Block(head, !s.title.empty());
-  }
-  TableBody(t, plan);
-  if (flow.closes_section && flow.section->signed_here && doc_.signatures.given) {
-    const ReportSignatures& g = doc_.signatures;
-    const std::string blank = "______________________";
-    y_ += print::kTableAfterPx * kPx;
-    Block({{"Sestavil(a): " + (g.prepared_by.empty() ? blank : g.prepared_by) + "    podpis: " +
-                blank,
-            print::kTableType[0]},
-           {"Schválil(a): " + (g.approved_by.empty() ? blank : g.approved_by) + "    podpis: " +
-                blank,
-            print::kTableType[0]},
-           {"Dne: " + (g.date.empty() ? blank : g.date), print::kTableType[0]}},
-          false);
-  }
-}
-
-void Sheets::TableBody(const ReportTable& t, const print::TablePlan& plan) {
-  // The heading goes with the column headings and the first row (or the
-  // note of an empty table) to a new sheet when they do not fit below.
-  const double heading = HeadingHeight(t);
-  double first = 2 * print::kCellPadVPx * kPx + print::kTableType[0].line_px * kPx;
-  const print::PrintRow row0 = t.row_count() > 0 ? print::RowOf(doc_, t, 0) : print::PrintRow();
-  if (t.row_count() > 0) {
-    first = HeadHeight(t, plan) + RowHeight(plan, row0, RowLines(t, plan, row0));
-  }
-  if (y_ > Top() && y_ + heading + first > Bottom()) NewSheet(plan.orientation);
-  const Style heading_style{print::kHeadingType, true};
-  text_ = print::PrintedText(t.heading);
-  Lines(heading_style, text_, Left(), y_, Right() - Left(), 0, 1 << 20);
-  y_ += heading;
   if (t.row_count() == 0) {
     const Style note{print::kTableType[0], false, true};
     text_ = print::PrintedText(t.empty);
-    const double width = Right() - Left();
-    const int lines = type_->Lines(note, text_, width);
-    Lines(note, text_, Left(), y_ + print::kCellPadVPx * kPx, width, 0, lines);
+    const int lines = type_->Lines(note, text_, Width());
+    Lines(note, text_, Left(), y_ + print::kCellPadVPx * kPx, Width(), 0, lines);
     y_ += 2 * print::kCellPadVPx * kPx + lines * print::kTableType[0].line_px * kPx;
-    return;
-  }
-  DrawHead(t, plan);
-  for (size_t n = 0; n < t.row_count(); n++) {
-    if (!error_.empty()) return;
-    const print::PrintRow r = print::RowOf(doc_, t, n);
-    const int lines = RowLines(t, plan, r);
-    const double height = RowHeight(plan, r, lines);
-    const double sheet = Bottom() - Top() - HeadHeight(t, plan);
-    // A row that does not fit below goes to the next sheet, unless it is
-    // taller than a whole one.
-    if (y_ + height > Bottom() && height <= sheet) {
-      NewSheet(orientation_);
-      DrawHead(t, plan);
+  } else {
+    DrawHead(t, plan);
+    const double head_height = HeadHeight(t, plan);
+    for (size_t r = 0; r < t.row_count() && error_.empty(); r++) {
+      const int lines = RowLines(t, plan, r);
+      const double height = RowHeight(plan, t.row(r), lines);
+      // A row that does not fit below goes to the next sheet, unless it is
+      // taller than a whole one.
+      if (y_ + height > Bottom() && height <= Bottom() - Top() - head_height) {
+        NewSheet(sheet_);
+        DrawHead(t, plan);
+      }
+      DrawRow(t, plan, r, lines);
     }
-    DrawRow(t, plan, r, lines);
   }
+  y_ += print::kTableAfterPx * kPx;
+}
+
+void Sheets::Signatures() {
+  const ReportSignatures& s = doc_.signatures;
+  const double row = print::kSignatureRowPx * kPx;
+  // The gap above them is the larger of its own and the table's below.
+  const double gap = std::max(0, print::kSignaturesBeforePx - print::kTableAfterPx) * kPx;
+  if (y_ + gap + 3 * row > Bottom()) {
+    NewSheet(sheet_);
+  } else {
+    y_ += gap;
+  }
+  double x[5] = {Left()};
+  for (int c = 0; c < 4; c++) x[c + 1] = x[c] + print::kSignatureColumnsMm[c] * kPt;
+  const Style label{print::kTableType[0], true};
+  const Style value{print::kTableType[0]};
+  auto line = [&](const char* role, const std::string& name, bool sign) {
+    const double top = y_ + print::kSignaturePadPx * kPx;
+    Lines(label, role, x[0], top, x[1] - x[0], 0, 1);
+    if (sign) {
+      Lines(value, print::PrintedText(name), x[1], top, x[2] - x[1], 0, 1);
+      Lines(label, "podpis", x[2], top, x[3] - x[2], 0, 1);
+      Rule(x[3], top + print::kTableType[0].line_px * kPx, x[4] - x[3], print::kRulePx * kPx, 0);
+    } else if (name.empty()) {
+      Rule(x[1], top + print::kTableType[0].line_px * kPx, x[2] - x[1], print::kRulePx * kPx, 0);
+    } else {
+      Lines(value, print::PrintedText(name), x[1], top, x[2] - x[1], 0, 1);
+    }
+    y_ += row;
+  };
+  line("Sestavil(a)", s.prepared_by, true);
+  line("Schválil(a)", s.approved_by, true);
+  line("Dne", s.date, false);
+  y_ += print::kTableAfterPx * kPx;
 }
 
 }  // namespace
@@ -632,13 +681,15 @@ bool RenderPdf(const ReportDocument& doc, PdfSink* sink, std::string* error) {
              print::kFontPackage + ")";
     return false;
   }
-  const std::vector<print::TablePlan> plans = print::PlanTables(doc);
+  const print::PrintPlan plan = print::PlanPrint(doc);
   int pages = 0;
+  std::vector<std::vector<int>> lines;
   {
-    Sheets count(doc, plans, &type, nullptr, 0);
+    Sheets count(doc, plan, &type, nullptr, 0, &lines);
     pages = count.Run();
   }
-  const Orientation first = plans.empty() ? Orientation::kPortrait : plans[0].orientation;
+  const Orientation first = !plan.sections.empty() ? plan.sections[0].orientation
+                                                   : plan.checks.orientation;
   SinkWriter writer{sink};
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(WriteToSink, &writer, print::SheetWidthMm(first) * kPt,
@@ -648,7 +699,7 @@ bool RenderPdf(const ReportDocument& doc, PdfSink* sink, std::string* error) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "rda");
   std::string drawn_error;
   {
-    Sheets draw(doc, plans, &type, surface, pages);
+    Sheets draw(doc, plan, &type, surface, pages, &lines);
     draw.Run();
     drawn_error = draw.error();
   }

@@ -26,14 +26,26 @@ ReportDocument Statement(size_t rows, std::string caption) {
   ReportDocument doc;
   doc.title = "Truhlářství Dub s.r.o.";
   doc.prepared = "31. 3. 2026";
+  doc.firm = "Truhlářství Dub s.r.o.";
+  doc.signatures = {true, "Jana Dubová", "Petr Dub", ""};
+  ReportSection s;
+  s.title = "Rozvaha";
+  s.period = "k 31. 3. 2026";
+  s.units = "Kč";
+  s.signed_here = true;
   ReportTable t;
-  t.heading = "Výkaz 1, strana 1";
+  t.heading = "Aktiva";
   t.columns = {{"řádek", true, false}, {"text řádku", false, true}, {"sl. 1", true, false}};
   for (size_t r = 1; r <= rows; r++) {
-    t.AddTextRow({std::to_string(r), caption, "-1 234,50"},
-                 r == rows ? RowKind::kTotal : RowKind::kPlain);
+    t.AddRow(r == rows ? RowKind::kTotal : RowKind::kPlain,
+             r % 2 == 0 ? RowLevel::kSubItem : RowLevel::kItem);
+    t.Number(0, static_cast<int64_t>(r));
+    t.Text(1, caption);
+    t.Amount(2, -123450);
   }
-  doc.AddTable(t);
+  s.tables.push_back(std::move(t));
+  doc.sections.push_back(std::move(s));
+  doc.checks.push_back({"aktiva = pasiva", "a", "b", "sloupec 1", 0, 0, true, "", 5, 5, 0, true});
   return doc;
 }
 

@@ -53,7 +53,8 @@ div.signatures td.line { min-width: 60mm; border-bottom: 1px solid #000; }
 
 class HtmlWriter {
  public:
-  HtmlWriter(const ReportDocument& doc, ReportSink* sink) : doc_(doc), sink_(*sink) {}
+  HtmlWriter(const ReportDocument& doc, ReportSink* sink)
+      : doc_(doc), sink_(*sink), plan_(print::PlanPrint(doc)) {}
   void Document();
 
  private:
@@ -65,6 +66,7 @@ class HtmlWriter {
 
   const ReportDocument& doc_;
   ReportSink& sink_;
+  const print::PrintPlan plan_;  // the sheets, as the PDF has them
 };
 
 const char* CellClass(const ReportColumn& c) {
@@ -93,20 +95,30 @@ void HtmlWriter::Document() {
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   out() += Escaped(doc_.title.empty() ? doc_.firm : doc_.title);
   out() += "</title>\n<style>\n";
-  out() += print::PrintCss(doc_);
   out() += kScreenCss;
+  out() += print::PrintCss(doc_, plan_);  // last: what a sheet shows
   out() += "</style>\n</head>\n<body>\n";
-  if (!doc_.title.empty()) out() += "<h1>" + Escaped(doc_.title) + "</h1>\n";
+  if (!doc_.title.empty()) {
+    // On the sheets of the first statement, as in the PDF.
+    const std::string classes = print::TitleClasses(plan_);
+    out() += (classes.empty() ? "<h1>" : "<h1 class=\"" + classes + "\">") + Escaped(doc_.title) +
+             "</h1>\n";
+  }
   ReportTable checks;
   const std::vector<FlowTable> flow = FlowTables(doc_, &checks);
-  const std::vector<print::TablePlan> plans = print::PlanTables(doc_);
   for (size_t i = 0; i < flow.size(); i++) {
-    const print::TablePlan& plan = plans[i];
-    // The sheets as the print rules plan them, the PDF's sheets.
-    const char* sheet = plan.orientation == print::Orientation::kLandscape
-                            ? (plan.starts_sheet ? "new-page landscape" : "landscape")
-                            : (plan.starts_sheet ? "new-page" : nullptr);
-    out() += sheet != nullptr ? std::string("<section class=\"") + sheet + "\">\n" : "<section>\n";
+    // The sheets as the print rules plan them, the PDF's sheets: the
+    // statement's kind of sheet on each of its tables, the break before
+    // the first where the statement begins a sheet.
+    const ReportSection* s = flow[i].section;
+    const print::SectionPlan& sp =
+        s != nullptr ? plan_.sections[static_cast<size_t>(s - doc_.sections.data())] : plan_.checks;
+    const size_t n = s != nullptr ? static_cast<size_t>(flow[i].table - s->tables.data()) : 0;
+    const print::TablePlan& plan = sp.tables[n];
+    print::SectionPlan sheets = sp;
+    sheets.starts_sheet = n == 0 ? sp.starts_sheet : plan.starts_sheet;
+    const std::string classes = print::SectionClasses(sheets);
+    out() += classes.empty() ? "<section>\n" : "<section class=\"" + classes + "\">\n";
     if (flow[i].opens_section) Head(*flow[i].section);
     Table(*flow[i].table, plan);
     if (flow[i].closes_section && flow[i].section->signed_here && doc_.signatures.given) {

@@ -85,7 +85,11 @@ TEST(ReportHtml, AStatementHasItsHeadSignaturesAndTheChecks) {
   doc.checks = {{"aktiva = pasiva", "", "", "sloupec 1", 1, 1, false, "výkaz 2 není mezi soubory",
                  0, 0, 0, true}};
   const std::string html = RenderHtml(doc);
-  EXPECT_EQ(Count(html, "<section class=\"new-page\">\n<header class=\"statement-head\">"), 1u);
+  // Two statements that begin their sheets: each on sheets of its own, the
+  // second's first beginning one.
+  EXPECT_EQ(Count(html, "<section class=\"sheets-s1\">\n<header class=\"statement-head\">"), 1u);
+  EXPECT_EQ(Count(html, "<section class=\"new-page sheets-s2\">\n<header class=\"statement-head\">"),
+            1u);
   EXPECT_EQ(Count(html, "<p class=\"firm\"><strong>Truhlářství Dub s.r.o.</strong>, IČO "
                         "27082440<br>Lesní 12, Soběslav</p>"),
             2u);

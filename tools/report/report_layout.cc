@@ -228,7 +228,7 @@ ReportTable ChecksTable(const ReportDocument& doc) {
   t.heading = "Kontroly";
   t.columns = {{"kontrola", false, true},     {"sloupec", false, false},
                {"levá strana", true, false},  {"pravá strana", true, false},
-               {"rozdíl", true, false},       {"výsledek", false, false}};
+               {"rozdíl", true, false},       {"výsledek", false, true}};
   for (const ReportCheck& c : doc.checks) {
     t.AddRow();
     t.Text(0, c.name);
