@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "support/platform.h"
@@ -34,6 +35,9 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 namespace pv {
 
 namespace {
+
+// What RenderPdf says when its sink refused bytes.
+constexpr char kSinkRefused[] = "PDF nelze zapsat";
 
 class StringSink : public PdfSink {
  public:
@@ -74,7 +78,7 @@ bool WritePdfReport(const std::string& path, const ReportDocument& doc) {
   if (path.empty()) {
     StdoutSink sink;
     if (RenderPdf(doc, &sink, &error)) return true;
-    PrintError(error == "PDF nelze zapsat" ? "výstup nelze zapsat" : error);
+    PrintError(error == kSinkRefused ? "výstup nelze zapsat" : error);
     return false;
   }
   ReportFileWriter file;
@@ -84,7 +88,7 @@ bool WritePdfReport(const std::string& path, const ReportDocument& doc) {
   }
   FileSink sink(&file);
   // A failed write is told by Finish, with the file's name and the reason.
-  if (!RenderPdf(doc, &sink, &error) && error != "PDF nelze zapsat") {
+  if (!RenderPdf(doc, &sink, &error) && error != kSinkRefused) {
     PrintError(path + ": " + error);
     return false;
   }
@@ -712,7 +716,7 @@ bool RenderPdf(const ReportDocument& doc, PdfSink* sink, std::string* error) {
   }
   if (writer.failed || status != CAIRO_STATUS_SUCCESS) {
     *error = writer.failed || status == CAIRO_STATUS_WRITE_ERROR
-                 ? "PDF nelze zapsat"
+                 ? kSinkRefused
                  : std::string("PDF nelze vytvořit: ") + cairo_status_to_string(status);
     return false;
   }
