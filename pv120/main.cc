@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   if (pv::AnswerInfoRequest(argc, argv, "PV120", pv::Pv120HelpText(), &exit_code)) return exit_code;
 
-  pv::SetErrorHook(pv::FatalExit);
+  pv::InstallFatalExit(pv::ReadConsoleSettings(pv::GetEnv()));
 
   const pv::Pv120Arguments args = pv::ParsePv120Arguments(argc, argv);
   if (args.refused) pv::FatalExit(args.error, args.error_page);

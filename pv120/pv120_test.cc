@@ -530,7 +530,7 @@ TEST(Pv120Console, HelpAndVersionAnswerWhenAloneAndEndWithCode0) {
             std::string::npos);
 }
 
-TEST(Pv120Console, PvConsoleChoosesBetweenTodaysBytesAndUtf8) {
+TEST(Pv120Console, TheLocaleAndPvConsoleChooseBetweenTodaysBytesAndUtf8) {
   Tree tree({{1, 999999, 3, 1, 1, 1, 1}}, "STR21.RDA", {T("211001", 100)}, "OBRATY.RDA");
   // A definition directory whose name has accents, spelled in UTF-8 as the
   // file system has it; it holds no definition.
@@ -549,7 +549,13 @@ TEST(Pv120Console, PvConsoleChoosesBetweenTodaysBytesAndUtf8) {
            {"PV_CONSOLE=bytes", "07 ../účty/ OBRATY.RDA 1", "Chyba: " + engine_bytes + "\n"},
            {"", "07 ../účty/ OBRATY.RDA 1", "Chyba: " + engine_bytes + "\n"},  // a file
            {"", "07 ../def/ P12A07.RDA 0",
-            "Chyba: P12A07.RDA" + Kam(": výstupní soubor je totožný se vstupním souborem") + "\n"}}) {
+            "Chyba: P12A07.RDA" + Kam(": výstupní soubor je totožný se vstupním souborem") + "\n"},
+           // The locale decides on a file as on a terminal.
+           {"LC_ALL=cs_CZ.UTF-8", "07 ../účty/ OBRATY.RDA 1", "Chyba: ../účty/STRUK21: chybí .RDF\n"},
+           {"LC_ALL=C.utf8", "", "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\n"},
+           {"LC_ALL=cs_CZ.ISO-8859-2", "07 ../účty/ OBRATY.RDA 1", "Chyba: " + engine_bytes + "\n"},
+           {"LC_ALL=C.UTF-8 PV_CONSOLE=bytes", "07 ../účty/ OBRATY.RDA 1",
+            "Chyba: " + engine_bytes + "\n"}}) {
     testing::RunResult r = RunWith(tree, c.vars, c.args);
     EXPECT_EQ(r.exit_code, 1) << c.vars << " " << c.args;
     EXPECT_EQ(r.out, c.out) << c.vars << " " << c.args;
@@ -567,7 +573,7 @@ TEST(Pv120Console, AnErrorDoesNotWaitForAPipeThatNeverEndsALine) {
   EXPECT_EQ(r.out, "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n");
 }
 
-TEST(Pv120Console, OnAUtf8TerminalTheMessageIsReadableAndTheRunWaitsForEnter) {
+TEST(Pv120Console, OnAUtf8TerminalTheMessageIsReadableAndTheRunWaitsForEnterUnlessPvPauseIs0) {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
   std::setlocale(LC_CTYPE, "C");
   Tree tree({}, "STR21.RDA", {}, "OBRATY.RDA");
@@ -601,12 +607,28 @@ TEST(Pv120Console, OnAUtf8TerminalTheMessageIsReadableAndTheRunWaitsForEnter) {
   char exit_code[16] = "";
   EXPECT_NE(fgets(exit_code, sizeof exit_code, run), nullptr);
   pclose(run);
-  close(slave_fd);
-  close(master);
-
   EXPECT_EQ(std::string(exit_code), "1\n");
   // The terminal ends its lines with CR LF.
   EXPECT_EQ(screen, "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\r\n" + prompt + "\r\n");
+
+  // PV_PAUSE=0: the same terminal, and the run ends at once.
+  const size_t env_at = command.find("LC_ALL=");
+  run = popen((command.substr(0, env_at) + "PV_PAUSE=0 " + command.substr(env_at)).c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  char paused_exit_code[16] = "";
+  EXPECT_NE(fgets(paused_exit_code, sizeof paused_exit_code, run), nullptr);
+  pclose(run);
+  screen.clear();
+  while (poll(&screen_poll, 1, 200) == 1) {
+    char buf[256];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    screen.append(buf, static_cast<size_t>(n));
+  }
+  close(slave_fd);
+  close(master);
+  EXPECT_EQ(std::string(paused_exit_code), "1\n");
+  EXPECT_EQ(screen, "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\r\n");
 }
 
 TEST(Pv120Console, PvWaitEndsTheWaitForAFileHeldByAnotherProgram) {

@@ -30,8 +30,9 @@ std::string_view Pv150HelpText() {
          "Příklad, v adresáři měsíce:\n"
          "  PV150 03 ../RDF/ ./\n"
          "\n"
-         "Proměnné: PV_CONSOLE=utf-8 nebo bytes volí podobu zpráv, PV_WAIT=sekundy\n"
-         "omezí čekání na soubor, který používá jiný program.\n"
+         "Zprávy jsou v UTF-8, má-li locale (LC_ALL, LC_CTYPE, LANG) znakovou sadu UTF-8.\n"
+         "Proměnné: PV_CONSOLE=utf-8 nebo bytes volí podobu zpráv, PV_PAUSE=0 nečeká\n"
+         "na Enter, PV_WAIT=sekundy omezí čekání na soubor, který používá jiný program.\n"
          "Návratový kód: 0 hotovo, 1 chyba (\"Chyba: ...\" na standardním výstupu).\n";
 }
 

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   if (pv::AnswerInfoRequest(argc, argv, "PV150", pv::Pv150HelpText(), &exit_code)) return exit_code;
 
-  pv::SetErrorHook(pv::FatalExit);
+  pv::InstallFatalExit(pv::ReadConsoleSettings(pv::GetEnv()));
 
   const pv::Pv150Arguments args = pv::ParsePv150Arguments(argc, argv);
   if (args.refused) pv::FatalExit(args.error, args.error_page);

@@ -449,7 +449,7 @@ TEST(Pv150Program, TwoRunsAtOnceNeverMixTheirOutputs) {
   }
 }
 
-TEST(Pv150Program, AnswersHelpAndVersionAndSpeaksUtf8WhenAsked) {
+TEST(Pv150Program, AnswersHelpAndVersionAndSpeaksUtf8InAUtf8Locale) {
   GoodMonth month;
   const std::string usage = "PV150 MM číslo-uživatele pracovní-adresář";
   struct Case { const char* vars; const char* args; int exit_code; std::string out; };
@@ -460,7 +460,9 @@ TEST(Pv150Program, AnswersHelpAndVersionAndSpeaksUtf8WhenAsked) {
            {"", "--version ./", 1, K(("Chyba: " + usage + "\n").c_str())},  // not alone
            {"PV_CONSOLE=utf-8", "07 ../", 1, "Chyba: " + usage + "\n"},
            {"PV_CONSOLE=utf-8", "md ../ ./", 1, "Chyba: PV150: neplatný měsíc md\n"},
-           {"PV_CONSOLE=bytes", "md ../ ./", 1, K("Chyba: PV150: neplatný měsíc md\n")}}) {
+           {"PV_CONSOLE=bytes", "md ../ ./", 1, K("Chyba: PV150: neplatný měsíc md\n")},
+           {"LANG=cs_CZ.UTF-8 LC_ALL=", "md ../ ./", 1, "Chyba: PV150: neplatný měsíc md\n"},
+           {"LC_ALL=C LANG=cs_CZ.UTF-8", "md ../ ./", 1, K("Chyba: PV150: neplatný měsíc md\n")}}) {
     testing::RunResult r = testing::Run(month.work, std::string("env -u PV_CONSOLE ") + c.vars +
                                                         " '" + PV150_BINARY + "' " + c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.vars << " " << c.args;

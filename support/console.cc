@@ -44,14 +44,35 @@ void AppendName(std::string_view name, std::string* out) {
 
 }  // namespace
 
-ConsoleForm ChooseConsoleForm(Env* env, Env::Stream stream) {
+bool LocaleIsUtf8(Env* env) {
+  std::string locale;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (env->GetVariable(name, &locale) && !locale.empty()) break;
+    locale.clear();
+  }
+  const size_t dot = locale.find('.');
+  if (dot == std::string::npos) return false;
+  std::string_view charset = std::string_view(locale).substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  return SameLetters(charset, "utf-8") || SameLetters(charset, "utf8");
+}
+
+ConsoleForm ChooseConsoleForm(Env* env) {
   std::string choice;
   if (env->GetVariable("PV_CONSOLE", &choice)) {
     if (SameLetters(choice, "utf-8") || SameLetters(choice, "utf8")) return ConsoleForm::kUtf8;
     if (SameLetters(choice, "bytes")) return ConsoleForm::kBytes;
   }
-  return env->IsTerminal(stream) && env->ConsoleIsUtf8() ? ConsoleForm::kUtf8
-                                                         : ConsoleForm::kBytes;
+  return LocaleIsUtf8(env) ? ConsoleForm::kUtf8 : ConsoleForm::kBytes;
+}
+
+ConsoleSettings ReadConsoleSettings(Env* env) {
+  ConsoleSettings settings;
+  settings.form = ChooseConsoleForm(env);
+  std::string pause;
+  settings.pause = env->IsTerminal(Env::Stream::kStdin) && env->IsTerminal(Env::Stream::kStdout) &&
+                   !(env->GetVariable("PV_PAUSE", &pause) && pause == "0");
+  return settings;
 }
 
 std::string ConsoleText(const PStr& message, MessagePage page, const PStr& subject,

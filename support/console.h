@@ -6,9 +6,11 @@
 // Kamenický. A console line goes out in one of two forms:
 //
 //   bytes  the message's own bytes, as the programs have always written
-//          them; scripts, pipes and files see this form.
+//          them; what a reader in the C locale, or any locale that is not
+//          UTF-8, gets.
 //   UTF-8  each part of the message converted from the code page it was
-//          built in, for a terminal whose locale speaks UTF-8.
+//          built in, for a user whose locale speaks UTF-8: a terminal, a
+//          pipe, a log file or a cron mail alike.
 //
 // Nothing is guessed from the bytes: every message comes with the code
 // page it was built in.
@@ -30,11 +32,33 @@ enum class MessagePage : uint8_t {
 
 enum class ConsoleForm : uint8_t { kBytes, kUtf8 };
 
-// The form of the lines written to `stream`. The variable PV_CONSOLE decides
-// when it is "utf-8" or "bytes" (in any letter case; another value counts
-// as unset); otherwise UTF-8 when the stream is a terminal and the locale's
-// character set is UTF-8, the bytes when not.
-ConsoleForm ChooseConsoleForm(Env* env, Env::Stream stream);
+// True when the user's locale names UTF-8 as its character set. The
+// locale is the value of the first of LC_ALL, LC_CTYPE and LANG (read
+// through `env`) that is set and not empty; its character set is the part
+// after its "." and before an "@" ("cs_CZ.UTF-8", "C.utf8",
+// "sr_RS.UTF-8@latin"), in any letter case, with or without the "-". Only
+// the name counts: the programs use nothing else of a locale, so a UTF-8
+// locale that is not installed on the machine still tells which character
+// set its user reads, and "C", "POSIX" and a name without a character set
+// ("cs_CZ") are not UTF-8.
+bool LocaleIsUtf8(Env* env);
+
+// The form of the messages. The variable PV_CONSOLE decides when it is
+// "utf-8" or "bytes" (in any letter case; another value counts as unset);
+// otherwise UTF-8 when LocaleIsUtf8, the bytes when not, whatever the
+// output is.
+ConsoleForm ChooseConsoleForm(Env* env);
+
+// How a program shows its fatal message, read once by its main.
+struct ConsoleSettings {
+  ConsoleForm form = ConsoleForm::kBytes;
+  // The message is followed by "Stiskněte Enter." and the run waits for a
+  // line: only when standard input and standard output are both a
+  // terminal (someone there sees the prompt and can answer it), and not
+  // when the variable PV_PAUSE is "0".
+  bool pause = false;
+};
+ConsoleSettings ReadConsoleSettings(Env* env);
 
 // A message as the console shows it, without a line end.
 //

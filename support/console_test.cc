@@ -13,18 +13,16 @@
 namespace pv {
 namespace {
 
-// A console whose streams, locale and variables the test sets; standard
-// output is kept.
+// A console whose streams and variables the test sets; standard output is
+// kept.
 class ConsoleEnv : public FaultEnv {
  public:
   bool terminal = false;
-  bool utf8_locale = false;
   std::map<std::string, std::string> variables;
   std::string out;
   bool write_works = true;
 
   bool IsTerminal(Stream) override { return terminal; }
-  bool ConsoleIsUtf8() override { return utf8_locale; }
   bool GetVariable(std::string_view name, std::string* value) override {
     auto it = variables.find(std::string(name));
     if (it == variables.end()) return false;
@@ -37,25 +35,55 @@ class ConsoleEnv : public FaultEnv {
   }
 };
 
-TEST(ChooseConsoleForm, Utf8OnATerminalWithAUtf8LocaleUnlessPvConsoleSaysOtherwise) {
-  struct Case { const char* pv_console; bool terminal, utf8_locale; ConsoleForm form; };
+TEST(LocaleIsUtf8, TheFirstOfLcAllLcCtypeAndLangThatIsSetNamesTheCharacterSet) {
+  struct Case { const char* lc_all; const char* lc_ctype; const char* lang; bool utf8; };
+  for (const Case& c : std::initializer_list<Case>{
+           {nullptr, nullptr, nullptr, false},  // nothing set: the C locale
+           {nullptr, nullptr, "cs_CZ.UTF-8", true},
+           {nullptr, nullptr, "C.utf8", true},
+           {nullptr, nullptr, "sr_RS.UTF-8@latin", true},
+           {nullptr, nullptr, "xx_YY.UTF-8", true},  // not installed: the name still tells
+           {nullptr, nullptr, "cs_CZ", false},       // no character set named
+           {nullptr, nullptr, "cs_CZ.ISO-8859-2", false},
+           {nullptr, nullptr, "de_DE@euro.UTF-8", false},  // the "." belongs to the modifier
+           {nullptr, nullptr, "C", false},
+           {nullptr, nullptr, "POSIX", false},
+           {nullptr, "C.UTF-8", "C", true},          // LC_CTYPE before LANG
+           {nullptr, "C", "C.UTF-8", false},
+           {"C", "C.UTF-8", "cs_CZ.UTF-8", false},   // LC_ALL before both
+           {"cs_CZ.UTF-8", "C", "C", true},
+           {"", "C.UTF-8", nullptr, true},           // empty counts as unset
+           {"", "", "C.UTF-8", true}}) {
+    ConsoleEnv env;
+    if (c.lc_all != nullptr) env.variables["LC_ALL"] = c.lc_all;
+    if (c.lc_ctype != nullptr) env.variables["LC_CTYPE"] = c.lc_ctype;
+    if (c.lang != nullptr) env.variables["LANG"] = c.lang;
+    EXPECT_EQ(LocaleIsUtf8(&env), c.utf8) << (c.lc_all ? c.lc_all : "-") << " "
+                                          << (c.lc_ctype ? c.lc_ctype : "-") << " "
+                                          << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(ChooseConsoleForm, Utf8WithAUtf8LocaleOnAnyOutputUnlessPvConsoleSaysOtherwise) {
+  struct Case { const char* pv_console; bool terminal; const char* lang; ConsoleForm form; };
   constexpr ConsoleForm kB = ConsoleForm::kBytes, kU = ConsoleForm::kUtf8;
   for (const Case& c : std::initializer_list<Case>{
-           {nullptr, true, true, kU},
-           {nullptr, false, true, kB},   // a file or a pipe
-           {nullptr, true, false, kB},   // a terminal of another character set
-           {"utf-8", false, false, kU},
-           {"UTF8", false, false, kU},
-           {"bytes", true, true, kB},
-           {"BYTES", true, true, kB},
-           {"latin2", true, true, kU},   // not a choice: as if unset
-           {"", false, true, kB}}) {
+           {nullptr, true, "cs_CZ.UTF-8", kU},
+           {nullptr, false, "cs_CZ.UTF-8", kU},  // a file or a pipe alike
+           {nullptr, true, "C", kB},
+           {nullptr, false, "cs_CZ.ISO-8859-2", kB},
+           {"utf-8", false, "C", kU},
+           {"UTF8", false, "C", kU},
+           {"bytes", true, "C.UTF-8", kB},
+           {"BYTES", false, "C.UTF-8", kB},
+           {"latin2", true, "C.UTF-8", kU},   // not a choice: as if unset
+           {"", false, "C", kB}}) {
     ConsoleEnv env;
     env.terminal = c.terminal;
-    env.utf8_locale = c.utf8_locale;
+    env.variables["LANG"] = c.lang;
     if (c.pv_console != nullptr) env.variables["PV_CONSOLE"] = c.pv_console;
-    EXPECT_EQ(ChooseConsoleForm(&env, Env::Stream::kStdout), c.form)
-        << (c.pv_console ? c.pv_console : "(unset)") << " " << c.terminal << c.utf8_locale;
+    EXPECT_EQ(ChooseConsoleForm(&env), c.form)
+        << (c.pv_console ? c.pv_console : "(unset)") << " " << c.terminal << " " << c.lang;
   }
 }
 

@@ -125,6 +125,9 @@ const PStr* KamenickyTexts() {
 }
 
 ErrorHookFn g_error_hook = nullptr;
+// The settings a program's main gave InstallFatalExit.
+bool g_console_installed = false;
+ConsoleSettings g_console;
 
 }  // namespace
 
@@ -145,8 +148,9 @@ PStr ErrorText(int32_t code) {
 
 void FatalExit(const PStr& message, MessagePage page, const PStr& subject) {
   Env* env = GetEnv();
-  const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStdout);
-  const bool wait = env->IsTerminal(Env::Stream::kStdin);
+  const ConsoleSettings console = g_console_installed ? g_console : ReadConsoleSettings(env);
+  const ConsoleForm form = console.form;
+  const bool wait = console.pause;
   const bool terminal = env->IsTerminal(Env::Stream::kStdout);
   std::string text = "Chyba: ";
   text += ConsoleText(message, page, subject, form, terminal);
@@ -165,6 +169,12 @@ void FatalExit(const PStr& message, MessagePage page, const PStr& subject) {
 }
 
 void SetErrorHook(ErrorHookFn hook) { g_error_hook = hook; }
+
+void InstallFatalExit(const ConsoleSettings& console) {
+  g_console = console;
+  g_console_installed = true;
+  g_error_hook = &FatalExit;
+}
 
 ErrorHookFn GetErrorHook() { return g_error_hook != nullptr ? g_error_hook : &FatalExit; }
 

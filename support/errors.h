@@ -17,16 +17,17 @@ namespace pv {
 PStr ErrorText(int32_t code);
 
 // Prints "Chyba: " + message + "\n" to standard output in the console form
-// of standard output (see ConsoleText; `page` and `subject` tell how the
-// message was built, and a program's own message is Kamenický) and ends
-// the process with exit code 1. Does not return.
+// (see ConsoleText; `page` and `subject` tell how the message was built,
+// and a program's own message is Kamenický) and ends the process with
+// exit code 1. Does not return. The settings are those InstallFatalExit
+// was given, or read from the Env in force when it was not called.
 //
-// When standard input is a terminal, someone there may need the time to
-// read the message: the line "Stiskněte Enter." follows it, in the same
-// form, and the run ends when a line is read (or the input ends or fails).
-// Otherwise nothing is waited for and no such line is shown. When the
-// message cannot be written there is nothing to wait for either. The exit
-// code is 1 in every case.
+// When the settings say to pause (someone at a terminal may need the time
+// to read the message), the line "Stiskněte Enter." follows it, in the
+// same form, and the run ends when a line is read (or the input ends or
+// fails); otherwise nothing is waited for and no such line is shown. When
+// the message cannot be written there is nothing to wait for either. The
+// exit code is 1 in every case.
 [[noreturn]] void FatalExit(const PStr& message, MessagePage page = MessagePage::kKamenicky,
                             const PStr& subject = PStr());
 
@@ -52,6 +53,9 @@ PStr ErrorText(int32_t code);
 // FatalExit; tests install a hook that records and returns.
 using ErrorHookFn = void (*)(const PStr& message, MessagePage page, const PStr& subject);
 void SetErrorHook(ErrorHookFn hook);
+// What a program's main does first: installs FatalExit as the hook, with
+// the console settings it read once from its Env (ReadConsoleSettings).
+void InstallFatalExit(const ConsoleSettings& console);
 ErrorHookFn GetErrorHook();
 // Calls the installed hook (FatalExit when none was installed). The
 // programs' own messages are Kamenický; the engine names its code page.

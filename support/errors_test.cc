@@ -72,6 +72,7 @@ class ConsoleEnv : public FaultEnv {
   bool stdout_terminal = false;
   bool utf8_locale = false;
   const char* pv_console = nullptr;
+  const char* pv_pause = nullptr;
   bool write_works = true;
   bool input_has_line = true;
   std::string out;
@@ -80,10 +81,13 @@ class ConsoleEnv : public FaultEnv {
   bool IsTerminal(Stream s) override {
     return s == Stream::kStdin ? stdin_terminal : s == Stream::kStdout && stdout_terminal;
   }
-  bool ConsoleIsUtf8() override { return utf8_locale; }
   bool GetVariable(std::string_view name, std::string* value) override {
-    if (name != "PV_CONSOLE" || pv_console == nullptr) return false;
-    *value = pv_console;
+    const char* v = name == "PV_CONSOLE" ? pv_console
+                    : name == "PV_PAUSE" ? pv_pause
+                    : name == "LANG"     ? (utf8_locale ? "cs_CZ.UTF-8" : "cs_CZ.ISO-8859-2")
+                                         : nullptr;
+    if (v == nullptr) return false;
+    *value = v;
     return true;
   }
   bool WriteStdout(std::string_view bytes) override {
@@ -111,22 +115,37 @@ int FatalIn(ConsoleEnv& env, const PStr& message, MessagePage page, const PStr& 
   return code;
 }
 
-TEST(FatalExit, WaitsForEnterOnlyWhenStandardInputIsATerminal) {
+TEST(FatalExit, WaitsForEnterOnlyAtATerminalUnlessPvPauseIsZero) {
   const std::string enter = Utf8ToKamenicky("Stiskněte Enter.\n");
-  struct Case { bool stdin_terminal, write_works, input_has_line; std::string out; int reads; };
+  const std::string shown = "Chyba: soubor nenalezen\n";
+  struct Case {
+    bool stdin_terminal, stdout_terminal;
+    const char* pv_pause;
+    bool write_works, input_has_line;
+    std::string out;
+    int reads;
+  };
   for (const Case& c : std::initializer_list<Case>{
-           {false, true, true, "Chyba: soubor nenalezen\n", 0},  // a pipe, a file
-           {true, true, true, "Chyba: soubor nenalezen\n" + enter, 1},
-           {true, true, false, "Chyba: soubor nenalezen\n" + enter, 1},  // the input ended
-           {true, false, true, "", 0}}) {  // a message nobody could see
+           {false, false, nullptr, true, true, shown, 0},  // a pipe, a file
+           {true, true, nullptr, true, true, shown + enter, 1},
+           {true, true, nullptr, true, false, shown + enter, 1},  // the input ended
+           {true, false, nullptr, true, true, shown, 0},  // the message goes to a log
+           {false, true, nullptr, true, true, shown, 0},  // nobody can answer
+           {true, true, "0", true, true, shown, 0},
+           {true, true, "1", true, true, shown + enter, 1},
+           {true, true, nullptr, false, true, "", 0}}) {  // a message nobody could see
     ConsoleEnv env;
     env.stdin_terminal = c.stdin_terminal;
+    env.stdout_terminal = c.stdout_terminal;
+    env.pv_pause = c.pv_pause;
     env.write_works = c.write_works;
     env.input_has_line = c.input_has_line;
-    EXPECT_EQ(FatalIn(env, "soubor nenalezen", MessagePage::kKamenicky, PStr()), 1)
-        << c.stdin_terminal << c.write_works << c.input_has_line;
-    EXPECT_EQ(env.out, c.out) << c.stdin_terminal << c.write_works << c.input_has_line;
-    EXPECT_EQ(env.reads, c.reads) << c.stdin_terminal << c.write_works << c.input_has_line;
+    const std::string name = std::to_string(c.stdin_terminal) + std::to_string(c.stdout_terminal) +
+                             (c.pv_pause ? c.pv_pause : "-") + std::to_string(c.write_works) +
+                             std::to_string(c.input_has_line);
+    EXPECT_EQ(FatalIn(env, "soubor nenalezen", MessagePage::kKamenicky, PStr()), 1) << name;
+    EXPECT_EQ(env.out, c.out) << name;
+    EXPECT_EQ(env.reads, c.reads) << name;
   }
   ConsoleEnv env;
   EXPECT_EQ(FatalIn(env, "", MessagePage::kKamenicky, PStr()), 1);
@@ -150,7 +169,10 @@ TEST(FatalExit, ShowsTheMessageInTheConsoleFormOfStandardOutput) {
   };
   constexpr MessagePage kKam = MessagePage::kKamenicky, k1250 = MessagePage::kWindows1250;
   for (const Case& c : std::initializer_list<Case>{
-           {"a file", nullptr, false, true, false, engine, k1250, "Chyba: " + engine.str() + "\n"},
+           {"a file in a locale of another character set", nullptr, false, false, false, engine,
+            k1250, "Chyba: " + engine.str() + "\n"},
+           {"a file in a UTF-8 locale", nullptr, false, true, false, engine, k1250,
+            "Chyba: D/ř.RDA: chybí .RDF\nč\n"},
            {"a terminal of another character set", nullptr, true, false, false, own, kKam,
             "Chyba: " + own.str() + "\n"},
            {"PV_CONSOLE=bytes", "bytes", true, true, true, own, kKam,
@@ -181,7 +203,7 @@ TEST(FatalExit, TheRealConsoleGivesAFileTheMessageBytesAndDoesNotWait) {
   const fs::path out =
       fs::temp_directory_path() /
       ("pv_fatal_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const std::string cmd = "env -u PV_CONSOLE PV_FATAL_HELPER=1 timeout 20 '" + self.string() +
+  const std::string cmd = "env -u PV_CONSOLE LC_ALL=C PV_FATAL_HELPER=1 timeout 20 '" + self.string() +
                           "' --gtest_also_run_disabled_tests"
                           " --gtest_filter=FatalExitHelper.DISABLED_EndsTheRun"
                           " </dev/null >'" + out.string() + "' 2>/dev/null";

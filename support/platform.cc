@@ -21,7 +21,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -29,7 +28,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -518,21 +516,6 @@ class PosixEnvImpl : public Env {
                    : stream == Stream::kStdout ? STDOUT_FILENO
                                                : STDERR_FILENO;
     return isatty(fd) == 1;
-  }
-
-  bool ConsoleIsUtf8() override {
-    // The user's locale is put in force only to ask for its character set
-    // and then taken back: number texts and everything else of the process
-    // keep the "C" locale a program starts in.
-    const char* current = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = current != nullptr ? current : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_ALL, "") != nullptr) {
-      const char* codeset = nl_langinfo(CODESET);
-      utf8 = codeset != nullptr && (SameLetters(codeset, "UTF-8") || SameLetters(codeset, "UTF8"));
-    }
-    std::setlocale(LC_ALL, saved.c_str());
-    return utf8;
   }
 
   bool GetVariable(std::string_view name, std::string* value) override {

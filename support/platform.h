@@ -173,10 +173,7 @@ class Env {
   // FIFO is not waited on.
   virtual bool IsSpecialFile(const PStr& path) = 0;
 
-  // --- The console's character set and the process environment ------------
-  // True when the character set of the user's locale (LC_ALL, LC_CTYPE,
-  // LANG) is UTF-8. The process itself keeps its "C" locale.
-  virtual bool ConsoleIsUtf8() = 0;
+  // --- The process environment -------------------------------------------
   // The value of the environment variable `name`; false when it is unset.
   virtual bool GetVariable(std::string_view name, std::string* value) = 0;
 };
@@ -247,7 +244,6 @@ class EnvWrapper : public Env {
     return target_->OpenInPlace(path, file, terminal);
   }
   bool IsSpecialFile(const PStr& path) override { return target_->IsSpecialFile(path); }
-  bool ConsoleIsUtf8() override { return target_->ConsoleIsUtf8(); }
   bool GetVariable(std::string_view name, std::string* value) override {
     return target_->GetVariable(name, value);
   }

@@ -40,7 +40,7 @@ bool WaitLimit(Env* env, uint64_t* ms) {
 void TellWaiting(Env* env, const PStr& name) {
   static const PStr kWaiting =
       KamenickyText(": soubor používá jiný program, čekám na jeho uvolnění.");
-  const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStderr);
+  const ConsoleForm form = ChooseConsoleForm(env);
   std::string line = ConsoleText(name, MessagePage::kKamenicky, name, form,
                                  env->IsTerminal(Env::Stream::kStderr));
   line += ConsoleText(kWaiting, MessagePage::kKamenicky, PStr(), form);

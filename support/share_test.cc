@@ -33,7 +33,6 @@ class FakeClockEnv : public FaultEnv {
     return true;
   }
   bool IsTerminal(Stream) override { return false; }
-  bool ConsoleIsUtf8() override { return false; }
   bool WriteStderr(std::string_view bytes) override {
     err.append(bytes);
     return true;

@@ -184,7 +184,9 @@ std::string NewFile::Text(size_t record, int index, int pos, int len) const {
 RunResult Run(const std::string& dir, const std::string& command) {
   TempDir scratch;
   std::string out_file = scratch.Sub("stdout");
-  std::string line = "cd '" + dir + "' && " + command + " </dev/null >'" +
+  // The C locale: the messages are the bytes the programs have always
+  // written, whatever locale the tests were started in.
+  std::string line = "export LC_ALL=C; cd '" + dir + "' && " + command + " </dev/null >'" +
                      out_file + "' 2>&1";
   int status = std::system(line.c_str());
   RunResult r;

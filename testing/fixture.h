@@ -86,8 +86,8 @@ struct NewFile {
 };
 NewFile ReadNewFile(const std::string& path);
 
-// Runs a command line through the shell in directory `dir` with standard
-// input from /dev/null; returns the exit code and what it wrote to
+// Runs a command line through the shell in directory `dir`, in the C
+// locale (LC_ALL=C) and with standard input from /dev/null; returns the exit code and what it wrote to
 // standard output.
 struct RunResult {
   int exit_code = -1;

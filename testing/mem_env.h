@@ -75,8 +75,7 @@ class MemEnv : public Env {
   bool WriteStderr(std::string_view bytes) override;
   int ReadStdin(void* buf, size_t n, size_t* got) override;
   bool IsTerminal(Stream) override { return false; }
-  // No locale and no environment: messages keep their bytes.
-  bool ConsoleIsUtf8() override { return false; }
+  // No environment: no locale, and messages keep their bytes.
   bool GetVariable(std::string_view, std::string*) override { return false; }
 
   // A file without a name is kept only by its handle; the link puts it

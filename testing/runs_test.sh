@@ -17,6 +17,8 @@
 # BUILD holds PV120, PV150 and rda. Without strace (or flock) the parts that
 # need it are skipped with a message.
 set -euo pipefail
+# The C locale: the programs' messages are the bytes they have always been.
+export LC_ALL=C
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:?usage: runs_test.sh BUILD [kill|twice|held]...}" && pwd)
