@@ -42,6 +42,9 @@ class ConsoleFaultEnv : public FaultEnv {
     read_ += *got;
     return kDosOk;
   }
+  // No stream is a terminal, unless the test says standard input is one.
+  bool stdin_terminal = false;
+  bool IsTerminal(Stream stream) override { return stream == Stream::kStdin && stdin_terminal; }
 
  private:
   std::string input_;

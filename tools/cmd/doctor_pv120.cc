@@ -105,7 +105,9 @@ bool Pv120Doctor::LoadStructure() {
   std::unique_ptr<RecordFile> file =
       RecordFile::Open('R', definition, StructurePath(settings_), options_);
   if (file->ErrorCode() != 0 || message.Has()) {
-    Add(Severity::kError, "file", structure_name_, -1, "struktura: " + message.TakeAsRun());
+    findings_->Add(Severity::kError, "file", structure_name_, -1,
+                   "struktura: " + message.TakeAsRun(),
+                   StructureHint(options_.env, "PV120", StructurePath(settings_)));
     return false;
   }
   std::vector<std::string> missing;
@@ -319,7 +321,14 @@ void DoctorPv120(const std::vector<std::string>& args, Findings* findings) {
                   MessageText(parsed.error, parsed.error_page, PStr()));
     return;
   }
-  Pv120Doctor doctor(parsed.settings, findings);
+  const RunSettings& settings = parsed.settings;
+  Env* env = GetEnv();
+  const char letter = "AABC"[settings.statement_type & 3];
+  CheckMonth(settings.month, std::string("P12") + letter + Shown(settings.month) + ".RDA",
+             findings);
+  CheckPrefix(env, "DEF-PREFIX", settings.definition_prefix, "STRUK21.RDF", findings);
+  CheckDataPath(settings.turnover_path, "soubor obratů (OBRATY.RDA)", findings);
+  Pv120Doctor doctor(settings, findings);
   doctor.Run();
 }
 

@@ -68,7 +68,8 @@ bool Pv150Doctor::LoadStructure() {
   ErrorCapture message;
   std::unique_ptr<RecordFile> file = RecordFile::Open('R', definition, path, options_);
   if (file->ErrorCode() != 0 || message.Has()) {
-    Add(Severity::kError, "file", structure_name_, -1, "struktura: " + message.TakeAsRun());
+    findings_->Add(Severity::kError, "file", structure_name_, -1,
+                   "struktura: " + message.TakeAsRun(), StructureHint(options_.env, "PV150", path));
     return false;
   }
   if (CheckFields(*file, structure_name_, kRangeFields, FieldUse::kRead, {}, findings_, nullptr) >
@@ -223,7 +224,12 @@ void DoctorPv150(const std::vector<std::string>& args, Findings* findings) {
                   MessageText(parsed.error, parsed.error_page, PStr()));
     return;
   }
-  Pv150Doctor doctor(parsed.settings, findings);
+  const CommandLine& cl = parsed.settings;
+  Env* env = GetEnv();
+  CheckMonth(cl.month, Shown(LineOutputPath(cl)), findings);
+  CheckPrefix(env, "DEF-PREFIX", cl.definition_prefix, "PV150.RDF", findings);
+  CheckPrefix(env, "DATA-PREFIX", cl.data_prefix, "P150.RDA", findings);
+  Pv150Doctor doctor(cl, findings);
   doctor.Run();
 }
 

@@ -11,6 +11,7 @@
 #include "support/platform.h"
 #include "tools/common/field_text.h"
 #include "tools/common/field_value.h"
+#include "tools/common/output_format.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/report_output.h"
@@ -630,7 +631,8 @@ const char kDumpUsage[] =
     "                      Windows-1250 bez BOM); text, který by tabulkový procesor\n"
     "                      vzal za vzorec (začíná =, +, -, @, tabulátorem, CR nebo\n"
     "                      apostrofem), dostane na začátek apostrof\n"
-    "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
+    "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec. Bez --format\n"
+    "                      určí formát přípona: .txt, .csv, .json, .xlsx\n"
     "\n"
     "Výstup ve formátu csv, s --trim i v podobě --excel, lze nahrát zpět příkazem\n"
     "rda load (se stejnými volbami --sep, --decimal-comma, --encoding, --excel).\n"
@@ -657,7 +659,10 @@ int DumpCommand(SubcommandCall& call) {
   o.trim = call.Flag("--trim");
   o.typed = call.Flag("--typed");
   o.output = call.Value("--output");
-  const std::string format = call.Value("--format");
+  std::string format, error;
+  if (!ChooseOutputFormat(call.Value("--format"), o.output, "table", &format, &error)) {
+    return call.UsageError(error);
+  }
   if (format.empty() || format == "table") {
     o.format = DumpFormat::kTable;
   } else if (format == "csv") {

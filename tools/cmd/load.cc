@@ -197,6 +197,8 @@ class Loader {
   bool Decode(std::string_view text, int line, int column, std::string* error);
   bool DecodeValue(std::string_view text, int line, int column, PStr* value, std::string* error);
   std::string_view NumberText(std::string_view text);
+  std::string SeparatorHint(const std::string& name) const;
+  std::string DecimalCommaHint(std::string_view value) const;
 
   std::vector<Column> columns_;
   std::vector<std::string> names_;  // UTF-8
@@ -269,6 +271,39 @@ std::string_view Loader::NumberText(std::string_view text) {
   return number_;
 }
 
+// What to add when an unknown column's name is the head of a CSV split by
+// another separator than the one given: the names of a Czech
+// spreadsheet's CSV joined by ";" are one column to a load that splits at
+// ",". Empty when the name holds no such separator.
+std::string Loader::SeparatorHint(const std::string& name) const {
+  for (const char sep : {';', '\t', '|', ','}) {
+    if (sep == options_.separator || name.find(sep) == std::string::npos) continue;
+    if (sep == ';') {
+      return "; záhlaví je oddělené středníkem, jak CSV ukládá český Excel či LibreOffice: "
+             "přidejte --excel (středník a desetinná čárka), nebo jen --sep ';'";
+    }
+    const std::string shown = sep == '\t' ? "tab" : std::string(1, sep);
+    return "; záhlaví je oddělené znakem " + shown + ": přidejte --sep '" + shown + "'";
+  }
+  return {};
+}
+
+// What to add when a number field refused a value that is a number with
+// a decimal comma ("1250,50", "1 250,50"). Empty otherwise.
+std::string Loader::DecimalCommaHint(std::string_view value) const {
+  if (options_.decimal_comma) return {};
+  const size_t comma = value.find(',');
+  if (comma == std::string_view::npos) return {};
+  std::string number;
+  for (const char c : value) {
+    if (c != ' ') number.push_back(c == ',' ? '.' : c);
+  }
+  Plain plain;
+  if (value.find(',', comma + 1) != std::string_view::npos || !ReadPlain(number, &plain)) return {};
+  return "; číslo má desetinnou čárku: přidejte --decimal-comma (nebo --excel pro CSV "
+         "z českého Excelu či LibreOffice)";
+}
+
 bool Loader::Create(std::string* error) {
   target_ = options_.path;
   // A device or a FIFO (/dev/stdout) is named as it is.
@@ -331,7 +366,8 @@ bool Loader::MapColumns(const std::vector<std::string>& head, std::string* error
                   ? file_->FindField(PStr(kam_))
                   : nullptr;
     if (col.def == nullptr) {
-      *error = Place(1, column) + ": položka " + Quoted(names_.back()) + " v definici není";
+      *error = Place(1, column) + ": položka " + Quoted(names_.back()) + " v definici není" +
+               SeparatorHint(names_.back());
       return false;
     }
     for (size_t k = 0; k < columns_.size(); k++) {
@@ -430,7 +466,8 @@ bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::s
       if (file_->ErrorCode() != 0 || capture_->Has()) {
         capture_->Take({});
         *error = where() + ": položka typu " + TypeName(col.def->type) + " hodnotu " +
-                 Quoted(KamToUtf8(given.view())) + " nepřijala";
+                 Quoted(KamToUtf8(given.view())) + " nepřijala" +
+                 (col.number ? DecimalCommaHint(value) : std::string());
         return false;
       }
       // A text field keeps what fits it, whatever it held (a plain text no
@@ -448,7 +485,8 @@ bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::s
     if (!StoredAsGiven(*col.def, given.view(), stored.view())) {
       *error = where() + ": hodnota " + Quoted(KamToUtf8(given.view())) + " se do položky typu " +
                TypeName(col.def->type) + " nevejde celá (uložilo by se " +
-               Quoted(KamToUtf8(stored.view())) + ")";
+               Quoted(KamToUtf8(stored.view())) + ")" +
+               (col.number ? DecimalCommaHint(value) : std::string());
       return false;
     }
   }
@@ -678,7 +716,9 @@ const char kLoadUsage[] =
     "Hodnota, kterou položka odmítne nebo nepojme celou, neznámý nebo opakovaný\n"
     "sloupec, znak mimo kódování Kamenických, bajt mimo kódování vstupu a chybný\n"
     "řádek CSV ukončí práci s udáním řádku a sloupce; VÝSTUP pak zůstane, jak byl.\n"
-    "Značku BOM UTF-8 na začátku vstupu rda pozná sám.\n"
+    "Značku BOM UTF-8 na začátku vstupu rda pozná sám. Záhlaví oddělené středníkem,\n"
+    "číslo s desetinnou čárkou a bajt mimo UTF-8 pojmenují volbu, která je přečte.\n"
+    "Je-li standardním vstupem terminál, rda to řekne a čte řádky z něj do Ctrl-D.\n"
     "\n"
     "Sloupec \"(smazáno)\" z výstupu rda dump --all se přeskočí: smazanou větu\n"
     "označuje položka VM.\n"
@@ -721,6 +761,13 @@ int LoadCommand(SubcommandCall& call) {
     return call.UsageError("neznámé kódování " + call.Value("--encoding") + " (utf8 nebo cp1250)");
   }
   o.decimal_comma = o.decimal_comma || call.Flag("--decimal-comma");
+  // Someone who forgot the "< data.csv" would wait for nothing: say where
+  // the rows are read from and how the input ends.
+  if (GetEnv()->IsTerminal(Env::Stream::kStdin)) {
+    PrintError("čtu CSV ze standardního vstupu, tedy z terminálu: vložte řádky a ukončete je "
+               "Ctrl-D, nebo přerušte Ctrl-C a zadejte soubor přesměrováním, rda load " +
+               o.definition + " " + o.path + " < data.csv");
+  }
   return RunLoad(o);
 }
 

@@ -319,6 +319,65 @@ TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {
   EXPECT_EQ(env.err(), "rda: řádek 2, sloupec 1 (KC): hodnota je delší než 255 znaků\n");
 }
 
+TEST(RdaLoadForms, ASpreadsheetsCsvWithoutItsOptionsIsToldWhichToAdd) {
+  TempDir dir;
+  testing::WriteFile(dir.Sub("UCTY.RDF"), rda_testing::AccountsRdf());
+  testing::WriteFile(dir.Sub("CASTKY.RDF"),
+                     testing::RdfText({"C", "5 10", testing::RdfField("KC", 4, 1, 200, 4, 17),
+                                       "$"}));
+  const std::string excel =
+      "; záhlaví je oddělené středníkem, jak CSV ukládá český Excel či LibreOffice: přidejte "
+      "--excel (středník a desetinná čárka), nebo jen --sep ';'\n";
+  const std::string comma =
+      "; číslo má desetinnou čárku: přidejte --decimal-comma (nebo --excel pro CSV z českého "
+      "Excelu či LibreOffice)\n";
+  struct Case {
+    const char* rdf;
+    char separator;
+    const char* input;
+    std::string err;  // the end of the message
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"UCTY.RDF", ',', "UCET;NAZEV\n7;x\n", "položka „UCET;NAZEV“ v definici není" + excel},
+           {"UCTY.RDF", ',', "UCET\tNAZEV\n", "v definici není; záhlaví je oddělené znakem "
+                                              "tab: přidejte --sep 'tab'\n"},
+           {"UCTY.RDF", ';', "UCET,NAZEV\n", "v definici není; záhlaví je oddělené znakem ,: "
+                                            "přidejte --sep ','\n"},
+           {"UCTY.RDF", ',', "UCTY\n", "položka „UCTY“ v definici není\n"},  // a plain typo
+           {"CASTKY.RDF", ';', "KC\n1250,50\n", comma},
+           {"CASTKY.RDF", ';', "KC\n-1 250,5\n", comma},
+           {"CASTKY.RDF", ';', "KC\n1,2,3\n", "„1,2,3“ nepřijala\n"},  // no number either way
+           {"CASTKY.RDF", ';', "KC\nx,5\n", "„x,5“ nepřijala\n"}}) {
+    ConsoleFaultEnv env(c.input);
+    EnvScope scope(&env);
+    LoadOptions o;
+    o.definition = dir.Sub(c.rdf);
+    o.path = dir.Sub("OUT.RDA");
+    o.separator = c.separator;
+    EXPECT_EQ(RunLoad(o), 1) << c.input;
+    ASSERT_GE(env.err().size(), c.err.size()) << env.err();
+    EXPECT_EQ(env.err().substr(env.err().size() - c.err.size()), c.err) << c.input;
+  }
+}
+
+TEST(RdaLoad, AtATerminalItSaysItReadsStandardInput) {
+  TempDir dir;
+  testing::WriteFile(dir.Sub("UCTY.RDF"), rda_testing::AccountsRdf());
+  for (const bool terminal : {true, false}) {
+    ConsoleFaultEnv env("UCET,NAZEV\n7,x\n");
+    env.stdin_terminal = terminal;
+    EnvScope scope(&env);
+    SubcommandCall call("load", kLoadUsage, {dir.Sub("UCTY.RDF"), dir.Sub("OUT.RDA")});
+    EXPECT_EQ(LoadCommand(call), 0) << env.err();
+    EXPECT_EQ(env.err(), terminal ? "rda: čtu CSV ze standardního vstupu, tedy z terminálu: "
+                                    "vložte řádky a ukončete je Ctrl-D, nebo přerušte Ctrl-C a "
+                                    "zadejte soubor přesměrováním, rda load " +
+                                        dir.Sub("UCTY.RDF") + " " + dir.Sub("OUT.RDA") +
+                                        " < data.csv\n"
+                                  : "");
+  }
+}
+
 // Run as a child process by the test below: loads standard input into
 // OUT.RDA of the working directory and stops before the chosen call of
 // the file operations (PV_LOAD_STOP_OP, PV_LOAD_STOP_AT), where it waits

@@ -384,7 +384,7 @@ int StatementOfName(const std::string& path) {
 }
 
 int RunStatement(const StatementOptions& options) {
-  Captions captions;
+  Captions captions(options.captions_form);
   std::string error;
   std::vector<std::string> inputs = options.paths;
   inputs.insert(inputs.end(), options.compare.begin(), options.compare.end());
@@ -500,6 +500,8 @@ const char kStatementUsage[] =
     "Použití: rda statement SOUBOR... [--layout ROZVRŽENÍ.toml [--period RRRR-MM] [--check]]\n"
     "                      [--compare SOUBOR]... [--changed] [--captions POPISY]\n"
     "                      [--format text|csv|json|html|xlsx|pdf] [--page-per-statement]\n"
+    "                      [--captions-def DEF] [--captions-sep ZNAK] [--captions-excel]\n"
+    "                      [--captions-encoding utf8|cp1250] [--def DEFINICE.RDF]\n"
     "                      [--whole] [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
     "\n"
     "Ukáže výkazy, které PV120 zapisuje po buňkách (P12A, P12B, P12C, definice\n"
@@ -530,6 +532,13 @@ const char kStatementUsage[] =
     "                      (jméno končí .csv) nebo struktura výkazů STR21.RDA\n"
     "                      (definice STRUK21, položka NAZEV)\n"
     "  --captions-def DEF  definice .RDF prosté struktury (jinak stejné jméno .RDF)\n"
+    "  --captions-sep ZNAK oddělovač seznamu popisů místo čárky (;, tab, |)\n"
+    "  --captions-encoding utf8\n"
+    "                      seznam popisů v UTF-8 (výchozí)\n"
+    "  --captions-encoding cp1250\n"
+    "                      seznam popisů ve Windows-1250, jak jej ukládá starší Excel\n"
+    "  --captions-excel    seznam popisů z českého Excelu či LibreOffice: oddělovač ;\n"
+    "                      (kódování podle --captions-encoding; BOM pozná rda sama)\n"
     "  --def DEFINICE.RDF  definice prostých souborů výkazů\n"
     "  --format text       tabulky pro terminál (výchozí)\n"
     "  --format csv        CSV, řádek na buňku: file,statement,page,row,column,\n"
@@ -544,7 +553,8 @@ const char kStatementUsage[] =
     "                      na každou stranu, popisy řádků v prvním sloupci,\n"
     "                      částky jako čísla, kontroly na listu Kontroly\n"
     "  --whole             celé Kč (KCStis) místo Kč s haléři (KCS)\n"
-    "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
+    "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec. Bez --format\n"
+    "                      určí formát přípona: .txt, .csv, .json, .html, .xlsx, .pdf\n"
     "  --title TITULEK     titulek (výchozí jména souborů)\n"
     "  --plain-numbers     částky jako 1250000.00 místo 1 250 000,00\n"
     "\n"
@@ -556,11 +566,12 @@ const char kStatementUsage[] =
 
 int StatementCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {
-      {"--captions", true}, {"--captions-def", true},   {"--def", true},
-      {"--format", true},   {"--whole", false},         {"--output", true},
-      {"--title", true},    {"--plain-numbers", false}, {"--layout", true},
-      {"--period", true},   {"--check", false},         {"--compare", true},
-      {"--compare-period", true}, {"--changed", false}, {"--page-per-statement", false}};
+      {"--captions", true},          {"--captions-def", true},    {"--captions-sep", true},
+      {"--captions-encoding", true}, {"--captions-excel", false}, {"--def", true},
+      {"--format", true},            {"--whole", false},          {"--output", true},
+      {"--title", true},             {"--plain-numbers", false},  {"--layout", true},
+      {"--period", true},            {"--check", false},          {"--compare", true},
+      {"--compare-period", true},    {"--changed", false},        {"--page-per-statement", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu", &exit_code)) {
     return exit_code;
@@ -597,6 +608,7 @@ int StatementCommand(SubcommandCall& call) {
     PrintError(kLayoutUnsupported);
     return 1;
   }
+  if (const int refused = ReadCaptionListForm(call, &o.captions_form); refused != 0) return refused;
   if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
   return RunStatement(o);
 }

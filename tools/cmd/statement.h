@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tools/common/rda_args.h"
+#include "tools/report/captions.h"
 #include "tools/report/report_layout.h"
 #include "tools/report/report_output.h"
 #include "tools/report/report_period.h"
@@ -35,6 +36,7 @@ struct StatementOptions : ReportOptions {
   std::string definition;           // .RDF of plain statement files
   std::string captions;             // caption list or structure; may be empty
   std::string captions_definition;  // .RDF of a plain structure file
+  CaptionListForm captions_form;    // how a caption list is written
   bool whole = false;               // KCStis, whole Kč, instead of KCS
   std::string layout;               // layout file; may be empty
   // The period: "2026-03", or "2026" with the month from the file names;

@@ -503,5 +503,41 @@ TEST(RdaStatementSampleMonth, TheSampleLayoutsChecksHoldAndAChangedAmountBreaksT
       << r.out;
 }
 
+TEST_F(RdaStatement, TheOutputNameChoosesTheFormatAndAContradictionIsRefused) {
+  Load("PV120.RDF", "P12A03.RDA", std::string(kHead) + "1,1,1,1,0,1,0,0\n");
+  struct Case {
+    const char* output;
+    const char* format;  // --format, or nullptr
+    int exit_code;
+    const char* starts;  // the file's first bytes, or the message
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"v.csv", nullptr, 0, "file,statement,page"},
+           {"v.JSON", nullptr, 0, "["},
+           {"v.html", nullptr, 0, "<!DOCTYPE html>"},
+           {"v.txt", nullptr, 0, "Výkaz 1, strana 1"},
+           {"v", nullptr, 0, "Výkaz 1, strana 1"},
+           {"v.dat", "csv", 0, "file,statement,page"},
+           {"v.txt", "csv", 2, "rda: --format csv se neshoduje s příponou souboru"},
+           {"v.dat", nullptr, 2, "rda: z přípony souboru"},
+           {"v.pdf", nullptr, 1, "rda: tato rda PDF neumí"}}) {
+    SCOPED_TRACE(c.output);
+    fs::remove(Path(c.output));
+    std::vector<std::string> args = {Path("P12A03.RDA"), "--output", Path(c.output)};
+    if (c.format != nullptr) args.insert(args.end(), {"--format", c.format});
+    ConsoleFaultEnv env;
+    EnvScope scope(&env);
+    SubcommandCall call("statement", kStatementUsage, args);
+    EXPECT_EQ(StatementCommand(call), c.exit_code) << env.err();
+    if (c.exit_code == 0) {
+      const testing::Bytes written = testing::ReadFile(Path(c.output));
+      EXPECT_EQ(std::string(written.begin(), written.end()).rfind(c.starts, 0), 0u);
+    } else {
+      EXPECT_EQ(env.err().rfind(c.starts, 0), 0u) << env.err();
+      EXPECT_FALSE(fs::exists(Path(c.output)));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pv

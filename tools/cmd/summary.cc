@@ -332,7 +332,7 @@ std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
 }  // namespace
 
 int RunSummary(const SummaryOptions& options) {
-  Captions captions;
+  Captions captions(options.captions_form);
   std::string error;
   if (!OutputIsNoInput(options.output, {options.path, options.captions}, &error)) {
     PrintError(error);
@@ -377,6 +377,8 @@ int RunSummary(const SummaryOptions& options) {
 
 const char kSummaryUsage[] =
     "Použití: rda summary SOUBOR [--captions POPISY] [--format text|csv|json|html|xlsx|pdf]\n"
+    "                    [--captions-sep ZNAK] [--captions-excel]\n"
+    "                    [--captions-encoding utf8|cp1250] [--def DEFINICE.RDF]\n"
     "                    [--output VÝSTUP] [--title TITULEK] [--plain-numbers]\n"
     "\n"
     "Ukáže výstupy PV150 (definice PV150) jako tabulky. Výstup řádků (P150 + měsíc)\n"
@@ -386,6 +388,13 @@ const char kSummaryUsage[] =
     "tabulku jeho vět se součtem.\n"
     "\n"
     "  --captions POPISY   popisy řádků: CSV line,caption v UTF-8\n"
+    "  --captions-sep ZNAK oddělovač seznamu popisů místo čárky (;, tab, |)\n"
+    "  --captions-encoding utf8\n"
+    "                      seznam popisů v UTF-8 (výchozí)\n"
+    "  --captions-encoding cp1250\n"
+    "                      seznam popisů ve Windows-1250, jak jej ukládá starší Excel\n"
+    "  --captions-excel    seznam popisů z českého Excelu či LibreOffice: oddělovač ;\n"
+    "                      (kódování podle --captions-encoding; BOM pozná rda sama)\n"
     "  --def DEFINICE.RDF  definice prostého souboru\n"
     "  --format text       tabulky pro terminál (výchozí)\n"
     "  --format csv        CSV: table,zv,hs,vy,line,caption,amount, u P150MD\n"
@@ -395,7 +404,8 @@ const char kSummaryUsage[] =
     "  --format pdf        listy A4 k tisku a archivaci (na terminál jen s --output)\n"
     "  --format xlsx       sešit pro tabulkový procesor (jen s --output): tabulky\n"
     "                      na jednom listu, částky jako čísla\n"
-    "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec\n"
+    "  --output VÝSTUP     do souboru; vznikne celý, nebo vůbec. Bez --format\n"
+    "                      určí formát přípona: .txt, .csv, .json, .html, .xlsx, .pdf\n"
     "  --title TITULEK     titulek (výchozí jméno souboru)\n"
     "  --plain-numbers     částky jako 1250000.00 místo 1 250 000,00\n"
     "\n"
@@ -403,9 +413,10 @@ const char kSummaryUsage[] =
     "  rda summary data/P15003.RDA --captions radky.csv\n";
 
 int SummaryCommand(SubcommandCall& call) {
-  static constexpr Option kOptions[] = {{"--captions", true}, {"--def", true},
-                                        {"--format", true},   {"--output", true},
-                                        {"--title", true},    {"--plain-numbers", false}};
+  static constexpr Option kOptions[] = {
+      {"--captions", true},          {"--captions-sep", true}, {"--captions-excel", false},
+      {"--captions-encoding", true}, {"--def", true},          {"--format", true},
+      {"--output", true},            {"--title", true},        {"--plain-numbers", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, 1, "rda summary čeká právě jeden soubor", &exit_code)) {
     return exit_code;
@@ -414,6 +425,7 @@ int SummaryCommand(SubcommandCall& call) {
   o.path = call.positional()[0];
   o.definition = call.Value("--def");
   o.captions = call.Value("--captions");
+  if (const int refused = ReadCaptionListForm(call, &o.captions_form); refused != 0) return refused;
   if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
   return RunSummary(o);
 }

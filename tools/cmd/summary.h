@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/common/rda_args.h"
+#include "tools/report/captions.h"
 #include "tools/report/report_layout.h"
 #include "tools/report/report_output.h"
 
@@ -23,6 +24,7 @@ struct SummaryOptions : ReportOptions {
   std::string path;
   std::string definition;  // .RDF of a plain file
   std::string captions;    // caption list "line,caption"; may be empty
+  CaptionListForm captions_form;
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error

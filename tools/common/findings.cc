@@ -42,7 +42,7 @@ std::string Place(const Finding& f) {
 }  // namespace
 
 void Findings::Add(Severity severity, std::string kind, std::string file, int32_t record,
-                   std::string text) {
+                   std::string text, std::string hint) {
   counts_[static_cast<int>(severity)]++;
   if (shown_ > 0 && per_kind_[kind]++ >= shown_) {
     auto& [s, n] = left_out_[kind];
@@ -50,7 +50,8 @@ void Findings::Add(Severity severity, std::string kind, std::string file, int32_
     n++;
     return;
   }
-  listed_.push_back({severity, std::move(kind), std::move(file), record, std::move(text)});
+  listed_.push_back(
+      {severity, std::move(kind), std::move(file), record, std::move(text), std::move(hint)});
 }
 
 std::string Findings::Text(std::string_view program, bool terminal) const {
@@ -60,6 +61,10 @@ std::string Findings::Text(std::string_view program, bool terminal) const {
     word.append(10 - DisplayWidth(word), ' ');
     const std::string line = Place(f) + ": " + f.text;
     out += word + (terminal ? TerminalUtf8(line, Layout::kEscape) : line) + "\n";
+    if (!f.hint.empty()) {
+      const std::string hint = "rada: " + f.hint;
+      out += std::string(10, ' ') + (terminal ? TerminalUtf8(hint, Layout::kEscape) : hint) + "\n";
+    }
   }
   for (const auto& [kind, left] : left_out_) {
     std::string word = SeverityWord(left.first);
@@ -90,7 +95,8 @@ std::string Findings::Json(std::string_view program) const {
     out += std::string("\"severity\": \"") + SeverityName(f.severity) +
            "\", \"kind\": " + JsonString(f.kind) + ", \"file\": " + JsonString(f.file) +
            ", \"record\": " + (f.record >= 0 ? std::to_string(f.record) : "null") +
-           ", \"message\": " + JsonString(f.text) + "}";
+           ", \"message\": " + JsonString(f.text) +
+           (f.hint.empty() ? std::string() : ", \"hint\": " + JsonString(f.hint)) + "}";
   }
   out += listed_.empty() ? "],\n" : "\n  ],\n";
   out += "  \"left_out\": {";

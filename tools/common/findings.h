@@ -32,6 +32,7 @@ struct Finding {
   std::string file;     // as the run names it, UTF-8; empty for the command line
   int32_t record = -1;  // counted from 0; -1 for the whole file
   std::string text;     // Czech, UTF-8
+  std::string hint;     // what fixes it, when the text alone does not say; may be empty
 };
 
 class Findings {
@@ -39,19 +40,22 @@ class Findings {
   // `shown`: findings of one kind listed at most (0: all).
   explicit Findings(int shown) : shown_(shown) {}
 
-  void Add(Severity severity, std::string kind, std::string file, int32_t record, std::string text);
+  void Add(Severity severity, std::string kind, std::string file, int32_t record, std::string text,
+           std::string hint = {});
 
   int Count(Severity severity) const { return counts_[static_cast<int>(severity)]; }
   // 0 when nothing would fail or go wrong unseen, 1 when something would.
   int ExitCode() const { return Count(Severity::kError) + Count(Severity::kWarning) > 0 ? 1 : 0; }
   const std::vector<Finding>& listed() const { return listed_; }
 
-  // One line per finding ("varování  STR21.RDA, věta 4: ..."), then the
-  // findings left out per kind and a closing line with the counts.
+  // One line per finding ("varování  STR21.RDA, věta 4: ...") and its hint
+  // on a line of its own below ("          rada: ..."), then the findings
+  // left out per kind and a closing line with the counts.
   // On a `terminal`, the line feeds and tabs of a place or a text are
   // shown escaped, so that no finding breaks its line.
   std::string Text(std::string_view program, bool terminal = false) const;
-  // {"program": ..., "findings": [...], "left_out": {...}, "errors": ...}.
+  // {"program": ..., "findings": [...], "left_out": {...}, "errors": ...};
+  // a finding with a hint has it as "hint".
   std::string Json(std::string_view program) const;
 
  private:

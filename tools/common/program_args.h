@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recfile/record_file.h"
+#include "support/platform.h"
 #include "tools/common/findings.h"
 
 namespace pv {
@@ -47,6 +48,31 @@ enum class FieldUse {
 int CheckFields(RecordFile& file, const std::string& name, std::span<const char* const> idents,
                 FieldUse use, std::span<const PStr> sample, Findings* findings,
                 std::vector<std::string>* missing);
+
+// --- Hints that name the fix of a command line ------------------------------
+
+// A month that is not 01 to 12: a warning. The run takes any two
+// characters and names its outputs with them (`output`, "P12A13.RDA").
+void CheckMonth(const PStr& month, std::string_view output, Findings* findings);
+
+// A prefix the run puts in front of names as it stands (`role` is
+// "DEF-PREFIX" or "DATA-PREFIX", `first` the first name the run puts
+// after it, "STRUK21.RDF"). A warning when the prefix names a definition
+// (.RDF) or a data file (.RDA, an index path) where a directory is meant,
+// or a directory without its final "/" (prefix + "/" + first exists, the
+// file the run would find with it).
+void CheckPrefix(Env* env, std::string_view role, const PStr& prefix, std::string_view first,
+                 Findings* findings);
+
+// A warning when `path`, given where the run expects a data file, names a
+// definition (.RDF); `what` says which data file ("soubor obratů").
+void CheckDataPath(const PStr& path, std::string_view what, Findings* findings);
+
+// The hint for a structure that is not there: `program` reads it from the
+// parent of the working directory, whatever its other arguments say; the
+// hint names that directory and where to start the run. Empty when the
+// file `path` exists.
+std::string StructureHint(Env* env, std::string_view program, const PStr& path);
 
 }  // namespace pv
 

@@ -1,6 +1,9 @@
 #include "tools/report/captions.h"
 
+#include <cstdio>
+
 #include "recfile/live_records.h"
+#include "support/codepage_tables.h"
 #include "support/kamenicky.h"
 #include "support/text.h"
 #include "tools/common/csv.h"
@@ -77,11 +80,46 @@ bool Captions::LoadStatementRows(const std::string& path, const std::string& def
   return LoadStructure(path, definition, error);
 }
 
-bool Captions::LoadList(const std::string& path, const std::string& text,
+int ReadCaptionListForm(const SubcommandCall& call, CaptionListForm* form) {
+  if (call.Flag("--captions-excel")) form->separator = ';';
+  if (call.Flag("--captions-sep") &&
+      !ParseCsvSeparator(call.Value("--captions-sep"), &form->separator)) {
+    return call.UsageError("oddělovač --captions-sep je jeden znak ASCII mimo uvozovky a konec "
+                           "řádku (nebo tab), ne „" + call.Value("--captions-sep") + "“");
+  }
+  if (call.Flag("--captions-encoding") &&
+      !ParseTextEncoding(call.Value("--captions-encoding"), &form->encoding)) {
+    return call.UsageError("neznámé kódování " + call.Value("--captions-encoding") +
+                           " (utf8 nebo cp1250)");
+  }
+  return 0;
+}
+
+bool Captions::LoadList(const std::string& path, const std::string& bytes,
                         const std::vector<const char*>& keys, std::string* error) {
   loaded_ = true;
   const std::string where = path + ": řádek ";
-  CsvReader reader(WithoutByteOrderMark(text));
+  // A list in Windows-1250 is read as the same text in UTF-8; a byte-order
+  // mark says UTF-8.
+  std::string text;
+  const bool bom = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
+  if (form_.encoding == TextEncoding::kCp1250 && !bom) {
+    text.reserve(bytes.size() * 2);
+    for (size_t i = 0; i < bytes.size(); i++) {
+      const uint32_t code_point = Windows1250CodePoint(static_cast<uint8_t>(bytes[i]));
+      if (code_point == 0xFFFD) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<uint8_t>(bytes[i]));
+        *error = path + ": bajt " + byte + " (na pozici " + std::to_string(i) +
+                 ") není znak Windows-1250";
+        return false;
+      }
+      AppendUtf8(code_point, &text);
+    }
+  } else {
+    text = WithoutByteOrderMark(bytes);
+  }
+  CsvReader reader(text, form_.separator);
   std::vector<std::string> fields;
   std::vector<const char*> head = keys;
   head.push_back("caption");
@@ -91,6 +129,11 @@ bool Captions::LoadList(const std::string& path, const std::string& text,
   }
   if (!header && reader.error().empty()) {
     *error = where + "1: záhlaví seznamu popisů má být " + Joined(head);
+    if (fields.size() == 1 && form_.separator != ';' &&
+        fields[0].find(';') != std::string::npos) {
+      *error += "; je oddělené středníkem, jak CSV ukládá český Excel či LibreOffice: přidejte "
+                "--captions-excel";
+    }
     return false;
   }
   std::vector<int64_t> key;
@@ -113,7 +156,8 @@ bool Captions::LoadList(const std::string& path, const std::string& text,
     }
     std::string& caption = fields.back();
     if (!IsUtf8(caption)) {
-      *error = at + ": popis není v kódování UTF-8";
+      *error = at + ": popis není v kódování UTF-8: je-li seznam ve Windows-1250, jak jej ukládá "
+                    "starší český Excel, zadejte --captions-encoding cp1250";
       return false;
     }
     auto [it, added] = captions_.try_emplace(key, Entry{Trimmed(caption), reader.line()});

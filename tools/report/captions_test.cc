@@ -79,6 +79,47 @@ TEST(Captions, SummaryLinesComeFromALineList) {
   EXPECT_EQ(CaptionOf(c, {2}), "(none)");
 }
 
+TEST(Captions, AListAsASpreadsheetSavesItIsReadInTheFormGiven) {
+  TempDir dir;
+  const std::string path = dir.Sub("radky.csv");
+  const CaptionListForm excel{';', TextEncoding::kUtf8};
+  const CaptionListForm excel1250{';', TextEncoding::kCp1250};
+  struct Case {
+    CaptionListForm form;
+    std::string text;
+    const char* caption;  // of line 1, or nullptr when refused
+    const char* error;    // the end of the message
+  };
+  for (const Case& c : std::vector<Case>{
+           // Windows-1250: Tržby with ž 0x9E; Čistý with Č 0xC8.
+           {excel1250, "line;caption\r\n1;\"Tr\x9E""by; \xC8ist\xFD\"\r\n", "Tržby; Čistý", ""},
+           {excel, "line;caption\r\n1;Tržby\r\n", "Tržby", ""},
+           {excel1250, "\xEF\xBB\xBFline;caption\r\n1;Tržby\r\n", "Tržby", ""},  // BOM: UTF-8
+           {{'\t', TextEncoding::kUtf8}, "line\tcaption\n1\tTržby\n", "Tržby", ""},
+           {excel1250, "line;caption\r\n1;A\x98\r\n", nullptr,
+            "bajt 0x98 (na pozici 17) není znak Windows-1250"},
+           // Without the form: the fix is named.
+           {{}, "line;caption\r\n1;Tržby\r\n", nullptr,
+            "záhlaví seznamu popisů má být line,caption; je oddělené středníkem, jak CSV ukládá "
+            "český Excel či LibreOffice: přidejte --captions-excel"},
+           {{}, "line,caption\r\n1,Tr\x9E""by\r\n", nullptr,
+            "popis není v kódování UTF-8: je-li seznam ve Windows-1250, jak jej ukládá starší "
+            "český Excel, zadejte --captions-encoding cp1250"}}) {
+    testing::WriteFile(path, c.text);
+    Captions captions(c.form);
+    std::string error;
+    const bool loaded = captions.LoadSummaryLines(path, &error);
+    EXPECT_EQ(loaded, c.caption != nullptr) << c.text << error;
+    if (loaded) {
+      EXPECT_EQ(CaptionOf(captions, {1}), c.caption) << c.text;
+    } else {
+      const std::string end = c.error;
+      ASSERT_GE(error.size(), end.size()) << error;
+      EXPECT_EQ(error.substr(error.size() - end.size()), end) << c.text;
+    }
+  }
+}
+
 // A plain structure file of the definition STRUK21 (a shortened one):
 //   word 1     "VM" (bit 0), "VYKAZ" (bits 8-15)
 //   words 2-3  "STRANA", "RAD" (one word each, no decimals)

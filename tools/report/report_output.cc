@@ -6,6 +6,7 @@
 
 #include "support/platform.h"
 #include "support/terminal_text.h"
+#include "tools/common/output_format.h"
 #include "tools/common/raw_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
@@ -56,7 +57,10 @@ int ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
   options->plain_numbers = call.Flag("--plain-numbers");
   options->output = call.Value("--output");
   options->title = call.Value("--title");
-  const std::string format = call.Value("--format");
+  std::string format, error;
+  if (!ChooseOutputFormat(call.Value("--format"), options->output, "text", &format, &error)) {
+    return call.UsageError(error);
+  }
   if (!format.empty() && !ParseReportFormat(format, &options->format)) {
     return call.UsageError("neznámý formát " + format + " (text, csv, json, html, xlsx nebo pdf)");
   }

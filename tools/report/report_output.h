@@ -18,8 +18,10 @@ namespace pv {
 
 // The options statement and summary share: --format, --plain-numbers,
 // --output and --title, as read from a call whose option table holds them.
-// A workbook (xlsx) needs --output and is made from plain numbers. Returns
-// 0, or the exit code of the refusal (wrong usage), which has been shown.
+// Without --format the extension of --output chooses the format
+// (ChooseOutputFormat). A workbook (xlsx) needs --output and is made from
+// plain numbers. Returns 0, or the exit code of the refusal (2 for wrong
+// usage, 1 for a format this rda cannot write), which has been shown.
 struct ReportOptions {
   ReportFormat format = ReportFormat::kText;
   bool plain_numbers = false;  // 1250000.00 instead of 1 250 000,00
