@@ -25,7 +25,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 # What `make` builds and `make install` installs.
-PROGRAMS = PV120 PV150 rda rda_completion
+PROGRAMS = PV120 PV150 rda rda_completion pv_docs
 
 .PHONY: all build test asan clean demo bench damage fuzz fuzz-smoke install deb
 
@@ -77,10 +77,11 @@ demo: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target PV120 PV150 rda
 	bash examples/demo.sh $(BUILD)
 
-# The programs (with pv120 and pv150), the manual pages, the completion of
-# rda and the documentation under $(DESTDIR)$(PREFIX).
+# The programs (with pv120 and pv150), stripped as in the package, the
+# manual pages, the completion of rda and the documentation under
+# $(DESTDIR)$(PREFIX).
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # A Debian package of what `make install` installs, under /usr, with the
 # dependencies dpkg-shlibdeps finds. It only builds the package.

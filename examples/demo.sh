@@ -2,15 +2,19 @@
 # The sample month: March of a small joinery, Truhlářství Dub s.r.o., run
 # through PV120 and PV150 from its sources in examples/.
 #
-#   bash examples/demo.sh [BUILD] [--check]
+#   bash examples/demo.sh [BUILD] [--check] [--tree DIR]
+#   bash /usr/share/doc/pvsuite/examples/demo.sh [--tree DIR]    (installed)
 #
-# BUILD is the build directory that holds PV120, PV150 and rda (default
-# "build"). The script makes a fresh tree BUILD/sample, loads the record
-# files from the CSV sources with `rda load`, runs the programs there and
-# shows their outputs as tables, with the totals that must agree. With
-# --check the tree is BUILD/sample-check, nothing is shown but problems, the
-# outputs are compared with examples/expected/, and the exit code is 0 only
-# when everything is as expected.
+# BUILD is the directory that holds PV120, PV150 and rda (or pv120, pv150
+# and rda); in the source tree it is "build" unless given, where the suite
+# is installed the directory of the rda found on PATH. The script makes a
+# fresh tree DIR (BUILD/sample in the source tree, ./pvsuite-sample where
+# installed), loads the record files from the CSV sources with `rda load`,
+# runs the programs there and shows their outputs as tables, with the
+# totals that must agree. With --check the tree is BUILD/sample-check
+# (./pvsuite-sample-check), nothing is shown but problems, the outputs are
+# compared with examples/expected/, and the exit code is 0 only when
+# everything is as expected.
 #
 # The tree, laid out as the programs expect it:
 #   RDF/       the record definitions (Kamenický, CR LF); both programs get
@@ -27,31 +31,66 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-build=build
+build=""
+tree=""
 check=0
-for arg in "$@"; do
-  case $arg in
+while [ $# -gt 0 ]; do
+  case $1 in
     --check) check=1 ;;
-    -h | --help) sed -n '2,24p' "${BASH_SOURCE[0]}" | cut -c3-; exit 0 ;;
-    *) build=$arg ;;
+    --tree) tree=${2:?demo: --tree needs a directory}; shift ;;
+    --tree=*) tree=${1#--tree=} ;;
+    -h | --help) sed -n '2,29p' "${BASH_SOURCE[0]}" | cut -c3-; exit 0 ;;
+    *) build=$1 ;;
   esac
+  shift
 done
+# In the source tree the programs are those of the build; where the suite
+# is installed, those on PATH and the tree goes into the working directory.
+installed=0
+if [ -z "$build" ]; then
+  if [ -f "$here/../CMakeLists.txt" ]; then
+    build=build
+  elif command -v rda >/dev/null; then
+    build=$(dirname "$(command -v rda)")
+    installed=1
+  else
+    echo "demo: rda is not on PATH; give the directory of PV120, PV150 and rda" >&2
+    exit 1
+  fi
+fi
 if ! abs=$(cd "$build" 2>/dev/null && pwd); then
   echo "demo: there is no build directory '$build'; run make first" >&2
   exit 1
 fi
 build=$abs
-for prog in PV120 PV150 rda; do
-  if [ ! -x "$build/$prog" ]; then
-    echo "demo: $build/$prog is missing; run make first" >&2
-    exit 1
-  fi
-done
-rda=$build/rda
+# The programs by either name (the package installs pv120 and pv150 too).
+program() {
+  local name
+  for name in "$1" "${1,,}"; do
+    if [ -x "$build/$name" ]; then echo "$build/$name"; return; fi
+  done
+  echo "demo: $build/$1 is missing; run make first" >&2
+  exit 1
+}
+pv120=$(program PV120) || exit 1
+pv150=$(program PV150) || exit 1
+rda=$(program rda) || exit 1
 month=03
 year=2026
 layout=$here/data/statements.toml
-if [ $check = 1 ]; then tree=$build/sample-check; else tree=$build/sample; fi
+own_tree=0
+if [ -z "$tree" ]; then
+  if [ $installed = 1 ]; then tree=$PWD/pvsuite-sample; else tree=$build/sample; own_tree=1; fi
+  if [ $check = 1 ]; then tree=$tree-check; fi
+fi
+# The tree is made anew: a directory that holds anything else than an
+# earlier sample tree is left alone.
+if [ $own_tree = 0 ] && [ -d "$tree" ] && [ -n "$(ls -A "$tree")" ] &&
+  [ ! -f "$tree/.pvsuite-sample" ]; then
+  echo "demo: $tree is not empty and holds no sample month; give another --tree" >&2
+  exit 1
+fi
+mkdir -p "$tree" && tree=$(cd "$tree" && pwd)
 
 say() { if [ $check = 0 ]; then echo "$@"; fi; }
 status=0
@@ -131,6 +170,7 @@ agree() {  # what, haléře, haléře
 
 rm -rf "$tree"
 mkdir -p "$tree/RDF" "$tree/data" "$tree/feb" "$tree/regroup" "$tree/csv"
+touch "$tree/.pvsuite-sample"
 cp "$here"/RDF/*.RDF "$tree/RDF/"
 
 say "Sample month $month of Truhlářství Dub s.r.o., in $tree"
@@ -170,9 +210,11 @@ run() {  # working directory, program, arguments
   local dir=$1 prog=$2 shown="" a
   shift 2
   for a in "$@"; do shown+=" ${a:-\"\"}"; done
-  say "   (cd $dir && ../../$prog$shown)"
+  local binary=$pv120
+  [ "$prog" = PV150 ] && binary=$pv150
+  say "   (cd $dir && $binary$shown)"
   # On an error the programs wait for Enter: give them no console to wait on.
-  if ! (cd "$tree/$dir" && "$build/$prog" "$@" </dev/null); then
+  if ! (cd "$tree/$dir" && "$binary" "$@" </dev/null); then
     echo "sample month: $prog ended with an error (its message is above)" >&2
     exit 1
   fi

@@ -9,7 +9,8 @@
 # - after a subcommand, "--" offers every option its help lists;
 # - an option listed with words ("--format csv") offers those words, also
 #   after "--option="; one listed with a placeholder ("--def DEFINICE.RDF")
-#   and a plain argument offer file names.
+#   and a plain argument offer file names;
+# - the first argument of doctor and trace offers the programs PV120, PV150.
 set -uo pipefail
 
 completion=${1:?usage: completion_test.sh COMPLETION RDA}
@@ -83,6 +84,13 @@ for s in "${subs[@]}"; do
   expect "rda $s ot" "other.txt"
 done
 expect "rda zz" ""
+# The program after doctor and trace; then its arguments are files.
+for s in doctor trace; do
+  expect "rda $s " "PV120 PV150"
+  expect "rda $s pv12" "PV120"
+  expect "rda $s PV120 ot" "other.txt"
+done
+expect "rda dump ot" "other.txt"
 
 if [ $failures -gt 0 ]; then
   echo "completion of rda: $failures failed" >&2

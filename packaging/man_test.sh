@@ -21,9 +21,11 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pages=("$dir"/*.1)
 for page in "${pages[@]}"; do
   # The pages refer to each other; mandoc looks for them among the pages
-  # installed on this machine, which need not hold them yet.
+  # installed on this machine, which need not hold them yet. Their footer
+  # names the suite (".Os pvsuite"), not the operating system, on purpose.
   report=$(mandoc -Tlint "$page" 2>&1 |
-    grep -vE "referenced manual not found: Xr (PV120|PV150|rda) 1( \([0-9]+ times\))?$")
+    grep -vE "referenced manual not found: Xr (PV120|PV150|rda) 1( \([0-9]+ times\))?$" |
+    grep -vE "STYLE: operating system explicitly specified: Os pvsuite")
   [ -z "$report" ] || fail "mandoc -Tlint $page:"$'\n'"$report"
   while read -r name section; do
     [ -f "$dir/$name.$section" ] || fail "$page refers to $name($section), which is not in $dir"

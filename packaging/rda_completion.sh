@@ -28,6 +28,14 @@ if [ ${#subcommands[@]} -eq 0 ]; then
   exit 1
 fi
 
+# The programs a subcommand takes as its first argument: the words
+# PV120, PV150 after "rda NAME " in its usage lines ("rda doctor
+# PV120|PV150 ARGUMENTY...", "rda trace PV120 ..."), on standard input.
+read_programs() {
+  sed -n "s/.*rda $1 \([A-Z0-9|]*\) .*/\1/p" | tr '|' '\n' | grep -E '^PV[0-9]+$' |
+    awk '!seen[$0]++' | tr '\n' ' ' | sed 's/ $//'
+}
+
 # "NAME KIND VALUES" for each option of a subcommand's help (on standard
 # input): KIND flag, file or words.
 read_options() {
@@ -63,8 +71,11 @@ read_options() {
 
 options_case=""
 values_case=""
+programs_case=""
 for sub in "${subcommands[@]}"; do
   parsed=$("$rda" "$sub" --help | read_options "$sub")
+  programs=$("$rda" "$sub" --help | read_programs "$sub")
+  [ -z "$programs" ] || programs_case+="    $sub) echo \"$programs\" ;;"$'\n'
   opts=""
   while read -r name kind values; do
     [ -n "$name" ] || continue
@@ -88,6 +99,12 @@ cat >"$tmp" <<EOF
 _rda_subcommand_options() {
   case \$1 in
 $options_case  esac
+}
+
+# The programs a subcommand takes as its first argument.
+_rda_programs() {
+  case \$1 in
+$programs_case  esac
 }
 
 # The values of an option: words, or @file for a file name.
@@ -120,6 +137,14 @@ _rda() {
   fi
   local values
   values=\$(_rda_option_values "\$sub" "\$option")
+  # The program after doctor and trace, in either letter case (anything
+  # else there completes as a file name, as before).
+  if [ "\$COMP_CWORD" -eq 2 ] && [[ \$cur != -* ]] && [ -z "\$values" ]; then
+    local programs
+    programs=\$(_rda_programs "\$sub")
+    COMPREPLY=(\$(compgen -W "\$programs" -- "\${cur^^}"))
+    [ \${#COMPREPLY[@]} -eq 0 ] || return
+  fi
   if [ "\$values" = "@file" ]; then
     _rda_files "\$cur"
   elif [ -n "\$values" ]; then
