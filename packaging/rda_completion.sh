@@ -32,8 +32,8 @@ fi
 # PV120, PV150 after "rda NAME " in its usage lines ("rda doctor
 # PV120|PV150 ARGUMENTY...", "rda trace PV120 ..."), on standard input.
 read_programs() {
-  sed -n "s/.*rda $1 \([A-Z0-9|]*\) .*/\1/p" | tr '|' '\n' | grep -E '^PV[0-9]+$' |
-    awk '!seen[$0]++' | tr '\n' ' ' | sed 's/ $//'
+  sed -n "s/.*rda $1 \([A-Z0-9|]*\) .*/\1/p" | tr '|' '\n' |
+    awk '/^PV[0-9]+$/ && !seen[$0]++' | tr '\n' ' ' | sed 's/ $//'
 }
 
 # "NAME KIND VALUES" for each option of a subcommand's help (on standard

@@ -611,20 +611,26 @@ TEST(Pv120Console, OnAUtf8TerminalTheMessageIsReadableAndTheRunWaitsForEnterUnle
   // The terminal ends its lines with CR LF.
   EXPECT_EQ(screen, "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\r\n" + prompt + "\r\n");
 
-  // PV_PAUSE=0: the same terminal, and the run ends at once.
+  // PV_PAUSE=0: the same terminal, and the run ends at once. What the
+  // terminal still holds of the first run (the echo of the Enter) goes.
+  auto drain = [&] {
+    std::string rest;
+    while (poll(&screen_poll, 1, 200) == 1) {
+      char buf[256];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      rest.append(buf, static_cast<size_t>(n));
+    }
+    return rest;
+  };
+  drain();
   const size_t env_at = command.find("LC_ALL=");
   run = popen((command.substr(0, env_at) + "PV_PAUSE=0 " + command.substr(env_at)).c_str(), "r");
   ASSERT_NE(run, nullptr);
   char paused_exit_code[16] = "";
   EXPECT_NE(fgets(paused_exit_code, sizeof paused_exit_code, run), nullptr);
   pclose(run);
-  screen.clear();
-  while (poll(&screen_poll, 1, 200) == 1) {
-    char buf[256];
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    screen.append(buf, static_cast<size_t>(n));
-  }
+  screen = drain();
   close(slave_fd);
   close(master);
   EXPECT_EQ(std::string(paused_exit_code), "1\n");

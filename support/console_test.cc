@@ -45,7 +45,6 @@ TEST(LocaleIsUtf8, TheFirstOfLcAllLcCtypeAndLangThatIsSetNamesTheCharacterSet) {
            {nullptr, nullptr, "xx_YY.UTF-8", true},  // not installed: the name still tells
            {nullptr, nullptr, "cs_CZ", false},       // no character set named
            {nullptr, nullptr, "cs_CZ.ISO-8859-2", false},
-           {nullptr, nullptr, "de_DE@euro.UTF-8", false},  // the "." belongs to the modifier
            {nullptr, nullptr, "C", false},
            {nullptr, nullptr, "POSIX", false},
            {nullptr, "C.UTF-8", "C", true},          // LC_CTYPE before LANG

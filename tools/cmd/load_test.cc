@@ -346,8 +346,9 @@ TEST(RdaLoadForms, ASpreadsheetsCsvWithoutItsOptionsIsToldWhichToAdd) {
            {"UCTY.RDF", ',', "UCTY\n", "položka „UCTY“ v definici není\n"},  // a plain typo
            {"CASTKY.RDF", ';', "KC\n1250,50\n", comma},
            {"CASTKY.RDF", ';', "KC\n-1 250,5\n", comma},
-           {"CASTKY.RDF", ';', "KC\n1,2,3\n", "„1,2,3“ nepřijala\n"},  // no number either way
-           {"CASTKY.RDF", ';', "KC\nx,5\n", "„x,5“ nepřijala\n"}}) {
+           // No number either way: the engine's reading, and no word of a comma.
+           {"CASTKY.RDF", ';', "KC\n1,2,3\n", "nevejde celá (uložilo by se „0.00“)\n"},
+           {"CASTKY.RDF", ';', "KC\nx,5\n", "nevejde celá (uložilo by se „0.00“)\n"}}) {
     ConsoleFaultEnv env(c.input);
     EnvScope scope(&env);
     LoadOptions o;

@@ -28,7 +28,8 @@ TEST(ChooseOutputFormat, TheNameChoosesUnlessFormatIsGivenAndAContradictionIsRef
            {"", "dir.d/vykaz", true, ""},  // the dot of a directory is no extension
            {"", ".vykaz", true, ""},
            {"", "vykaz.dat", false, ".csv, .json, .html, .xlsx, .pdf nebo .txt"},
-           {"", "vykaz.", false, "z přípony souboru vykaz. nelze poznat formát"},
+           {"", "vykaz.", true, ""},       // an empty extension is none
+           {"", "vykaz.xls", false, "z přípony souboru vykaz.xls nelze poznat formát"},
            // --format and the name.
            {"xlsx", "vykaz.xlsx", true, "xlsx"},
            {"text", "vykaz.TXT", true, "text"},
