@@ -11,6 +11,7 @@
 #include "testing/fixture.h"
 #include "tools/cmd/load.h"
 #include "tools/rda_testing.h"
+#include "tools/report/pdf_renderer.h"
 #include "tools/report/statement_layout.h"
 #include "tools/sample_month_testing.h"
 
@@ -520,7 +521,8 @@ TEST_F(RdaStatement, TheOutputNameChoosesTheFormatAndAContradictionIsRefused) {
            {"v.dat", "csv", 0, "file,statement,page"},
            {"v.txt", "csv", 2, "rda: --format csv se neshoduje s příponou souboru"},
            {"v.dat", nullptr, 2, "rda: z přípony souboru"},
-           {"v.pdf", nullptr, 1, "rda: tato rda PDF neumí"}}) {
+           {"v.pdf", nullptr, PdfSupported() ? 0 : 1,
+            PdfSupported() ? "%PDF" : "rda: tento rda je sestaven bez formátu pdf"}}) {
     SCOPED_TRACE(c.output);
     fs::remove(Path(c.output));
     std::vector<std::string> args = {Path("P12A03.RDA"), "--output", Path(c.output)};
