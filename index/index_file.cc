@@ -55,9 +55,16 @@ bool IndexFile::ReadKeys() {
   new_record_count_ = DecodeI32(head + kIdxNewRecordCount);
   int slots = DecodeI16(head + kIdxHighestKey) + 1;
   if (slots > 0) {
+    if (!io_.Holds(kIdxKeyTable, int64_t{4} * slots)) return false;
     std::vector<uint8_t> table(4 * static_cast<size_t>(slots));
     if (!io_.Read(kIdxKeyTable, table.data(), table.size())) return false;
     int64_t record_pos = kIdxKeyTable + int64_t{4} * slots;
+    // The key records of a sound index lie one after the other, each with
+    // an item of 8 bytes a part: all keys together have no more parts than
+    // that. Key records that overlap must not multiply the parts beyond it.
+    int64_t size = 0;
+    if (!io_.Size(&size)) return false;
+    int64_t parts_left = size / kKeyRecItemSize;
     for (int i = 0; i < slots; i++) {
       int32_t area = DecodeI32(&table[4 * i]);
       if (area == 0) continue;  // no key i
@@ -65,7 +72,7 @@ bool IndexFile::ReadKeys() {
         io_.ReportCorrupt();
         return false;
       }
-      if (!ReadKey(&record_pos, i, area)) return false;
+      if (!ReadKey(&record_pos, i, area, &parts_left)) return false;
     }
   }
 
@@ -94,7 +101,8 @@ bool IndexFile::ReadKeys() {
 
 // Reads the key record at *record_pos and the key's area at area_pos, and
 // assembles the key's parts. Moves *record_pos to the next key record.
-bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos) {
+bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos,
+                        int64_t* parts_left) {
   uint8_t rec[kKeyRecFixedSize];
   if (!io_.Read(*record_pos, rec, sizeof(rec))) return false;
   const int first = DecodeWord(rec + kKeyRecFirstEntry);
@@ -103,6 +111,14 @@ bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos) {
   const int part_count = DecodeI16(rec + kKeyRecPartCount);
   if (entry_size < kLinksSize || part_count < 0) {
     io_.ReportCorrupt();
+    return false;
+  }
+  *parts_left -= part_count;
+  if (*parts_left < 0) {
+    io_.ReportCorrupt();
+    return false;
+  }
+  if (!io_.Holds(*record_pos + kKeyRecFixedSize, int64_t{kKeyRecItemSize} * part_count)) {
     return false;
   }
   std::vector<uint8_t> items(size_t{kKeyRecItemSize} * part_count);
@@ -116,6 +132,14 @@ bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos) {
   const int desc_size = 2 * DecodeWord(header + kAreaDescriptorWords);
   if (desc_size < kMinDescriptorSize) {
     io_.ReportCorrupt();
+    return false;
+  }
+  // Both runs are checked against the file before they are made room for:
+  // a descriptor size and part count taken from a damaged file may ask for
+  // gigabytes.
+  if (!io_.Holds(area_pos + int64_t{kAreaHeaderSize}, int64_t{desc_size} * part_count) ||
+      !io_.Holds(area_pos + PartRecordsOffset(part_count, desc_size),
+                 int64_t{kPartRecordSize} * part_count)) {
     return false;
   }
   std::vector<uint8_t> descriptors(size_t(desc_size) * part_count);

@@ -105,7 +105,9 @@ class IndexFile {
 
   void Attach(const PStr& data_path, NameSplit split);
   bool ReadKeys();
-  bool ReadKey(int64_t* record_pos, int key_number, int32_t area_pos);
+  // Reads one key; `parts_left` is what the index file can still hold of
+  // key parts, and goes down by this key's.
+  bool ReadKey(int64_t* record_pos, int key_number, int32_t area_pos, int64_t* parts_left);
   bool LoadAreaHeader(const KeyDescriptor& key);
   int32_t PrimaryCount() const;
   void InsertKey(const KeyDescriptor& key, const uint8_t* record, int32_t r);

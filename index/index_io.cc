@@ -101,4 +101,14 @@ bool IndexIo::Size(int64_t* size) {
   return true;
 }
 
+bool IndexIo::Holds(int64_t pos, int64_t n) {
+  int64_t size = 0;
+  if (!Size(&size)) return false;
+  if (pos < 0 || n < 0 || n > size || pos > size - n) {
+    Fail(kIndexShortRead);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace pv

@@ -53,6 +53,10 @@ class IndexIo {
   bool Read(int64_t pos, void* buf, size_t n);
   bool Write(int64_t pos, const void* buf, size_t n);
   bool Size(int64_t* size);
+  // True when the file holds n bytes at pos. Otherwise false, after
+  // reporting what reading them would (a short read), so that a count or
+  // size taken from the file is checked before anything is made for it.
+  bool Holds(int64_t pos, int64_t n);
   // Reports the index as corrupt and enters the failed state.
   void ReportCorrupt() { Fail(kIndexBadData); }
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "index/key_select.h"
 #include "pv120/structure.h"
 #include "support/kamenicky.h"
-#include "support/number_text.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -12,22 +12,19 @@ namespace pv {
 
 namespace {
 
-constexpr const char* kStatementNames[3] = {"P12A", "P12B", "P12C"};
-
-// True when the extension selects a key of an index (".X" and a number),
-// in which case the engine reads the ".RDA" of the same name.
-bool SelectsKey(const PStr& ext) {
-  if (ext.size() < 3 || ext[0] != '.' || (ext[1] != 'X' && ext[1] != 'x')) return false;
-  return TextToInt(PStr(ext.view().substr(2))).error_pos == 0;
-}
-
-// Every name under which the engine may read an input data file.
+// Every name under which the engine may read an input data file, and the
+// index that a path selecting a key (".X" and a number) has it read: the
+// data file is then the ".RDA" of the same name.
 std::vector<PStr> InputDataPaths(const PStr& path, NameSplit split) {
   PathParts parts = SplitPath(path, split);
   std::vector<PStr> paths;
   paths.push_back(parts.ext.empty() ? path + ".RDA" : path);
   paths.push_back(WithDataExtension(path));
-  if (SelectsKey(parts.ext)) paths.push_back(parts.dir + parts.name + ".RDA");
+  const KeySelection key = SelectKey(path, split);
+  if (key.selected) {
+    paths.push_back(key.data_path);
+    paths.push_back(key.index_path);
+  }
   return paths;
 }
 
@@ -45,7 +42,7 @@ bool Produces(const RunSettings& settings, int statement) {
 
 PStr StatementPath(const RunSettings& settings, const Options& options, int statement) {
   return SplitPath(settings.turnover_path, options.name_split).dir +
-         kStatementNames[statement - 1] + settings.month;
+         StatementName(statement) + settings.month;
 }
 
 PStr StatementOverInput(const RunSettings& settings, const Options& options) {
@@ -53,6 +50,11 @@ PStr StatementOverInput(const RunSettings& settings, const Options& options) {
       InputDataPaths(TurnoverDataPath(settings, options), options.name_split);
   for (const PStr& p : InputDataPaths(StructurePath(settings), options.name_split)) {
     inputs.push_back(p);
+  }
+  // The definitions are read too: a statement file that is one of them
+  // (a link, another letter case) would empty it.
+  for (const char* name : {"STRUK21", "OBRATY", "PV120"}) {
+    inputs.push_back(PStr(WithDefaultExtension(DefinitionPath(settings, name).view(), ".RDF")));
   }
   for (int statement = 1; statement <= 3; statement++) {
     if (!Produces(settings, statement)) continue;

@@ -24,10 +24,12 @@ bool Produces(const RunSettings& settings, int statement);
 // engine adds ".RDA").
 PStr StatementPath(const RunSettings& settings, const Options& options, int statement);
 
-// The first statement file the run writes that is the turnover file, the
-// structure file or another statement file of the run (the same file of
-// the file system, whatever its name), with ".RDA"; empty when there is
-// none. Creating it would empty a file the run reads.
+// The first statement file the run writes that is a file the run reads
+// (the turnover file, the structure file, an index either is read through,
+// a definition) or another statement file of the run: the same file of the
+// file system, whatever its name, links and letter case included. With
+// ".RDA"; empty when there is none. Creating it would empty a file the run
+// reads.
 PStr StatementOverInput(const RunSettings& settings, const Options& options);
 
 // What the run says when it refuses such a file (Kamenický).

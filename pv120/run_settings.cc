@@ -1,8 +1,47 @@
 #include "pv120/run_settings.h"
 
+#include <string>
+
 #include "support/kamenicky.h"
+#include "support/options.h"
+#include "support/paths.h"
 
 namespace pv {
+
+namespace {
+
+// The first file name of the run that would not fit a name, whole, or the
+// empty text: the names are formed from the arguments as they stand,
+// before anything is cut to fit.
+std::string NameBeyondLimit(const RunSettings& s, std::string_view definition_prefix,
+                            std::string_view turnover, std::string_view suffix) {
+  std::string names[] = {
+      WithDefaultExtension(std::string(definition_prefix) + "STRUK21", ".RDF"),
+      WithDefaultExtension("..\\STR21" + std::string(suffix), ".RDA"),
+      WithDefaultExtension(std::string(definition_prefix) + "OBRATY", ".RDF"),
+      std::string(turnover),
+      WithDefaultExtension(std::string(definition_prefix) + "PV120", ".RDF"),
+  };
+  for (const std::string& name : names) {
+    if (!NameFits(name)) return name;
+  }
+  // The turnover file as the engine opens it, and the statement files
+  // beside it.
+  const PathParts input = SplitPath(PStr(turnover), Pv120Options().name_split);
+  const std::string data = std::string((input.dir + input.name + input.ext).view());
+  if (!NameFits(WithDefaultExtension(data, ".RDA"))) return WithDefaultExtension(data, ".RDA");
+  for (int statement = 0; statement < 3; statement++) {
+    if (s.statement_type != 0 && s.statement_type != statement + 1) continue;
+    const std::string name = WithDefaultExtension(
+        std::string(input.dir.view()) + std::string(StatementName(statement + 1)) +
+            std::string(s.month.view()),
+        ".RDA");
+    if (!NameFits(name)) return name;
+  }
+  return std::string();
+}
+
+}  // namespace
 
 PStr Pv120UsageText() {
   return KamenickyText(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu");
@@ -61,7 +100,20 @@ Pv120Arguments ParsePv120Arguments(int argc, const char* const* argv) {
 
   s.structure_suffix = count >= 5 ? PStr(args[4]) : PStr();
   s.regroup = count > 5 && std::string_view(args[5]) == "4";
+
+  // A name cut to fit would name another file: one the run reads, or
+  // one it writes over.
+  const std::string too_long = NameBeyondLimit(s, args[1], args[2], count >= 5 ? args[4] : "");
+  if (!too_long.empty()) {
+    parsed.refused = true;
+    parsed.error = NameTooLongMessage(too_long, &parsed.error_subject);
+  }
   return parsed;
+}
+
+std::string_view StatementName(int statement) {
+  static constexpr std::string_view kNames[3] = {"P12A", "P12B", "P12C"};
+  return kNames[statement - 1];
 }
 
 PStr DefinitionPath(const RunSettings& settings, std::string_view name) {

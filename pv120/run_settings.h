@@ -55,14 +55,22 @@ struct Pv120Arguments {
   bool refused = false;
   PStr error;  // shown after "Chyba: " when refused
   MessagePage error_page = MessagePage::kKamenicky;
+  PStr error_subject;  // the path the error begins with, if any
 };
 
 // Takes the settings from the program arguments (argv[0] is the program)
 // and does nothing else: it prints nothing and ends nothing. With fewer
 // than four arguments the command line is refused with the usage text. An
 // argument of an unexpected form is no error: a statement type other than
-// "0".."3" selects all statements.
+// "0".."3" selects all statements. A command line that would have the run
+// name a file longer than a name can be (a definition, the structure, the
+// turnover file or a statement file) is refused with NameTooLongMessage of
+// the first such name.
 Pv120Arguments ParsePv120Arguments(int argc, const char* const* argv);
+
+// "P12A", "P12B" or "P12C": the file name of statement 1, 2 or 3, which the
+// month follows.
+std::string_view StatementName(int statement);
 
 // The definition prefix followed directly by `name`, cut to 255 characters;
 // the engine adds the ".RDF" extension.

@@ -1,6 +1,9 @@
 #include "pv150/command_line.h"
 
+#include <string>
+
 #include "support/kamenicky.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace pv {
@@ -36,7 +39,32 @@ std::string_view Pv150HelpText() {
          "Návratový kód: 0 hotovo, 1 chyba (\"Chyba: ...\" na standardním výstupu).\n";
 }
 
-Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv) {
+namespace {
+
+// The first file name of the run that would not fit a name, whole, or the
+// empty text: the names are formed from the arguments as they stand,
+// before anything is cut to fit.
+std::string NameBeyondLimit(const CommandLine& cl, std::string_view definition_prefix,
+                            std::string_view data_prefix, Env* env) {
+  const std::string structure(StructureName(cl).view());
+  const std::string month(cl.month.view());
+  const std::string names[] = {
+      WithDefaultExtension(std::string(definition_prefix) + structure, ".RDF"),
+      InCurrentDirWhole(env, "..\\" + structure + ".RDA"),
+      WithDefaultExtension(std::string(definition_prefix) + "PV150", ".RDF"),
+      std::string(data_prefix) + "P150.RDA",
+      std::string(data_prefix) + "P150" + month + ".RDA",
+      std::string(data_prefix) + "P150MD.RDA",
+  };
+  for (const std::string& name : names) {
+    if (!NameFits(name)) return name;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv, Env* env) {
   Pv150Arguments parsed;
   auto refuse = [&parsed](const PStr& message) {
     parsed.refused = true;
@@ -60,6 +88,10 @@ Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv) {
   if (UpperAscii(out->month) == "MD") {
     return refuse(KamenickyText("PV150: neplatný měsíc ") + out->month);
   }
+  // A name cut to fit would name another file: one the run reads, or
+  // one it writes over.
+  const std::string too_long = NameBeyondLimit(*out, argv[2], argv[3], env);
+  if (!too_long.empty()) return refuse(NameTooLongMessage(too_long, &parsed.error_subject));
   return parsed;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/console.h"
+#include "support/platform.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -36,6 +37,7 @@ struct Pv150Arguments {
   bool refused = false;
   PStr error;  // shown after "Chyba: " when refused
   MessagePage error_page = MessagePage::kKamenicky;
+  PStr error_subject;  // the path the error begins with, if any
 };
 
 // Takes the run settings from the arguments (argv[0] is the program) and
@@ -44,8 +46,12 @@ struct Pv150Arguments {
 // month that would make the line output name another file of the run: an
 // empty month (the input "P150.RDA") with the usage text, a month "MD" in
 // any letter case (the unmatched output "P150MD.RDA"; data files are found
-// ignoring case) with "PV150: neplatný měsíc " and the month.
-Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv);
+// ignoring case) with "PV150: neplatný měsíc " and the month. So is a
+// command line that would have the run name a file longer than a name can
+// be (a definition, the structure in the parent of `env`'s working
+// directory, the input or an output): with NameTooLongMessage of the
+// first such name.
+Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv, Env* env = GetEnv());
 
 // The definition prefix followed by the definition name, cut to 255.
 PStr DefinitionPath(const CommandLine& cl, std::string_view name);

@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
   pv::InstallFatalExit(pv::ReadConsoleSettings(pv::GetEnv()));
 
   const pv::Pv150Arguments args = pv::ParsePv150Arguments(argc, argv);
-  if (args.refused) pv::FatalExit(args.error, args.error_page);
+  if (args.refused) pv::FatalExit(args.error, args.error_page, args.error_subject);
   return pv::RunPv150(args.settings);
 }

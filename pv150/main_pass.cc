@@ -19,10 +19,15 @@ namespace pv {
 PStr OutputOverInput(const CommandLine& cl, const Options& options) {
   const PStr outputs[2] = {WithDataExtension(LineOutputPath(cl)),
                            WithDataExtension(UnmatchedPath(cl))};
-  const PStr inputs[3] = {WithDataExtension(InputPath(cl)),
-                          StructureDataPath(options.env, StructureName(cl)), outputs[0]};
+  // The definitions are read too: an output that is one of them (a link,
+  // another letter case) would empty it.
+  const PStr structure = StructureName(cl);
+  const PStr inputs[5] = {
+      WithDataExtension(InputPath(cl)), StructureDataPath(options.env, structure),
+      PStr(WithDefaultExtension(DefinitionPath(cl, structure.view()).view(), ".RDF")),
+      PStr(WithDefaultExtension(DefinitionPath(cl, "PV150").view(), ".RDF")), outputs[0]};
   for (int i = 0; i < 2; i++) {
-    for (int k = 0; k < 2 + i; k++) {
+    for (int k = 0; k < 4 + i; k++) {
       if (SameExistingFile(options.env, outputs[i], inputs[k])) return outputs[i];
     }
   }

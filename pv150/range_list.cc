@@ -59,7 +59,6 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path, RangeList
   const RecordFile::FieldHandle suau1 = file->ResolveField(kRangeFields[0]);
   const RecordFile::FieldHandle suau2 = file->ResolveField(kRangeFields[1]);
   const RecordFile::FieldHandle text15_field = file->ResolveField(kRangeFields[2]);
-  list->entries.reserve(static_cast<size_t>(file->RecordCount()));
   LiveRecords records(file.get());
   while (records.Next()) {
     RangeEntry& entry = list->entries.emplace_back();

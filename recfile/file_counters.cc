@@ -29,6 +29,18 @@ void RecordFile::CountRecords() {
   operation_ = kOpCountRecords;
   if (format_kind_ == kNewFormat) {
     record_count_ = static_cast<int32_t>(header_.record_count);
+    if ((mode_ == 'A' || mode_ == 'U') && !definition_.has_directory) {
+      // A header that counts more records than the file holds would have
+      // the next append written far past the end of the file. (A reader
+      // meets the read error of the first missing record instead.)
+      uint64_t size = 0;
+      if (!QueryFileSize(&size)) return;
+      const int64_t end = int64_t{data_start_} + int64_t{record_count_} * definition_.record_length;
+      if (record_count_ < 0 || end > static_cast<int64_t>(size)) {
+        ReportError(kErrFileStructure);
+        return;
+      }
+    }
     SeekRecord(0);
     current_record_ = -1;
     return;

@@ -1,5 +1,6 @@
 #include "support/paths.h"
 
+#include "support/kamenicky.h"
 #include "support/platform.h"
 
 namespace pv {
@@ -68,13 +69,19 @@ PathParts SplitPath(const PStr& path, NameSplit split) {
   return parts;
 }
 
-PStr ExtensionOf(const PStr& path) {
-  const std::string_view v = path.view();
+namespace {
+
+// The at most 3 characters after the last dot of the file-name part.
+std::string_view ExtensionView(std::string_view v) {
   const std::string_view f = v.substr(static_cast<size_t>(DirectoryEnd(v)));
   const size_t dot = f.rfind('.');
-  if (dot == std::string_view::npos) return PStr();
-  return PStr(f.substr(dot + 1, 3));
+  if (dot == std::string_view::npos) return std::string_view();
+  return f.substr(dot + 1, 3);
 }
+
+}  // namespace
+
+PStr ExtensionOf(const PStr& path) { return PStr(ExtensionView(path.view())); }
 
 PStr WithDataExtension(const PStr& path) {
   return ExtensionOf(path).empty() ? path + ".RDA" : path;
@@ -95,11 +102,33 @@ bool SameExistingFile(Env* env, const PStr& a, const PStr& b) {
   return same;
 }
 
-PStr InCurrentDir(Env* env, const PStr& name) {
-  PStr r = env->CurrentDir();
-  r.Append('\\');
-  r.Append(name.view());
+PStr InCurrentDir(Env* env, const PStr& name) { return PStr(InCurrentDirWhole(env, name.view())); }
+
+std::string WithDefaultExtension(std::string_view path, std::string_view ext) {
+  std::string r(path);
+  if (ExtensionView(path).empty()) r.append(ext);
   return r;
+}
+
+std::string InCurrentDirWhole(Env* env, std::string_view name) {
+  std::string r = env->CurrentDir();
+  r += '\\';
+  r.append(name);
+  return r;
+}
+
+PStr NameTooLongMessage(std::string_view path, PStr* subject) {
+  static const PStr kTooLong = KamenickyText(": jméno souboru je delší než 255 znaků");
+  // The start says where the path lies, the end which file it names.
+  constexpr size_t kHead = 60;
+  const size_t room = static_cast<size_t>(PStr::kMaxCapacity - kTooLong.size());
+  std::string shown(path);
+  if (shown.size() > room) {
+    shown = std::string(path.substr(0, kHead)) + "..." +
+            std::string(path.substr(path.size() - (room - kHead - 3)));
+  }
+  *subject = PStr(shown);
+  return *subject + kTooLong;
 }
 
 PStr DirWithoutDrive(const PStr& path) {

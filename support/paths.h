@@ -6,6 +6,8 @@
 // apart, while a separator the system adds itself is "\".
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "support/options.h"
 #include "support/platform.h"
@@ -38,6 +40,26 @@ bool FileExists(Env* env, const PStr& path);
 bool SameExistingFile(Env* env, const PStr& a, const PStr& b);
 // The current directory, "\" and name.
 PStr InCurrentDir(Env* env, const PStr& name);
+
+// --- Names longer than a name can be ----------------------------------------
+// A path is a PStr: a name the system forms of a directory, a prefix or a
+// working directory that is longer than 255 bytes would be cut, and name
+// another file. Such a name is refused before any file is opened.
+//
+// The path the engine opens for `path`: `ext` (".RDA", ".RDF") added when
+// its file name has no extension, as the engine adds it.
+std::string WithDefaultExtension(std::string_view path, std::string_view ext);
+// InCurrentDir, whole however long it is.
+std::string InCurrentDirWhole(Env* env, std::string_view name);
+// True when `path` fits a name (at most 255 bytes).
+inline bool NameFits(std::string_view path) {
+  return path.size() <= static_cast<size_t>(PStr::kMaxCapacity);
+}
+// The refusal of a name that does not fit (Kamenický):
+//   "<path>: jméno souboru je delší než 255 znaků"
+// with the middle of the path left out ("...") where the whole would not
+// fit the message. *subject receives the path as the message shows it.
+PStr NameTooLongMessage(std::string_view path, PStr* subject);
 // The directory part of path without a leading drive letter and colon.
 PStr DirWithoutDrive(const PStr& path);
 // The characters after the last separator of path.

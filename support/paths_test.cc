@@ -103,9 +103,9 @@ TEST(ExtensionOf, TakesAtMostThreeCharactersAfterTheLastDotOfTheName) {
 
 class FixedEnv : public FaultEnv {
  public:
-  PStr dir = "C:\\WORK\\DATA";
+  std::string dir = "C:\\WORK\\DATA";
   LocalTime now{2024, 3, 15, 13, 45, 30};
-  PStr CurrentDir() override { return dir; }
+  std::string CurrentDir() override { return dir; }
   LocalTime Now() override { return now; }
 };
 

@@ -320,10 +320,10 @@ class PosixEnvImpl : public Env {
     return RetryOnEintr([&] { return stat(p.c_str(), &st); }) == 0 && !S_ISDIR(st.st_mode);
   }
 
-  PStr CurrentDir() override {
+  std::string CurrentDir() override {
     char buf[PATH_MAX];
-    if (getcwd(buf, sizeof buf) == nullptr) return PStr(".");
-    return PStr(buf);
+    if (getcwd(buf, sizeof buf) == nullptr) return ".";
+    return buf;
   }
 
   LocalTime Now() override {

@@ -102,7 +102,7 @@ class Env {
 
   virtual bool FileExists(const PStr& path) = 0;
   // The working directory as the system reports it.
-  virtual PStr CurrentDir() = 0;
+  virtual std::string CurrentDir() = 0;
   virtual LocalTime Now() = 0;
   // A monotonic millisecond counter (wraps modulo 2^32) and a sleep.
   virtual uint32_t TickMs() = 0;
@@ -215,7 +215,7 @@ class EnvWrapper : public Env {
   }
   bool SameFile(FileId a, FileId b) override { return target_->SameFile(a, b); }
   bool FileExists(const PStr& path) override { return target_->FileExists(path); }
-  PStr CurrentDir() override { return target_->CurrentDir(); }
+  std::string CurrentDir() override { return target_->CurrentDir(); }
   LocalTime Now() override { return target_->Now(); }
   uint32_t TickMs() override { return target_->TickMs(); }
   void SleepMs(int ms) override { target_->SleepMs(ms); }

@@ -62,7 +62,7 @@ class MemEnv : public Env {
   int UnlockRange(FileId file, uint32_t offset, uint32_t length) override;
   bool SameFile(FileId a, FileId b) override;
   bool FileExists(const PStr& path) override;
-  PStr CurrentDir() override { return PStr("/MEM"); }
+  std::string CurrentDir() override { return "/MEM"; }
   LocalTime Now() override { return LocalTime{2024, 5, 17, 12, 30, 0}; }
   uint32_t TickMs() override { return tick_ += 10; }
   void SleepMs(int ms) override { tick_ += static_cast<uint32_t>(ms); }

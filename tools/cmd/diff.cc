@@ -492,10 +492,14 @@ bool Diff::ByNumber() {
   Progress progress("porovnání vět", std::max(count_a, count_b));
   for (int32_t n = 0; n < std::max(count_a, count_b); n++) {
     progress.Update(n);
+    // A record of one file alone is read too: a header that counts
+    // records the file does not hold ends the comparison at the first.
     if (n >= count_b) {
+      if (!a_.Read(n)) return ReadFailed(a_, n);
       only_in_a_++;
       Note({n, -1, "", "", "", ""});
     } else if (n >= count_a) {
+      if (!b_.Read(n)) return ReadFailed(b_, n);
       only_in_b_++;
       Note({-1, n, "", "", "", ""});
     } else {

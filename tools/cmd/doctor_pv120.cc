@@ -318,7 +318,7 @@ void DoctorPv120(const std::vector<std::string>& args, Findings* findings) {
   const Pv120Arguments parsed = ParsePv120Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
     findings->Add(Severity::kError, "command_line", "", -1,
-                  MessageText(parsed.error, parsed.error_page, PStr()));
+                  MessageText(parsed.error, parsed.error_page, parsed.error_subject));
     return;
   }
   const RunSettings& settings = parsed.settings;

@@ -221,7 +221,7 @@ void DoctorPv150(const std::vector<std::string>& args, Findings* findings) {
   const Pv150Arguments parsed = ParsePv150Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
     findings->Add(Severity::kError, "command_line", "", -1,
-                  MessageText(parsed.error, parsed.error_page, PStr()));
+                  MessageText(parsed.error, parsed.error_page, parsed.error_subject));
     return;
   }
   const CommandLine& cl = parsed.settings;

@@ -157,7 +157,7 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
   const ProgramArgv argv("PV120", args);
   const Pv120Arguments parsed = ParsePv120Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    *error = MessageText(parsed.error, parsed.error_page, PStr());
+    *error = MessageText(parsed.error, parsed.error_page, parsed.error_subject);
     return 1;
   }
   const RunSettings& settings = parsed.settings;

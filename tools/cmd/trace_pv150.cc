@@ -124,7 +124,7 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   const ProgramArgv argv("PV150", args);
   const Pv150Arguments parsed = ParsePv150Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    *error = MessageText(parsed.error, parsed.error_page, PStr());
+    *error = MessageText(parsed.error, parsed.error_page, parsed.error_subject);
     return 1;
   }
   const CommandLine& cl = parsed.settings;
