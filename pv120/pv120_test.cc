@@ -490,7 +490,20 @@ TEST(Pv120Run, AStatementFileNeverReplacesAnInputOfTheRun) {
               fs::create_hard_link(root + "/STR21.RDA", work + "/P12B07.RDA");
               return root + "/STR21.RDA";
             },
-            "Chyba: P12B07.RDA" + same + "\n", {}}}) {
+            "Chyba: P12B07.RDA" + same + "\n", {}},
+           {"a statement linked to its own definition", "07 ../def/ OBRATY.RDA 3",
+            [](const std::string& root, const std::string& work) {
+              fs::create_symlink(root + "/def/PV120.RDF", work + "/P12C07.RDA");
+              return root + "/def/PV120.RDF";
+            },
+            "Chyba: P12C07.RDA" + same + "\n", {}},
+           {"a statement linked to the turnover definition, in other letter case",
+            "07 ../def/ OBRATY.RDA 0",
+            [](const std::string& root, const std::string& work) {
+              fs::create_symlink(root + "/def/OBRATY.RDF", work + "/p12a07.rda");
+              return root + "/def/OBRATY.RDF";
+            },
+            "Chyba: P12A07.RDA" + same + "\n", {"P12B07.RDA", "P12C07.RDA"}}}) {
     Tree tree({{1, 999999, 3, 1, 1, 1, 1}}, "STR21.RDA", {T("211001", 100)}, "OBRATY.RDA");
     std::string input = c.arrange(tree.root.path().string(), tree.work);
     Bytes before = testing::ReadFile(input);

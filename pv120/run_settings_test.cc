@@ -7,6 +7,7 @@
 
 #include "support/errors.h"
 #include "support/kamenicky.h"
+#include "support/paths.h"
 
 namespace pv {
 namespace {
@@ -33,6 +34,34 @@ Parsed Parse(const std::vector<std::string>& args) {
   const Pv120Arguments parsed = ParsePv120Arguments(static_cast<int>(argv.size()), argv.data());
   SetErrorHook(old_hook);
   return {!parsed.refused, parsed.settings, parsed.error, parsed.error_page, g_reports};
+}
+
+TEST(ParsePv120Arguments, RefusesANameThatWouldBeCutToFit) {
+  // Each name is formed whole and must fit 255 bytes: the definitions
+  // (prefix + name + ".RDF"), the structure ("..\\STR21" + suffix +
+  // ".RDA"), the turnover file and the statement files beside it.
+  const std::string d244(244, 'd'), d245(245, 'd');
+  const std::string dir240 = std::string(239, 'a') + "/", dir246 = std::string(245, 'a') + "/";
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;  // the name refused; empty: none
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"07", d244, dir240 + "OBRATY.RDA", "0", std::string(243, 's')}, ""},
+           {{"07", d245, "OBRATY.RDA", "0"}, d245 + "STRUK21.RDF"},
+           {{"07", "", "OBRATY.RDA", "0", std::string(244, 's')},
+            "..\\STR21" + std::string(244, 's') + ".RDA"},
+           {{"07", "", std::string(256, 't'), "0"}, std::string(256, 't')},
+           // The directory of the statements ends in the system's own "\\".
+           {{"07", "", dir246 + "O.RDA", "0"}, std::string(245, 'a') + "\\P12A07.RDA"},
+           {{"07", "", dir246 + "O.RDA", "2"}, std::string(245, 'a') + "\\P12B07.RDA"}}) {
+    Parsed p = Parse(c.args);
+    EXPECT_EQ(p.ok, c.refused.empty()) << c.refused;
+    if (c.refused.empty()) continue;
+    PStr subject;
+    EXPECT_EQ(p.error.str(), NameTooLongMessage(c.refused, &subject).str()) << c.refused;
+    EXPECT_TRUE(p.reports.empty());
+  }
 }
 
 TEST(ParsePv120Arguments, RefusesFewerThanFourArgumentsWithTheUsageAndReportsNothing) {

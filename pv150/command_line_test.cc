@@ -7,6 +7,8 @@
 
 #include "support/errors.h"
 #include "support/kamenicky.h"
+#include "support/paths.h"
+#include "testing/fault_env.h"
 
 namespace pv {
 namespace {
@@ -24,12 +26,22 @@ struct Parsed {
 
 // Parses the arguments after the program name, with a hook that keeps
 // whatever reaches it instead of ending the test.
-Parsed Parse(std::vector<const char*> args) {
+// The working directory of the runs parsed here.
+class WorkingDirEnv : public FaultEnv {
+ public:
+  std::string dir = "/M";
+  std::string CurrentDir() override { return dir; }
+};
+
+Parsed Parse(std::vector<const char*> args, const std::string& working_dir = "/M") {
   args.insert(args.begin(), "PV150");
   g_reports.clear();
   const ErrorHookFn old_hook = GetErrorHook();
   SetErrorHook(RecordReport);
-  const Pv150Arguments parsed = ParsePv150Arguments(static_cast<int>(args.size()), args.data());
+  WorkingDirEnv env;
+  env.dir = working_dir;
+  const Pv150Arguments parsed =
+      ParsePv150Arguments(static_cast<int>(args.size()), args.data(), &env);
   SetErrorHook(old_hook);
   return {!parsed.refused, parsed.settings, parsed.error.str(), parsed.error_page, g_reports};
 }
@@ -87,6 +99,34 @@ TEST(CommandLine, RefusesShortLinesAndMonthsThatNameAnotherFileAndReportsNothing
     EXPECT_EQ(p.page, MessagePage::kKamenicky) << c.args.size() << " arguments";
     // Parsing shows nothing and ends nothing: main does that.
     EXPECT_TRUE(p.reports.empty()) << c.args.size() << " arguments";
+  }
+}
+
+TEST(CommandLine, RefusesANameThatWouldBeCutToFit) {
+  // Each name is formed whole and must fit 255 bytes: the definitions
+  // (prefix + name + ".RDF"), the structure in the parent of the working
+  // directory, the input and both outputs (prefix + name).
+  const std::string d244(244, 'd'), d245(245, 'd'), p245(245, 'p'), p246(246, 'p');
+  const std::string w240 = "/" + std::string(239, 'w'), w241 = "/" + std::string(240, 'w');
+  struct Case {
+    std::string definitions, data, working_dir, variant;
+    std::string refused;  // the name refused; empty: none
+  };
+  for (const Case& c : std::vector<Case>{
+           {d244, p245, w240, "", ""},
+           {d245, "", "/M", "", d245 + "STRUK08.RDF"},
+           {d245, "", "/M", "15", d245 + "STR0816.RDF"},
+           {"", p246, "/M", "", p246 + "P15007.RDA"},
+           {"", "", w241, "", w241 + "\\..\\STRUK08.RDA"},
+           // An argument longer than any name, not only its sum.
+           {"", std::string(300, 'p'), "/M", "", std::string(300, 'p') + "P150.RDA"}}) {
+    Parsed p = Parse({"07", c.definitions.c_str(), c.data.c_str(), c.variant.c_str()},
+                     c.working_dir);
+    EXPECT_EQ(p.ok, c.refused.empty()) << c.refused;
+    if (c.refused.empty()) continue;
+    PStr subject;
+    EXPECT_EQ(p.error, NameTooLongMessage(c.refused, &subject).str()) << c.refused;
+    EXPECT_TRUE(p.reports.empty());
   }
 }
 

@@ -339,16 +339,28 @@ TEST(Pv150Program, ARunRefusedForAnInputLeavesLastMonthsOutputs) {
   }
 }
 
-TEST(Pv150Program, AnOutputThatIsTheInputIsRefused) {
-  GoodMonth month;
-  const testing::Bytes input = testing::ReadFile(month.work + "/P150.RDA");
-  fs::create_symlink("P150.RDA", month.work + "/P150MD.RDA");
-  testing::RunResult r = month.Run();
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "Chyba: ./P150MD.RDA" + K(": výstupní soubor je totožný se vstupním souborem") +
-                       "\n");
-  EXPECT_EQ(testing::ReadFile(month.work + "/P150.RDA"), input);
-  EXPECT_FALSE(fs::exists(month.work + "/P15007.RDA"));
+TEST(Pv150Program, AnOutputThatIsAFileTheRunReadsIsRefused) {
+  const std::string same = K(": výstupní soubor je totožný se vstupním souborem");
+  struct Case {
+    const char* link;    // in the working directory
+    const char* target;  // relative to it
+    std::string console;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"P150MD.RDA", "P150.RDA", "Chyba: ./P150MD.RDA" + same + "\n"},
+           {"P15007.RDA", "../STRUK08.RDA", "Chyba: ./P15007.RDA" + same + "\n"},
+           // The definitions are read too, under any letter case.
+           {"P150MD.RDA", "../PV150.RDF", "Chyba: ./P150MD.RDA" + same + "\n"},
+           {"p15007.rda", "../STRUK08.RDF", "Chyba: ./P15007.RDA" + same + "\n"}}) {
+    GoodMonth month;
+    fs::create_symlink(c.target, month.work + "/" + c.link);
+    const std::string target = month.work + "/" + c.target;
+    const testing::Bytes before = testing::ReadFile(target);
+    testing::RunResult r = month.Run();
+    EXPECT_EQ(r.exit_code, 1) << c.link << " -> " << c.target;
+    EXPECT_EQ(r.out, c.console) << c.link << " -> " << c.target;
+    EXPECT_EQ(testing::ReadFile(target), before) << c.link << " -> " << c.target;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/kamenicky.h"
 #include "testing/fault_env.h"
 
 namespace pv {
@@ -112,6 +113,37 @@ class FixedEnv : public FaultEnv {
 TEST(InCurrentDir, JoinsTheWorkingDirectoryWithoutResolvingDots) {
   FixedEnv env;
   EXPECT_EQ(InCurrentDir(&env, "..\\STRUK08.RDA"), "C:\\WORK\\DATA\\..\\STRUK08.RDA");
+  // Whole, however long the directory is.
+  env.dir = std::string(300, 'd');
+  EXPECT_EQ(InCurrentDirWhole(&env, "..\\X.RDA"), std::string(300, 'd') + "\\..\\X.RDA");
+}
+
+TEST(WithDefaultExtension, AddsTheExtensionWhereTheEngineAddsIt) {
+  struct Case { const char* path; const char* with; };
+  for (const Case& c : std::initializer_list<Case>{{"../RDF/PV150", "../RDF/PV150.RDF"},
+                                                   {"A.B/PV150", "A.B/PV150.RDF"},
+                                                   {"x.dPV150", "x.dPV150"},
+                                                   {"STR.TXT", "STR.TXT"},
+                                                   {"X.", "X..RDF"}}) {
+    EXPECT_EQ(WithDefaultExtension(c.path, ".RDF"), c.with) << c.path;
+  }
+}
+
+TEST(NameTooLongMessage, NamesThePathAndKeepsItsStartAndEndWhenItIsLong) {
+  const std::string text = Utf8ToKamenicky(": jméno souboru je delší než 255 znaků");
+  PStr subject;
+  EXPECT_EQ(NameTooLongMessage("D/P150MD.RDA", &subject).str(), "D/P150MD.RDA" + text);
+  EXPECT_EQ(subject, "D/P150MD.RDA");
+  const std::string path = "/" + std::string(300, 'a') + "/P150MD.RDA";
+  const std::string message = NameTooLongMessage(path, &subject).str();
+  EXPECT_EQ(message.size(), 255u);
+  EXPECT_EQ(message, subject.str() + text);
+  EXPECT_EQ(subject.str().substr(0, 60), path.substr(0, 60));
+  EXPECT_EQ(subject.str().substr(60, 3), "...");
+  EXPECT_EQ(subject.str().substr(63), path.substr(path.size() - (subject.size() - 63)));
+  EXPECT_FALSE(NameFits(path));
+  EXPECT_TRUE(NameFits(std::string(255, 'a')));
+  EXPECT_FALSE(NameFits(std::string(256, 'a')));
 }
 
 TEST(TakeStamp, ReplacesPartsOutOfRange) {

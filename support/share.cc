@@ -22,13 +22,31 @@ struct Wait {
 };
 Wait g_wait;
 
-// PV_WAIT as milliseconds: a number of seconds, digits only.
+// Above this PV_WAIT is no limit (some 30 years).
+constexpr uint64_t kLongestLimitSeconds = 999999999;
+
+// The line that says that PV_WAIT is ignored, on standard error.
+void TellIgnored(Env* env) {
+  static const PStr kIgnored =
+      KamenickyText("PV_WAIT není počet sekund: nepoužije se, na soubor se čeká bez omezení.");
+  const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStderr);
+  env->WriteStderr(ConsoleText(kIgnored, MessagePage::kKamenicky, PStr(), form) + "\n");
+}
+
+// PV_WAIT as milliseconds: a number of seconds, digits only (a number too
+// large to wait for is no limit). False when it is unset or empty, and
+// when it is no number of seconds: then the line that says it is ignored
+// goes to standard error, once for every wait that reads it.
 bool WaitLimit(Env* env, uint64_t* ms) {
   std::string value;
-  if (!env->GetVariable("PV_WAIT", &value) || value.empty() || value.size() > 9) return false;
+  if (!env->GetVariable("PV_WAIT", &value) || value.empty()) return false;
   uint64_t seconds = 0;
   for (char c : value) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') {
+      TellIgnored(env);
+      return false;
+    }
+    if (seconds > kLongestLimitSeconds) return false;
     seconds = seconds * 10 + static_cast<uint64_t>(c - '0');
   }
   *ms = seconds * 1000;

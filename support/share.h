@@ -26,7 +26,9 @@ constexpr int kRetryDelayMs = 100;
 // ConsoleText). PV_WAIT=SECONDS (read through `env` when a wait begins)
 // limits a wait: when it has run that long, true is returned with the
 // sharing violation in *code, for the caller to report; PV_WAIT=0 does not
-// wait at all. A value that is not a number of seconds counts as unset.
+// wait at all. A value that is not a number of seconds (digits only) counts
+// as unset, and one line on standard error says so when the wait begins;
+// an empty value is unset.
 //
 // Any other code returns true (code unchanged) and ends the wait under
 // way; a sharing violation on another name ends it too and begins a wait

@@ -124,15 +124,25 @@ TEST(RetryOnShare, EveryWaitIsOwnAndEndsWithAnyOtherCode) {
 }
 
 TEST(RetryOnShare, PvWaitEndsTheWaitWithTheSharingViolation) {
-  struct Case { const char* pv_wait; int refused_tries; bool told; };
+  // A value that is no number of seconds is no limit, and says so once as
+  // the wait begins.
+  const std::string kIgnored =
+      "PV_WAIT není počet sekund: nepoužije se, na soubor se čeká bez omezení.\n";
+  const std::string kWaiting = "A.RDA: soubor používá jiný program, čekám na jeho uvolnění.\n";
+  struct Case { const char* pv_wait; int refused_tries; bool told; bool ignored; };
   for (const Case& c : std::initializer_list<Case>{
-           {"0", 1, false},     // not waited for at all
-           {"1", 11, false},    // the 11th try comes after a second
-           {"3", 31, true},
-           {"", -1, true},      // no number of seconds: no limit
-           {"2s", -1, true},
-           {"-1", -1, true}}) {
+           {"0", 1, false, false},     // not waited for at all
+           {"1", 11, false, false},    // the 11th try comes after a second
+           {"3", 31, true, false},
+           {"", -1, true, false},      // empty: unset
+           {"99999999999999999999", -1, true, false},  // longer than any wait
+           {"2s", -1, true, true},
+           {"-1", -1, true, true},
+           {"1e3", -1, true, true},
+           {" 2", -1, true, true},
+           {"abc", -1, true, true}}) {
     FakeClockEnv env(123);
+    env.variables["PV_CONSOLE"] = "utf-8";
     env.variables["PV_WAIT"] = c.pv_wait;
     int tries = 0;
     const int code = OpenRefused(&env, "A.RDA", 200, &tries);
@@ -143,7 +153,8 @@ TEST(RetryOnShare, PvWaitEndsTheWaitWithTheSharingViolation) {
       EXPECT_EQ(code, kDosSharingViolation) << c.pv_wait;
       EXPECT_EQ(tries, c.refused_tries) << c.pv_wait;
     }
-    EXPECT_EQ(!env.err.empty(), c.told) << c.pv_wait;
+    EXPECT_EQ(env.err, std::string(c.ignored ? kIgnored : "") + (c.told ? kWaiting : ""))
+        << c.pv_wait;
   }
 }
 
