@@ -113,12 +113,12 @@ bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos,
     io_.ReportCorrupt();
     return false;
   }
+  if (!io_.Holds(*record_pos + kKeyRecFixedSize, int64_t{kKeyRecItemSize} * part_count)) {
+    return false;
+  }
   *parts_left -= part_count;
   if (*parts_left < 0) {
     io_.ReportCorrupt();
-    return false;
-  }
-  if (!io_.Holds(*record_pos + kKeyRecFixedSize, int64_t{kKeyRecItemSize} * part_count)) {
     return false;
   }
   std::vector<uint8_t> items(size_t{kKeyRecItemSize} * part_count);

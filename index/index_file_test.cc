@@ -472,6 +472,32 @@ TEST_F(IndexFileTest, AttachStopsAtAnIndexShorterThanItsKeysSay) {
   }
 }
 
+TEST_F(IndexFileTest, CountsAndSizesBeyondTheFileStopTheAttachAsItsShortReadWould) {
+  // Each is checked against the size of the file before room is made for
+  // what it counts: a key table of 32768 slots, 32767 key parts of 8-byte
+  // items, descriptors of 131070 bytes (4 GB with that many parts).
+  struct Case {
+    const char* what;
+    std::vector<std::pair<size_t, uint16_t>> words;  // offset, value
+  };
+  for (const Case& c : std::vector<Case>{
+           {"highest key number", {{8, 32767}}},
+           {"part count", {{34, 32767}}},
+           {"descriptor size", {{76 + 106, 65535}}},
+           {"part count and descriptor size", {{34, 32767}, {76 + 106, 65535}}}}) {
+    g_reports.clear();
+    Bytes f = HandBuiltTwoKeyIndex();
+    for (const auto& [at, value] : c.words) {
+      f[at] = static_cast<uint8_t>(value);
+      f[at + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    Write(f);
+    auto index = Attach("X03");
+    EXPECT_EQ(index->status(), 1) << c.what;
+    EXPECT_EQ(g_reports, std::vector<std::string>{Reindex(100)}) << c.what;
+  }
+}
+
 TEST_F(IndexFileTest, NonsenseInTheKeyRecordsOrAreasIsReportedAtAttach) {
   struct Case {
     const char* what;

@@ -196,6 +196,35 @@ TEST(OpenNew, HeaderOrDescriptorThatCannotBeRightIsCodeFifteen) {
   }
 }
 
+TEST(OpenNew, ARecordCountBeyondTheFileIsReadUpToItsFirstMissingRecord) {
+  NewSpec spec;
+  spec.records = {Rec3(1, 2), Rec3(3, 4)};
+  NewLayout layout = BuildNewFile(spec);
+  Put32(layout.bytes, 16, 0x7FFFFFFF);
+  TempDir dir;
+  WriteFile(dir.Sub("N.RDA"), layout.bytes);
+  {
+    // A reader meets the read error of the first record the file lacks.
+    HookRecorder hook;
+    auto f = RecordFile::Open('R', PStr("X"), PStr(dir.Sub("N.RDA")));
+    ASSERT_EQ(f->ErrorCode(), 0);
+    f->SeekRecord(1);
+    f->ReadRecord();
+    EXPECT_EQ(f->ErrorCode(), 0);
+    f->SeekRecord(2);
+    f->ReadRecord();
+    EXPECT_EQ(f->ErrorCode(), -100);
+  }
+  // A writer would append far past the end of the file: refused.
+  for (char mode : {'A', 'U'}) {
+    HookRecorder hook;
+    auto f = RecordFile::Open(mode, PStr("X"), PStr(dir.Sub("N.RDA")));
+    EXPECT_EQ(f->ErrorCode(), 15) << mode;
+    EXPECT_EQ(hook.last(), dir.Sub("N.RDA") + ": chybn\xE1 struktura (typ) souboru") << mode;
+  }
+  EXPECT_EQ(ReadFile(dir.Sub("N.RDA")), layout.bytes);
+}
+
 TEST(Open, ModeLetterAndDataPathAreChecked) {
   struct Case {
     char mode;
