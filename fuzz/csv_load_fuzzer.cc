@@ -1,6 +1,7 @@
 // Fuzz target: `rda load` reading CSV from standard input into a NEW and a
-// plain file of a definition with a field of every type; a loaded file is
-// read back. The CSV reader on its own must read again what its writer
+// plain file of a definition with a field of every type, and as a
+// spreadsheet saves it (`--excel`: ";" between fields, decimal commas) in
+// UTF-8 and in Windows-1250; a loaded file is read back. The CSV reader on its own must read again what its writer
 // makes of the records it read.
 
 #include <cstddef>
@@ -38,14 +39,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   RoundTrip(text);
 
-  for (bool plain : {false, true}) {
+  struct Profile {
+    bool plain, excel;
+    TextEncoding encoding;
+  };
+  for (const Profile& p : {Profile{false, false, TextEncoding::kUtf8},
+                           Profile{true, false, TextEncoding::kUtf8},
+                           Profile{false, true, TextEncoding::kUtf8},
+                           Profile{false, true, TextEncoding::kCp1250}}) {
     ResetWorld();
     World().Put("D.RDF", kRdf);
     World().SetStdin(text);
     LoadOptions o;
     o.definition = "D.RDF";
     o.path = "OUT.RDA";
-    o.plain = plain;
+    o.plain = p.plain;
+    if (p.excel) {
+      o.separator = ';';
+      o.decimal_comma = true;
+    }
+    o.encoding = p.encoding;
     if (RunLoad(o) == 0) ReadBack("D.RDF", "OUT.RDA", 16);
   }
   return 0;

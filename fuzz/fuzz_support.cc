@@ -1,7 +1,11 @@
 #include "fuzz/fuzz_support.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "fuzz/seeds.h"
 #include "support/errors.h"
 #include "support/platform.h"
 #include "tools/cmd/check.h"
@@ -47,6 +51,22 @@ void ResetWorld() {
 
 int Reports() { return g_reports; }
 const PStr& LastReport() { return g_last; }
+
+void PutMonth() {
+  struct Month {
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  static const Month* month = [] {
+    auto* m = new Month;
+    for (const auto& [name, text] : MonthDefinitions()) m->files.push_back({"D/" + name, text});
+    m->files.push_back({"../STR21.RDA", MakeMonthFile("STRUK21.RDF", Struk21Rows())});
+    m->files.push_back({"/MEM/../STRUK08.RDA", MakeMonthFile("STRUK08.RDF", Struk08Rows())});
+    m->files.push_back({"W/P150.RDA", MakeMonthFile("PV150.RDF", P150Rows())});
+    m->files.push_back({"W/OBRATY.RDA", MakeMonthFile("OBRATY.RDF", ObratyRows())});
+    return m;
+  }();
+  for (const auto& [name, bytes] : month->files) World().Put(name, bytes);
+}
 
 void PutInput(std::string_view path, const uint8_t* data, size_t size) {
   World().Put(path, std::string_view(reinterpret_cast<const char*>(data), size));

@@ -25,6 +25,12 @@ void ResetWorld();
 int Reports();
 const PStr& LastReport();
 
+// Puts a sound month around an input: the definitions STRUK08, STRUK21,
+// PV150, PV120 and OBRATY under "D/", the structures "../STR21.RDA" and
+// "/MEM/../STRUK08.RDA" (the working directory's parent), the amounts
+// "W/P150.RDA" and the turnovers "W/OBRATY.RDA".
+void PutMonth();
+
 // Puts the bytes of a fuzz input as a file of the world.
 void PutInput(std::string_view path, const uint8_t* data, size_t size);
 

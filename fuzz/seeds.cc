@@ -132,6 +132,83 @@ std::string MakePlainFile(const std::string& rdf, int records) {
 
 std::string IndexDataFile() { return MakeNewFile(AllTypesRdf(), 6); }
 
+std::vector<std::pair<std::string, std::string>> MonthDefinitions() {
+  auto rdf = [](std::vector<std::string> lines) {
+    lines.push_back("$");
+    return testing::RdfText(lines);
+  };
+  std::vector<std::string> obraty = {"OBRATY.RDA", "49 98", RdfField("MD", 5, 1, 0, 6, 6),
+                                     RdfField("NAZEV", 2, 3, 0, 30, 30)};
+  const char* amounts[] = {"PM", "PD", "M1", "D1", "KM", "KD", "OM", "OD", "ZM", "ZD"};
+  for (int i = 0; i < 10; i++) obraty.push_back(RdfField(amounts[i], 4, 18 + 3 * i, 200, 3, 14));
+  obraty.push_back(RdfField("VM", 1, 48, 15, 1, 1));
+  return {
+      {"STRUK08.RDF", rdf({"STRUK08.RDA", "31 62", RdfField("SUAU1", 2, 1, 0, 6, 6),
+                           RdfField("SUAU2", 2, 4, 0, 6, 6), RdfField("TEXT15", 2, 7, 0, 15, 15),
+                           RdfField("NAZEV", 2, 15, 0, 30, 30), RdfField("VM", 1, 30, 15, 1, 1)})},
+      {"STRUK21.RDF", rdf({"STR21.RDA", "32 64", RdfField("SUAU1", 4, 1, 0, 2, 8),
+                           RdfField("SUAU2", 4, 3, 0, 2, 8), RdfField("TYPVYP", 1, 5, 0, 8, 3),
+                           RdfField("VYKAZ", 1, 5, 8, 8, 3), RdfField("STRANA", 4, 6, 0, 2, 8),
+                           RdfField("RAD", 4, 8, 0, 2, 8), RdfField("SLOUP", 1, 10, 0, 8, 3),
+                           RdfField("NAZEV", 2, 11, 0, 40, 40), RdfField("VM", 1, 31, 15, 1, 1)})},
+      {"PV150.RDF", rdf({"P150.RDA", "19 38", RdfField("ZV", 2, 1, 0, 3, 3),
+                         RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+                         RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 4, 17),
+                         RdfField("KD", 4, 14, 200, 4, 17), RdfField("VM", 1, 18, 15, 1, 1)})},
+      {"PV120.RDF", rdf({"PV120.RDA", "22 44", RdfField("STRANA", 4, 1, 0, 2, 8),
+                         RdfField("RAD", 4, 3, 0, 2, 8), RdfField("SLOUP", 1, 5, 0, 8, 3),
+                         RdfField("KCS", 4, 6, 200, 3, 14), RdfField("KCD", 4, 9, 200, 3, 14),
+                         RdfField("KCStis", 4, 12, 0, 3, 12), RdfField("ODCH", 4, 15, 200, 3, 14),
+                         RdfField("POMOC", 4, 18, 0, 3, 12), RdfField("VM", 1, 21, 15, 1, 1)})},
+      {"OBRATY.RDF", rdf(obraty)},
+  };
+}
+
+std::string MakeMonthFile(const std::string& rdf_name, const std::vector<Row>& rows) {
+  MemEnv env;
+  for (const auto& [name, text] : MonthDefinitions()) env.Put(name, text);
+  OnOwnEnv(&env, [&] {
+    std::unique_ptr<RecordFile> f = RecordFile::CreateNew(PStr(rdf_name), PStr("F.RDA"));
+    for (const Row& row : rows) {
+      for (const auto& [ident, text] : row) f->PutField(PStr(ident), KamenickyText(text));
+      f->WriteRecord();
+    }
+    f->Close();
+  });
+  return Take(env, "F.RDA");
+}
+
+std::vector<Row> Struk08Rows() {
+  return {{{"SUAU1", "311"}, {"SUAU2", "311999"}, {"TEXT15", "051072"}},
+          {{"SUAU1", "5"}, {"SUAU2", "599999"}, {"TEXT15", "013"}, {"NAZEV", "Náklady"}},
+          {{"SUAU1", "6"}, {"SUAU2", "6"}, {"TEXT15", "999"}, {"VM", "1"}}};
+}
+std::vector<Row> Struk21Rows() {
+  return {{{"SUAU1", "311000"}, {"SUAU2", "311999"}, {"TYPVYP", "1"}, {"VYKAZ", "1"},
+           {"STRANA", "1"}, {"RAD", "1"}, {"SLOUP", "1"}, {"NAZEV", "Odběratelé"}},
+          {{"SUAU1", "500000"}, {"SUAU2", "599999"}, {"TYPVYP", "4"}, {"VYKAZ", "3"},
+           {"STRANA", "2"}, {"RAD", "1"}, {"SLOUP", "2"}}};
+}
+std::vector<Row> P150Rows() {
+  return {{{"ZV", "01"}, {"HS", "100"}, {"VY", "NAB"}, {"MD", "311000"}, {"KM", "100.50"}},
+          {{"ZV", "01"}, {"HS", "100"}, {"VY", "NAB"}, {"MD", "501000"}, {"KD", "7"}},
+          {{"ZV", "02"}, {"HS", "100"}, {"VY", "NAB"}, {"MD", "700000"}, {"KM", "1"}}};
+}
+std::vector<Row> ObratyRows() {
+  return {{{"MD", "311100"}, {"PM", "1000"}, {"KM", "20.5"}, {"ZM", "1020.5"}},
+          {{"MD", "501000"}, {"KD", "3"}, {"ZD", "3"}}};
+}
+std::vector<Row> StatementRows() {
+  return {{{"STRANA", "1"}, {"RAD", "1"}, {"SLOUP", "1"}, {"KCS", "1250.5"}, {"KCD", "-3"}},
+          {{"STRANA", "1"}, {"RAD", "2"}, {"SLOUP", "3"}, {"KCS", "7"}, {"KCStis", "1"}},
+          {{"STRANA", "2"}, {"RAD", "1"}, {"SLOUP", "1"}, {"ODCH", "0.01"}}};
+}
+std::vector<Row> LineRows() {
+  return {{{"ZV", "01"}, {"HS", "100"}, {"VY", "NAB"}, {"MD", "1"}, {"KM", "100.50"}},
+          {{"ZV", "01"}, {"HS", "100"}, {"VY", "NAB"}, {"MD", "91"}, {"KD", "3"}},
+          {{"ZV", "02"}, {"HS", "1"}, {"VY", "X"}, {"MD", "5"}, {"KM", "-1"}}};
+}
+
 namespace {
 
 // Record images of the index data file, in record order.
@@ -312,6 +389,10 @@ std::vector<Seed> CsvSeeds() {
   AppendCsvRecord({" a,\"b\" ", "-1.5", "1.1.50"}, &quoted);
   AppendCsvRecord({"line\r\nbreak", "", ""}, &quoted);
   seeds.push_back({"csv_load", "quoted.csv", quoted});
+  // As a Czech spreadsheet saves it: ";", decimal commas, Windows-1250.
+  seeds.push_back({"csv_load", "excel.csv",
+                   "\xEF\xBB\xBFTEXT;CASTKA;DATUM\r\n\"a;b\";-1 250,5;1.1.50\r\n"});
+  seeds.push_back({"csv_load", "excel-cp1250.csv", "TEXT;CASTKA\r\n\x9Elu\x9Do\xE8k\xFD;0,01\r\n"});
   return seeds;
 }
 
@@ -347,6 +428,21 @@ std::vector<Seed> AllSeeds() {
   seeds.push_back({"index_upkeep", "mixed", mixed});
   for (Seed& s : CodecSeeds()) seeds.push_back(std::move(s));
   for (Seed& s : CsvSeeds()) seeds.push_back(std::move(s));
+
+  // Caption lists of statements and summaries, one with a byte-order mark.
+  seeds.push_back({"captions", "statement.csv",
+                   "statement,page,row,caption\n1,1,1,Aktiva\n1,1,2,\"Zásoby, celkem\"\n3,2,1,\n"});
+  seeds.push_back({"captions", "lines.csv", "\xEF\xBB\xBFline,caption\n1,Tržby\n91,Výsledek\n"});
+  // Texts in UTF-8 (with and without its mark) and in Windows-1250.
+  seeds.push_back({"text_decode", "utf8.txt", "Příliš žluťoučký kůň úpěl ďábelské ódy\r\n"});
+  seeds.push_back({"text_decode", "bom.txt", "\xEF\xBB\xBFČíslo;Částka\n"});
+  seeds.push_back({"text_decode", "cp1250.txt", "P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD k\xF9\xF2"});
+  // The structures as a run reads them, NEW and plain.
+  seeds.push_back({"structure", "struk08.rda", MakeMonthFile("STRUK08.RDF", Struk08Rows())});
+  seeds.push_back({"structure", "str21.rda", MakeMonthFile("STRUK21.RDF", Struk21Rows())});
+  // Statement and line files as the programs write them.
+  seeds.push_back({"report", "statement.rda", MakeMonthFile("PV120.RDF", StatementRows())});
+  seeds.push_back({"report", "lines.rda", MakeMonthFile("PV150.RDF", LineRows())});
   return seeds;
 }
 

@@ -35,6 +35,22 @@ std::string MakePlainFile(const std::string& rdf, int records);
 std::string IndexDataFile();
 std::vector<std::pair<std::string, std::string>> IndexSeeds();
 
+// The record definitions of a month as the programs read them: STRUK08,
+// STRUK21, PV150, PV120 and OBRATY, each as (file name, text).
+std::vector<std::pair<std::string, std::string>> MonthDefinitions();
+// A NEW file of the month definition `rdf_name` ("STRUK08.RDF" ...) with
+// one record per row of (identifier, text).
+using Row = std::vector<std::pair<std::string, std::string>>;
+std::string MakeMonthFile(const std::string& rdf_name, const std::vector<Row>& rows);
+// Rows of the month's files: ranges of STRUK08, lines of STRUK21, amounts
+// of P150, turnovers of OBRATY, cells of a statement, line totals.
+std::vector<Row> Struk08Rows();
+std::vector<Row> Struk21Rows();
+std::vector<Row> P150Rows();
+std::vector<Row> ObratyRows();
+std::vector<Row> StatementRows();
+std::vector<Row> LineRows();
+
 // Named seed inputs of every target, keyed by target name.
 struct Seed {
   std::string target;

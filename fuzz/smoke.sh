@@ -12,7 +12,8 @@ build="${1:?usage: smoke.sh BUILD_DIR [SECONDS] [TARGET...]}"
 seconds="${2:-60}"
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(rdf new directory index index_upkeep codec csv_load rda_check)
+[ ${#targets[@]} -gt 0 ] || targets=(rdf new directory index index_upkeep codec csv_load rda_check captions
+                                    text_decode structure report)
 
 failed=0
 for t in "${targets[@]}"; do
