@@ -122,7 +122,7 @@ TEST(HeaderCounts, EveryRunOverACountBeyondTheFileEndsWithItsMessage) {
            {"PV150, input", input, pv150 + "03 ../RDF/ ./", 1, read_error},
            {"PV120, turnovers", turnovers, pv120 + "03 ../RDF/ OBRATY.RDA 0", 1, read_error},
            {"PV120 through the index", index, pv120 + "03 ../RDF/ OBRATY.X01 0", 1, reindex},
-           {"rda diff", structure, rda + "diff ../STRUK08.RDA ../STR21.RDA", 2, read_error},
+           {"rda diff", structure, rda + "diff ../STRUK08.RDA ../STR21.RDA", 1, read_error},
            {"rda doctor PV150", structure, rda + "doctor PV150 03 ../RDF/ ./", 1, read_error},
            {"rda doctor PV150, input", input, rda + "doctor PV150 03 ../RDF/ ./", 1, read_error},
            {"rda doctor PV120 through the index", index,
