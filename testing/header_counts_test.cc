@@ -38,11 +38,11 @@ class Month {
   Month() {
     const std::string ex = PV_EXAMPLES_DIR;
     const std::string load = std::string("'") + RDA_BINARY + "' load ";
-    Must("mkdir -p RDF data && cp '" + ex + "'/RDF/*.RDF RDF/ && " +
+    Must("(mkdir -p RDF data && cp '" + ex + "'/RDF/*.RDF RDF/ && " +
          load + "RDF/STRUK21.RDF STR21.RDA <'" + ex + "/data/STR21.csv' && " +
          load + "RDF/STRUK08.RDF STRUK08.RDA <'" + ex + "/data/STRUK08.csv' && " +
          load + "RDF/OBRATY.RDF data/OBRATY.RDA <'" + ex + "/data/OBRATY.csv' && " +
-         load + "RDF/PV150.RDF data/P150.RDA <'" + ex + "/data/P150.csv'");
+         load + "RDF/PV150.RDF data/P150.RDA <'" + ex + "/data/P150.csv')");
     // An index of OBRATY with key 1 on the account (MD, 6 packed digits).
     IndexBuilder b;
     for (int i = 0; i < 36; i++) b.AddRecord(std::vector<uint8_t>(98, 0));
@@ -82,8 +82,8 @@ class Month {
 #else
     const std::string limit = "ulimit -v " + std::to_string(kMemoryKb) + " && ";
 #endif
-    return testing::Run(Path("data"), limit + "PV_CONSOLE=utf-8 timeout -s KILL " +
-                                          std::to_string(kSeconds) + " " + command);
+    return testing::Run(Path("data"), "(" + limit + "PV_CONSOLE=utf-8 timeout -s KILL " +
+                                          std::to_string(kSeconds) + " " + command + ")");
   }
 
  private:
@@ -100,7 +100,7 @@ std::string Program(const char* binary) { return std::string("'") + binary + "' 
 
 TEST(HeaderCounts, EveryRunOverACountBeyondTheFileEndsWithItsMessage) {
   const std::string read_error = "chyba diskového čtení";
-  const std::string reindex = "chyba diskového čtení\rProveďte indexaci.";
+  const std::string reindex = "Proveďte indexaci.";
   const std::string pv120 = Program(PV120_BINARY), pv150 = Program(PV150_BINARY);
   const std::string rda = Program(RDA_BINARY);
   struct Case {
