@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time, starting from its seed corpus
-# and its kept crash inputs; fails on the first finding.
+# and its kept crash inputs; fails on the first finding. Every target runs
+# its code in memory (testing/mem_env.h) on inputs of a few kilobytes, so
+# memory is a finding well below what a machine has: more than 1 GB in all
+# (the sanitizers and the corpus take some 400 MB), or one allocation above
+# 256 MB.
 #
 #   fuzz/smoke.sh BUILD_DIR [SECONDS_PER_TARGET] [TARGET...]
 #
@@ -24,7 +28,7 @@ for t in "${targets[@]}"; do
   dict=()
   [ -f "$here/dict/$t.dict" ] && dict=(-dict="$here/dict/$t.dict")
   echo "== fuzz_$t for ${seconds}s"
-  if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 \
        -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" \
        "$work" "$here/corpus/$t" "$here/regressions/$t" \
        >"$build/fuzz-$t.log" 2>&1; then

@@ -359,7 +359,7 @@ class RecordFile {
   // (options_.write_behind until the group ends) and the appended records
   // held back there.
   bool block_io_ = false;
-  std::vector<uint8_t> read_block_;
+  BlockBytes read_block_;
   int64_t read_block_start_ = 0;
   size_t read_block_size_ = 0;
   WriteBehindGroup* write_behind_ = nullptr;

@@ -1,5 +1,7 @@
 #include "tools/common/raw_file.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "support/share.h"
@@ -31,7 +33,8 @@ bool RawFile::Read(uint64_t offset, void* buf, size_t n) {
     return error_ == kDosOk && got == n;
   }
   if (offset < cache_start_ || offset + n > cache_start_ + cache_.size()) {
-    cache_.resize(kCacheBytes);
+    // A piece of the file, never more than it holds from there.
+    cache_.resize(static_cast<size_t>(std::min<uint64_t>(kCacheBytes, size_ - offset)));
     size_t got = 0;
     error_ = GetEnv()->ReadAt(file_, offset, cache_.data(), cache_.size(), &got);
     cache_.resize(error_ == kDosOk ? got : 0);
