@@ -29,7 +29,7 @@ constexpr uint64_t kLongestLimitSeconds = 999999999;
 void TellIgnored(Env* env) {
   static const PStr kIgnored =
       KamenickyText("PV_WAIT není počet sekund: nepoužije se, na soubor se čeká bez omezení.");
-  const ConsoleForm form = ChooseConsoleForm(env, Env::Stream::kStderr);
+  const ConsoleForm form = ChooseConsoleForm(env);
   env->WriteStderr(ConsoleText(kIgnored, MessagePage::kKamenicky, PStr(), form) + "\n");
 }
 

@@ -112,7 +112,7 @@ std::string StructureHint(Env* env, std::string_view program, const PStr& path) 
   std::string name(data.view());
   const size_t cut = name.find_last_of("/\\");
   if (cut != std::string::npos) name.erase(0, cut + 1);
-  std::string parent(env->CurrentDir().view());
+  std::string parent = env->CurrentDir();
   const size_t last = parent.find_last_of('/');
   parent = last == std::string::npos ? ".." : last == 0 ? "/" : parent.substr(0, last);
   const std::string p(program);
