@@ -213,7 +213,7 @@ def check_target_table(t):
         p150_csv = f.read()
     # What each output gives in a regular file.
     outputs = {
-        "report": ([RDA, "statement", "P12A03.RDA"], None),
+        "report": ([RDA, "statement", "P12A03.RDA", "--format", "text"], None),
         "xlsx": ([RDA, "dump", "P150.RDA", "--def", "../RDF/PV150.RDF", "--format", "xlsx"],
                  None),
         "load": ([RDA, "load", "--plain", "../RDF/PV150.RDF"], p150_csv),
