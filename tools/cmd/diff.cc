@@ -284,18 +284,10 @@ struct FigureDifference {
   int64_t a = 0, b = 0;
 };
 
-// The statement a file holds by its name (P12A: 1, P12B: 2, P12C: 3), 1
-// when the name does not tell.
+// The statement a file holds by its name, 1 when the name does not tell.
 int StatementNumber(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1, 4);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (name == "P12A") return 1;
-  if (name == "P12B") return 2;
-  if (name == "P12C") return 3;
-  return 1;
+  const int statement = StatementOfName(path);
+  return statement != 0 ? statement : 1;
 }
 
 // The fields of cells in a file, found as text fields; false when one of

@@ -368,21 +368,6 @@ std::string FailureText(const ReportCheck& c, int decimals) {
 
 }  // namespace
 
-int StatementOfName(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string_view name =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (name.size() < 4) return 0;
-  std::string head(name.substr(0, 4));
-  for (char& c : head) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (head == "P12A") return 1;
-  if (head == "P12B") return 2;
-  if (head == "P12C") return 3;
-  return 0;
-}
-
 int RunStatement(const StatementOptions& options) {
   Captions captions(options.captions_form);
   std::string error;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tools/common/rda_args.h"
+#include "tools/common/rda_file.h"
 #include "tools/report/captions.h"
 #include "tools/report/report_layout.h"
 #include "tools/report/report_output.h"
@@ -53,10 +54,6 @@ struct StatementOptions : ReportOptions {
 // (nothing is then written under options.output), or with `check` after
 // the report when a check failed (each failure printed to standard error).
 int RunStatement(const StatementOptions& options);
-
-// The statement a file holds by its name: P12A, P12B, P12C (any letter
-// case, in any directory) give 1, 2, 3; 0 for any other name.
-int StatementOfName(const std::string& path);
 
 // `rda statement` on the command line.
 extern const char kStatementUsage[];

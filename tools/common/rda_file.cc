@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "codec/field_codec.h"
 #include "support/errors.h"
@@ -107,6 +108,21 @@ std::string StampText(uint32_t stamp) {
   std::snprintf(buf, sizeof buf, "%d.%d.%d %02u:%02u:%02u", static_cast<int>(days) + 1, month,
                 year, secs / 3600, secs / 60 % 60, secs % 60);
   return buf;
+}
+
+int StatementOfName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.size() < 4) return 0;
+  std::string head(name.substr(0, 4));
+  for (char& c : head) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (head == "P12A") return 1;
+  if (head == "P12B") return 2;
+  if (head == "P12C") return 3;
+  return 0;
 }
 
 }  // namespace pv

@@ -60,6 +60,10 @@ std::string OsErrorText(int code);
 // the empty text when the value cannot be one.
 std::string StampText(uint32_t stamp);
 
+// The statement a file holds by its name: P12A, P12B, P12C (any letter
+// case, in any directory) give 1, 2, 3; 0 for any other name.
+int StatementOfName(const std::string& path);
+
 }  // namespace pv
 
 #endif  // PV_TOOLS_COMMON_RDA_FILE_H_
