@@ -340,11 +340,6 @@ void WriteWorstCases(Rng& rng, const fs::path& root, int records) {
   file->Close();
 }
 
-void Fail(const PStr& message, MessagePage, const PStr&) {
-  std::fprintf(stderr, "pv_bench_gen: %s\n", message.str().c_str());
-  std::exit(1);
-}
-
 }  // namespace
 }  // namespace pv
 
@@ -357,7 +352,6 @@ int main(int argc, char** argv) {
                  "       pv_bench_gen --worst DIR RECORDS\n");
     return 2;
   }
-  SetErrorHook(Fail);
   if (worst) {
     const fs::path root = fs::absolute(argv[2]);
     Rng rng(20051);

@@ -91,13 +91,7 @@ class Out {
   int64_t records_ = 0;
 };
 
-void Fail(const PStr& message, MessagePage, const PStr&) {
-  std::fprintf(stderr, "pv_bench_limit: %s\n", message.str().c_str());
-  std::exit(1);
-}
-
 int Run() {
-  SetErrorHook(Fail);
   RangeList ranges;
   if (!LoadStructure("../DEF/STRUK08", "../STRUK08.RDA", &ranges, Options())) return 1;
   const RangeIndex index(ranges);

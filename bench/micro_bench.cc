@@ -49,17 +49,11 @@ Scratch& TheScratch() {
   return scratch;
 }
 
-std::unique_ptr<RecordFile> NewFile(const char* name, const Options& options = Options()) {
-  return RecordFile::CreateNew(PStr(TheScratch().Path("B.RDF")), PStr(TheScratch().Path(name)),
-                               options);
-}
-
-// Options of a file written behind in `group`.
-Options WrittenBehind(WriteBehindGroup* group) {
+std::unique_ptr<RecordFile> NewFile(const char* name, WriteBehindGroup* group = nullptr) {
   Options options;
-  options.block_io = true;
-  options.write_behind = group;
-  return options;
+  options.block_io = group != nullptr;
+  return RecordFile::CreateNew(PStr(TheScratch().Path("B.RDF")), PStr(TheScratch().Path(name)),
+                               options, group);
 }
 
 void BM_GetField(benchmark::State& state, const char* ident, const char* text) {
@@ -217,7 +211,7 @@ void BM_WriteRecord(benchmark::State& state) {
   for (auto _ : state) {
     if (written % 1000000 == 0) {
       if (f) f->Close();
-      f = NewFile("W", WrittenBehind(&group));
+      f = NewFile("W", &group);
     }
     f->WriteRecord();
     written++;
@@ -231,7 +225,7 @@ BENCHMARK(BM_WriteRecord);
 void BM_ReadRecord(benchmark::State& state) {
   {
     WriteBehindGroup group;
-    auto w = NewFile("R", WrittenBehind(&group));
+    auto w = NewFile("R", &group);
     for (int n = 0; n < 100000; n++) w->WriteRecord();
     w->Close();
   }
@@ -252,7 +246,6 @@ BENCHMARK(BM_ReadRecord);
 }  // namespace pv
 
 int main(int argc, char** argv) {
-  pv::SetErrorHook(pv::FatalExit);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

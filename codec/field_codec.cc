@@ -27,10 +27,6 @@ int Abs(int v) { return v < 0 ? -v : v; }
 // The first byte of word `index` (from 1) in a record image.
 int WordOffset(int index) { return 2 * (index - 1); }
 
-PStr& RejectedSlot() {
-  static PStr slot = PStr::WithCapacity(kRejectedCapacity);
-  return slot;
-}
 
 // Puts a "." before the last d characters of the zero-terminated text
 // (before the first character when it is shorter than d).
@@ -215,7 +211,12 @@ PStr PackedToText(const uint8_t* rec, const FieldDef& def) {
   return PStr(buf);
 }
 
-void RejectText(const PStr& t) { RejectedSlot() = t; }
+// Hands a refused number text to the caller that asked for it, cut to
+// kRejectedCapacity characters.
+void RejectText(const PStr& t, PStr* rejected) {
+  if (rejected == nullptr) return;
+  *rejected = PStr::WithCapacity(kRejectedCapacity, t.view());
+}
 
 // A plain number text: blanks, an optional "-" (when `minus` allows it),
 // then digits with at most one ".". For such a text, NormaliseNumber keeps
@@ -308,7 +309,7 @@ void StoreDecimalValue(uint8_t* rec, const FieldDef& def, int n, uint64_t value,
   StoreDecimalDigits(rec + 2 * (def.word_index - 1), n, value, negative);
 }
 
-int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
+int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* rejected) {
   uint64_t plain_value;
   bool negative;
   if (PlainNumberValue(text, def.Decimals(), 5, false, &plain_value, &negative)) {
@@ -318,7 +319,7 @@ int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text) {
   const PStr t = NormaliseNumber(text, 5, def.Decimals());
   int32_t value;
   if (!DecimalTextToInt(t.view(), &value)) {
-    RejectText(t);
+    RejectText(t, rejected);
     return kCodecRefused;
   }
   const uint16_t word = GetWord(rec, def.word_index);
@@ -402,14 +403,14 @@ void TextToDecimal(uint8_t* rec, const FieldDef& def, const PStr& text) {
   StoreDecimalWords(rec, def, digits, n, negative);
 }
 
-int TextToPacked(uint8_t* rec, const FieldDef& def, const PStr& text) {
+int TextToPacked(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* rejected) {
   int len = def.AbsLength();
   if (len > kMaxTextForm) len = kMaxTextForm;
   const PStr t = NormaliseNumber(text, len, def.Decimals());
   for (int k = 0; k < len; k++) {
     const uint8_t c = t[k];
     if (c < '0' || c > '9') {
-      RejectText(t);
+      RejectText(t, rejected);
       return kCodecRefused;
     }
     const Nibble at = PackedPlace(def.word_index, def.Place(), k);
@@ -581,11 +582,11 @@ PStr FieldToText(const uint8_t* rec, const FieldDef& def) {
   }
 }
 
-int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text) {
+int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* rejected) {
   switch (def.type) {
     case ftBitNumber:
     case ftListedNumber:
-      return TextToBitNumber(rec, def, text);
+      return TextToBitNumber(rec, def, text, rejected);
     case ftText:
       TextToTextField(rec, def, text);
       return kCodecOk;
@@ -599,7 +600,7 @@ int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text) {
       TextToDecimal(rec, def, text);
       return kCodecOk;
     case ftPackedDigits:
-      return TextToPacked(rec, def, text);
+      return TextToPacked(rec, def, text, rejected);
     case ftDate1830:
       TextToDate(rec, def, text, 1830);
       return kCodecOk;
@@ -690,8 +691,6 @@ bool PlainNumberToField(uint8_t* rec, const FieldDef& def, const PlainNumber& nu
   }
   return true;
 }
-
-const PStr& RejectedInput() { return RejectedSlot(); }
 
 PStr NormaliseNumber(const PStr& text, int n, int d) {
   PStr t(text.view());

@@ -5,7 +5,7 @@
 // and its text. A record is handled as its file image: word 1 is bytes 0
 // and 1, least significant byte first, so text bytes stand in their own
 // order. The conversions touch only the bytes of the field they are given
-// and the RejectedInput slot.
+// (and the refused text a caller asks for).
 
 #include <cstdint>
 
@@ -74,12 +74,13 @@ uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negati
 // Codec status values.
 constexpr int kCodecOk = 0;
 constexpr int kCodecNoStorage = 3;  // type has no storage form
-constexpr int kCodecRefused = 6;    // number text refused; see RejectedInput
+constexpr int kCodecRefused = 6;    // number text refused
 
 // Stores text into the field. Returns kCodecOk, kCodecNoStorage (nothing
-// changed) or kCodecRefused (RejectedInput holds the normalised text). The
-// field must fit the record (FieldFits).
-int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text);
+// changed) or kCodecRefused, when *rejected (if given) is set to the
+// refused text as normalised, at most 40 characters. The field must fit
+// the record (FieldFits).
+int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* rejected = nullptr);
 
 // TextToField(rec, def, PlainNumberText(number)) done straight from the
 // parts, for the fields that store such a text without the general
@@ -89,10 +90,6 @@ int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text);
 // changed nothing, for every other field and number. A stored number is
 // never refused.
 bool PlainNumberToField(uint8_t* rec, const FieldDef& def, const PlainNumber& number);
-
-// The last number text that TextToField refused (at most 40 characters),
-// shared by all files.
-const PStr& RejectedInput();
 
 // A number text brought to exactly n characters with d decimals, without
 // rounding.

@@ -176,10 +176,11 @@ TEST(TextToBitNumber, RefusesANonIntegerAndKeepsTheField) {
                                                    {"1a", "0001a"},
                                                    {"+", "0000+"}}) {
     Bytes rec = Words({0x0230});
-    EXPECT_EQ(TextToField(rec.data(), Def(ftListedNumber, 1, 4, 8), c.text),
+    PStr rejected;
+    EXPECT_EQ(TextToField(rec.data(), Def(ftListedNumber, 1, 4, 8), c.text, &rejected),
               kCodecRefused)
         << c.text;
-    EXPECT_EQ(RejectedInput(), c.rejected) << c.text;
+    EXPECT_EQ(rejected, c.rejected) << c.text;
     EXPECT_EQ(Hex(rec), Hex(Words({0x0230}))) << c.text;
   }
 }
@@ -422,18 +423,18 @@ TEST(PackedDigits, NegativeWidthBlanksLeadingZerosAndHighNibblesShowPastNine) {
 
 TEST(PackedDigits, RefusalKeepsTheDigitsWrittenBeforeIt) {
   Bytes rec = Words({0x9999});
-  EXPECT_EQ(TextToField(rec.data(), Def(ftPackedDigits, 1, 0, 4), "1 2"),
+  PStr rejected;
+  EXPECT_EQ(TextToField(rec.data(), Def(ftPackedDigits, 1, 0, 4), "1 2", &rejected),
             kCodecRefused);
-  EXPECT_EQ(RejectedInput(), "01 2");
+  EXPECT_EQ(rejected, "01 2");
   EXPECT_EQ(Hex(rec), Hex(Words({0x9910})));
 
-  // The slot keeps the first 40 characters of a long refused text.
+  // The refusal gives the first 40 characters of a long refused text.
   Bytes wide(40, 0);
   const std::string text = std::string(50, '1') + "x" + std::string(9, '2');
-  EXPECT_EQ(TextToField(wide.data(), Def(ftPackedDigits, 1, 0, 60),
-                        PStr(text)),
+  EXPECT_EQ(TextToField(wide.data(), Def(ftPackedDigits, 1, 0, 60), PStr(text), &rejected),
             kCodecRefused);
-  EXPECT_EQ(RejectedInput(), std::string(40, '1'));
+  EXPECT_EQ(rejected, std::string(40, '1'));
 }
 
 TEST(HiddenField, HasNoTextAndAnyStoreClearsItsFourWords) {

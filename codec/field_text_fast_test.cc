@@ -177,11 +177,12 @@ TEST(FastFieldText, StoredNumberTextsAsNormalised) {
     } else {
       const int bits = 1 + static_cast<int>(rng() % 16);
       const FieldDef f = Field(ftBitNumber, bits, d, static_cast<int>(rng() % (17 - bits)));
-      const int status = TextToField(fast.data(), f, text);
+      PStr rejected;
+      const int status = TextToField(fast.data(), f, text, &rejected);
       ASSERT_EQ(status, ReferenceTextToBitNumber(slow.data(), f, text)) << "'" << text.str() << "'";
       ASSERT_EQ(fast, slow) << "bit number, " << d << " decimals: '" << text.str() << "'";
       if (status != kCodecOk) {
-        ASSERT_EQ(RejectedInput(), NormaliseNumber(text, 5, d).view().substr(0, 40)) << text.str();
+        ASSERT_EQ(rejected, NormaliseNumber(text, 5, d).view().substr(0, 40)) << text.str();
       }
     }
   }

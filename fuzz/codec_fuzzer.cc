@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckOutside(def, image, rec);
   FieldToText(rec.data(), def);
   image = rec;
-  TextToField(rec.data(), def, before);
+  PStr rejected;
+  TextToField(rec.data(), def, before, &rejected);
   CheckOutside(def, image, rec);
-  RejectedInput();
   return 0;
 }

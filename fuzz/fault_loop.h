@@ -5,7 +5,7 @@
 // N-th file operation of one kind failing, for every N from 1 until the
 // run no longer reaches an N-th operation, once failing that operation
 // only and once failing it and every later one of its kind. Every run must
-// either end in failure with a message through the error hook, or
+// either end in failure with a message to the run's reporter, or
 // complete with the outputs of the run without faults; the inputs must
 // stay byte for byte as they were and no file may stay open.
 //
@@ -54,7 +54,10 @@ inline std::vector<std::string>& Messages() {
   static std::vector<std::string> messages;
   return messages;
 }
-inline void RecordMessage(const PStr& m, MessagePage, const PStr&) { Messages().emplace_back(m.view()); }
+// Keeps every message of a run in Messages().
+struct MessageRecorder : Reporter {
+  void Report(const Failure& failure) override { Messages().emplace_back(failure.message.view()); }
+};
 
 // A NEW output file without its creation time (header bytes 54 to 61),
 // which differs from run to run.
@@ -67,8 +70,9 @@ struct Program {
   std::string work;                  // the working directory of the run
   std::vector<std::string> inputs;   // files that must not change
   std::vector<std::string> outputs;  // files the run makes
-  // Runs the program in-process; true when it reports a complete run.
-  std::function<bool()> run;
+  // Runs the program in-process over the Env and reporter of `options`;
+  // true when it reports a complete run.
+  std::function<bool(const Options& options)> run;
 };
 
 struct Tally {
@@ -87,8 +91,12 @@ inline std::string RunOnce(const Program& program, FaultEnv& env,
   Messages().clear();
   const fs::path old_dir = fs::current_path();
   fs::current_path(program.work);
-  Env* old_env = SetEnv(&env);
-  *ok = program.run();
+  MessageRecorder recorder;
+  Options options;
+  options.env = &env;
+  options.reporter = &recorder;
+  Env* old_env = SetEnv(&env);  // what the program reads of the Env in force
+  *ok = program.run(options);
   SetEnv(old_env);
   fs::current_path(old_dir);
 
@@ -111,9 +119,6 @@ inline std::string RunOnce(const Program& program, FaultEnv& env,
 inline void RunFaultLoop(const char* title, const Program& program) {
   std::map<std::string, Bytes> inputs;
   for (const std::string& i : program.inputs) inputs[i] = testing::ReadFile(i);
-
-  ErrorHookFn old_hook = GetErrorHook();
-  SetErrorHook(RecordMessage);
 
   // The run without faults: its outputs and its operation counts.
   FaultEnv clean;
@@ -162,7 +167,6 @@ inline void RunFaultLoop(const char* title, const Program& program) {
   }
   std::printf("[ fault    ] %s in all: %d runs, %d faults injected, %d failed with a message, %d completed\n",
               title, total.runs, total.injected, total.failed, total.completed);
-  SetErrorHook(old_hook);
 }
 
 }  // namespace pv::fault_loop

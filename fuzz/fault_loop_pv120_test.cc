@@ -110,7 +110,12 @@ TEST(Pv120FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesThe
     const Pv120Arguments parsed = ParsePv120Arguments(static_cast<int>(argv.size()), argv.data());
     ASSERT_FALSE(parsed.refused);
     const RunSettings settings = parsed.settings;
-    p.run = [&settings] { return RunPV120(settings); };
+    p.run = [&settings](const Options& given) {
+      Options options = Pv120Options();
+      options.env = given.env;
+      options.reporter = given.reporter;
+      return RunPV120(settings, options);
+    };
     fault_loop::RunFaultLoop(r.title, p);
   }
 }

@@ -77,9 +77,9 @@ TEST(Pv150FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesThe
   p.inputs = {root.Sub("PV150.RDF"), root.Sub("STRUK08.RDF"), root.Sub("STRUK08.RDA"),
               work + "/P150.RDA"};
   p.outputs = {work + "/P15007.RDA", work + "/P150MD.RDA"};
-  p.run = [] {
+  p.run = [](const Options& options) {
     const char* const argv[] = {"PV150", "07", "../", "./"};
-    return RunPv150(ParsePv150Arguments(4, argv).settings) == 0;
+    return RunPv150(ParsePv150Arguments(4, argv, options.env).settings, options) == 0;
   };
   fault_loop::RunFaultLoop("PV150", p);
 }

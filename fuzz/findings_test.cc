@@ -21,24 +21,24 @@ namespace pv {
 namespace {
 
 std::vector<std::string> g_messages;
-void Record(const PStr& m, MessagePage, const PStr&) { g_messages.emplace_back(m.view()); }
+struct Recorder : Reporter {
+  void Report(const Failure& failure) override { g_messages.emplace_back(failure.message.view()); }
+};
 
-// The engine on a MemEnv with a recording error hook.
+// The engine on a MemEnv with a reporter that records.
 class OnMemEnv : public ::testing::Test {
  protected:
   void SetUp() override {
     g_messages.clear();
     old_env_ = SetEnv(&env_);
-    old_hook_ = GetErrorHook();
-    SetErrorHook(Record);
+    options_.env = &env_;
+    options_.reporter = &recorder_;
   }
-  void TearDown() override {
-    SetErrorHook(old_hook_);
-    SetEnv(old_env_);
-  }
+  void TearDown() override { SetEnv(old_env_); }
   MemEnv env_;
   Env* old_env_ = nullptr;
-  ErrorHookFn old_hook_ = nullptr;
+  Recorder recorder_;
+  Options options_;
 };
 
 TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
@@ -49,7 +49,7 @@ TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
     for (char mode : {'R', 'A', 'U'}) {
       env_.Put("F.RDA", whole.substr(0, cut));
       g_messages.clear();
-      std::unique_ptr<RecordFile> f = RecordFile::Open(mode, PStr("D.RDF"), PStr("F.RDA"));
+      std::unique_ptr<RecordFile> f = RecordFile::Open(mode, PStr("D.RDF"), PStr("F.RDA"), options_);
       EXPECT_EQ(f->ErrorCode(), kErrFileStructure) << mode;
       EXPECT_EQ(g_messages.size(), 1u) << mode;
       f->Close();
@@ -59,10 +59,10 @@ TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
     }
     // Making the file anew replaces the remains.
     env_.Put("F.RDA", whole.substr(0, cut));
-    std::unique_ptr<RecordFile> made = RecordFile::CreateNew(PStr("D.RDF"), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> made = RecordFile::CreateNew(PStr("D.RDF"), PStr("F.RDA"), options_);
     EXPECT_EQ(made->ErrorCode(), 0);
     made->Close();
-    std::unique_ptr<RecordFile> again = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> again = RecordFile::Open('R', PStr(""), PStr("F.RDA"), options_);
     EXPECT_EQ(again->ErrorCode(), 0);
     EXPECT_EQ(again->RecordCount(), 0);
   }
@@ -82,7 +82,7 @@ TEST_F(OnMemEnv, ADescriptorSizeBeyond16BitsIsJudgedAsKept) {
     file[106] = static_cast<char>(c.words & 0xFF);
     file[107] = static_cast<char>(c.words >> 8);
     env_.Put("F.RDA", file);
-    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"), options_);
     EXPECT_EQ(f->ErrorCode(), c.error) << std::hex << c.words;
   }
 }
@@ -100,7 +100,7 @@ TEST_F(OnMemEnv, DumpAndLoadKeepARecordOfOneEmptyField) {
   // The middle record's text bytes are all zero, as another program of the
   // suite may leave them: it reads as the empty text.
   env_.Put("D.RDF", "ONE.RDA\r\n5 10\r\nTEXT   2 1 0 8 0 8 0\r\n$\r\n");
-  std::unique_ptr<RecordFile> one = RecordFile::CreateNew(PStr("D.RDF"), PStr("ONE.RDA"));
+  std::unique_ptr<RecordFile> one = RecordFile::CreateNew(PStr("D.RDF"), PStr("ONE.RDA"), options_);
   for (const char* text : std::initializer_list<const char*>{"A", nullptr, "B"}) {
     std::fill(one->MutableBuffer(), one->MutableBuffer() + one->RecordLength(), 0);
     if (text != nullptr) one->PutField(PStr("TEXT"), PStr(text));
@@ -119,7 +119,7 @@ TEST_F(OnMemEnv, DumpAndLoadKeepARecordOfOneEmptyField) {
   env_.SetStdin(csv);
   load.path = "TWO.RDA";
   ASSERT_EQ(RunLoad(load), 0) << env_.stderr_text();
-  std::unique_ptr<RecordFile> two = RecordFile::Open('R', PStr(""), PStr("TWO.RDA"));
+  std::unique_ptr<RecordFile> two = RecordFile::Open('R', PStr(""), PStr("TWO.RDA"), options_);
   EXPECT_EQ(two->RecordCount(), 3);
 }
 

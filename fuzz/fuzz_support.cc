@@ -19,10 +19,13 @@ namespace {
 int g_reports = 0;
 PStr g_last;
 
-void Record(const PStr& message, MessagePage, const PStr&) {
-  ++g_reports;
-  g_last = message;
-}
+// Counts what reaches it and keeps the last message.
+struct Recorder : Reporter {
+  void Report(const Failure& failure) override {
+    ++g_reports;
+    g_last = failure.message;
+  }
+};
 
 // Texts of every kind a field may be given: numbers, dates, month-years,
 // texts, garbage.
@@ -37,10 +40,20 @@ MemEnv& World() {
   static MemEnv* env = [] {
     auto* e = new MemEnv;
     SetEnv(e);
-    SetErrorHook(Record);
     return e;
   }();
   return *env;
+}
+
+const Options& WorldOptions() {
+  static Recorder recorder;
+  static const Options options = [] {
+    Options o;
+    o.env = &World();
+    o.reporter = &recorder;
+    return o;
+  }();
+  return options;
 }
 
 void ResetWorld() {
@@ -95,7 +108,7 @@ void FillFields(RecordFile& file, int seed) {
 }
 
 void ReadBack(std::string_view definition, std::string_view path, int max_records) {
-  std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(definition), PStr(path));
+  std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(definition), PStr(path), WorldOptions());
   if (f->ErrorCode() == 0) ReadRecords(*f, max_records);
   f->Close();
 }
@@ -116,14 +129,14 @@ void ExerciseWithTool() {
 
 void ExerciseDataFile(bool backwards) {
   {
-    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"), WorldOptions());
     if (f->ErrorCode() != 0) return;  // the file is refused as a whole
     ReadRecords(*f, 40, backwards);
     f->Close();
   }
   {
     // A new file made from the definition the damaged file carries.
-    std::unique_ptr<RecordFile> g = RecordFile::CreateNew(PStr("F.RDA"), PStr("G.RDA"));
+    std::unique_ptr<RecordFile> g = RecordFile::CreateNew(PStr("F.RDA"), PStr("G.RDA"), WorldOptions());
     if (g->ErrorCode() == 0) {
       for (int seed = 0; seed < 3; seed++) {
         FillFields(*g, seed);
@@ -134,7 +147,7 @@ void ExerciseDataFile(bool backwards) {
     }
   }
   {
-    std::unique_ptr<RecordFile> u = RecordFile::Open('U', PStr(""), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> u = RecordFile::Open('U', PStr(""), PStr("F.RDA"), WorldOptions());
     if (u->ErrorCode() == 0 && u->RecordCount() > 0) {
       u->SeekRecord(u->RecordCount() - 1);
       u->ReadRecord();
@@ -144,7 +157,7 @@ void ExerciseDataFile(bool backwards) {
     u->Close();
   }
   {
-    std::unique_ptr<RecordFile> a = RecordFile::Open('A', PStr(""), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> a = RecordFile::Open('A', PStr(""), PStr("F.RDA"), WorldOptions());
     if (a->ErrorCode() == 0) {
       for (int seed = 0; seed < 2; seed++) {
         FillFields(*a, seed);

@@ -2,7 +2,7 @@
 #define PV_FUZZ_FUZZ_SUPPORT_H_
 
 // What the fuzz targets share: an in-memory world installed once per
-// process (the Env and an error hook that records and returns), and the
+// process (the Env and a reporter that records and returns), and the
 // ways a target drives an opened data file. Every loop here is bounded, so
 // that a damaged count cannot make one input run for long.
 
@@ -17,11 +17,14 @@
 
 namespace pv::fuzz {
 
-// The Env and error hook of the process; installed on first use.
+// The Env of the process; installed on first use.
 MemEnv& World();
+// Options over the world whose reporter counts and keeps the messages
+// (Reports, LastReport); every file a target opens is opened with them.
+const Options& WorldOptions();
 // Forgets every file of the world and the messages counted so far.
 void ResetWorld();
-// Messages that reached the error hook since the last ResetWorld.
+// Messages that reached the reporter since the last ResetWorld.
 int Reports();
 const PStr& LastReport();
 

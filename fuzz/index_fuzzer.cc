@@ -52,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The index on its own, as the navigation operations use it.
   {
-    std::unique_ptr<IndexFile> index = OpenIndex(PStr("F.X01"));
+    std::unique_ptr<IndexFile> index = OpenIndex(PStr("F.X01"), WorldOptions());
     if (index->status() == 0) Navigate(*index, kData);
   }
   // Through the engine: reading attaches the index only; appends and a
   // rewrite keep every key current.
   ReadBack("", "F.X01", 8);
   {
-    std::unique_ptr<RecordFile> a = RecordFile::Open('A', PStr(""), PStr("F.X02"));
+    std::unique_ptr<RecordFile> a = RecordFile::Open('A', PStr(""), PStr("F.X02"), WorldOptions());
     if (a->ErrorCode() == 0) {
       for (int seed = 0; seed < 3; seed++) {
         FillFields(*a, seed);
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     a->Close();
   }
   {
-    std::unique_ptr<RecordFile> u = RecordFile::Open('U', PStr(""), PStr("F.X01"));
+    std::unique_ptr<RecordFile> u = RecordFile::Open('U', PStr(""), PStr("F.X01"), WorldOptions());
     if (u->ErrorCode() == 0) {
       for (int32_t n : {1, 4}) {
         u->SeekRecord(n);

@@ -50,14 +50,14 @@ void PutKeys(RecordFile& f, uint8_t a, uint8_t b) {
 
 void Operate(uint8_t op, uint8_t a, uint8_t b) {
   if (op % 3 == 0) {
-    std::unique_ptr<RecordFile> f = RecordFile::Open('A', PStr(""), PStr("F.X01"));
+    std::unique_ptr<RecordFile> f = RecordFile::Open('A', PStr(""), PStr("F.X01"), WorldOptions());
     Check(f->ErrorCode() == 0);
     PutKeys(*f, a, b);
     f->PutField(PStr("DRUH"), PStr("1"));
     f->WriteRecord();
     f->Close();
   } else {
-    std::unique_ptr<RecordFile> f = RecordFile::Open('U', PStr(""), PStr("F.X02"));
+    std::unique_ptr<RecordFile> f = RecordFile::Open('U', PStr(""), PStr("F.X02"), WorldOptions());
     Check(f->ErrorCode() == 0 && f->RecordCount() > 0);
     f->SeekRecord(a % f->RecordCount());
     f->ReadRecord();
@@ -82,7 +82,7 @@ int32_t Le32(const std::string& b, int64_t at) {
 void CheckChains() {
   std::vector<std::vector<uint8_t>> records;
   {
-    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"), WorldOptions());
     Check(f->ErrorCode() == 0);
     for (int32_t n = 0; n < f->RecordCount(); n++) {
       f->SeekRecord(n);
@@ -90,7 +90,7 @@ void CheckChains() {
       records.emplace_back(f->Buffer(), f->Buffer() + f->RecordLength());
     }
   }
-  std::unique_ptr<IndexFile> index = OpenIndex(PStr("F.X01"));
+  std::unique_ptr<IndexFile> index = OpenIndex(PStr("F.X01"), WorldOptions());
   Check(index->status() == 0);
   std::string bytes;
   World().Get("F.X__", &bytes);

@@ -67,17 +67,22 @@ void Fill(RecordFile& f, int i) {
   for (const auto& p : puts) f.PutField(PStr(p.first), PStr(Utf8ToKamenicky(p.second)));
 }
 
-void Ignore(const PStr&, MessagePage, const PStr&) {}
+// Options over the Env in force whose reporter ignores everything (the
+// builders check their results by what they get).
+Options Quiet() {
+  static struct : Reporter {
+    void Report(const Failure&) override {}
+  } ignore;
+  Options options;
+  options.reporter = &ignore;
+  return options;
+}
 
-// Runs `body` on a MemEnv of its own with an error hook that ignores
-// everything (the builders check their results by what they get).
+// Runs `body` on a MemEnv of its own.
 template <typename Body>
 void OnOwnEnv(MemEnv* env, Body body) {
   Env* old_env = SetEnv(env);
-  ErrorHookFn old_hook = GetErrorHook();
-  SetErrorHook(Ignore);
   body();
-  SetErrorHook(old_hook);
   SetEnv(old_env);
 }
 
@@ -114,7 +119,7 @@ std::string MakeNewFile(const std::string& rdf, int records) {
   MemEnv env;
   env.Put("D.RDF", rdf);
   OnOwnEnv(&env, [&] {
-    std::unique_ptr<RecordFile> f = RecordFile::CreateNew(PStr("D.RDF"), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> f = RecordFile::CreateNew(PStr("D.RDF"), PStr("F.RDA"), Quiet());
     WriteRecords(*f, records);
   });
   return Take(env, "F.RDA");
@@ -124,7 +129,7 @@ std::string MakePlainFile(const std::string& rdf, int records) {
   MemEnv env;
   env.Put("D.RDF", rdf);
   OnOwnEnv(&env, [&] {
-    std::unique_ptr<RecordFile> f = RecordFile::Open('W', PStr("D.RDF"), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> f = RecordFile::Open('W', PStr("D.RDF"), PStr("F.RDA"), Quiet());
     WriteRecords(*f, records);
   });
   return Take(env, "F.RDA");
@@ -168,7 +173,7 @@ std::string MakeMonthFile(const std::string& rdf_name, const std::vector<Row>& r
   MemEnv env;
   for (const auto& [name, text] : MonthDefinitions()) env.Put(name, text);
   OnOwnEnv(&env, [&] {
-    std::unique_ptr<RecordFile> f = RecordFile::CreateNew(PStr(rdf_name), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> f = RecordFile::CreateNew(PStr(rdf_name), PStr("F.RDA"), Quiet());
     for (const Row& row : rows) {
       for (const auto& [ident, text] : row) f->PutField(PStr(ident), KamenickyText(text));
       f->WriteRecord();
@@ -217,7 +222,7 @@ std::vector<std::vector<uint8_t>> IndexRecords() {
   env.Put("F.RDA", IndexDataFile());
   std::vector<std::vector<uint8_t>> images;
   OnOwnEnv(&env, [&] {
-    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"));
+    std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(""), PStr("F.RDA"), Quiet());
     for (int32_t n = 0; n < f->RecordCount(); n++) {
       f->SeekRecord(n);
       f->ReadRecord();
@@ -271,13 +276,13 @@ std::string GrownIndex(const std::string& index) {
   env.Put("F.RDA", IndexDataFile());
   env.Put("F.X__", index);
   OnOwnEnv(&env, [&] {
-    std::unique_ptr<RecordFile> a = RecordFile::Open('A', PStr(""), PStr("F.X01"));
+    std::unique_ptr<RecordFile> a = RecordFile::Open('A', PStr(""), PStr("F.X01"), Quiet());
     for (int i = 0; i < 4; i++) {
       Fill(*a, 5 - i);
       a->WriteRecord();
     }
     a->Close();
-    std::unique_ptr<RecordFile> u = RecordFile::Open('U', PStr(""), PStr("F.X01"));
+    std::unique_ptr<RecordFile> u = RecordFile::Open('U', PStr(""), PStr("F.X01"), Quiet());
     u->SeekRecord(1);
     u->ReadRecord();
     u->PutField(PStr("TEXT"), PStr("ZZZ"));

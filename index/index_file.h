@@ -10,12 +10,12 @@
 // navigation operations; between them it is closed, so other processes may
 // use it.
 //
-// Failures while reading or writing an index file end the run through the
-// error hook with "<NAME>.X__: <error text>\rProveďte indexaci." (Kamenický,
+// Failures while reading or writing an index file go to the reporter of the
+// options (Options::reporter) with "<NAME>.X__: <error text>\rProveďte indexaci." (Kamenický,
 // not converted); an index whose counts, positions or chains make no sense
 // gives the same message with the text of code 13. An index file that
 // cannot be opened for an update gives "<path>:\r<error text>". When the
-// hook returns (tests), the operation stops where it failed.
+// reporter returns (the tool, tests), the operation stops where it failed.
 
 #include <cstdint>
 #include <memory>

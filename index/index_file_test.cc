@@ -22,7 +22,10 @@ namespace {
 using namespace index_fixture;
 
 std::vector<std::string> g_reports;
-void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.push_back(message.str()); }
+// Keeps what the index reports in g_reports.
+struct : Reporter {
+  void Report(const Failure& failure) override { g_reports.push_back(failure.message.str()); }
+} g_recorder;
 
 // The message of a failed access to the index file.
 std::string Reindex(int code) {
@@ -107,9 +110,7 @@ class IndexFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_reports.clear();
-    SetErrorHook(RecordReport);
   }
-  void TearDown() override { SetErrorHook(FatalExit); }
 
   const BuiltIndex& Make(const std::vector<Bytes>& records,
                          const std::vector<BuilderKey>& keys) {
@@ -123,7 +124,8 @@ class IndexFileTest : public ::testing::Test {
   void Write(const Bytes& f) { testing::WriteFile(index_path_, f); }
   Bytes File() { return testing::ReadFile(index_path_); }
   std::unique_ptr<IndexFile> Attach(const std::string& ext = "X01",
-                                    const Options& options = Options()) {
+                                    Options options = Options()) {
+    options.reporter = &g_recorder;
     return OpenIndex(PStr(dir_.Sub("OBRATY." + ext)), options);
   }
   // Attached over `env`, whose counts of calls then start again at 0.

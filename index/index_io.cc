@@ -6,6 +6,13 @@
 
 namespace pv {
 
+void IndexIo::Report(const PStr& message, const PStr& path) {
+  Failure failure;
+  failure.message = message;
+  failure.path = path;
+  ReportFailure(options_, failure);
+}
+
 void IndexIo::SetNames(const PStr& path, const PStr& file_name) {
   path_ = path;
   file_name_ = file_name;
@@ -23,7 +30,7 @@ void IndexIo::ReportOpenFailure(int code) {
   message.Append(":");
   message += '\r';
   message += ErrorText(code);
-  CallErrorHook(message, MessagePage::kKamenicky, path_);
+  Report(message, path_);
 }
 
 void IndexIo::Close() {
@@ -41,7 +48,7 @@ void IndexIo::Fail(int code) {
   message += ErrorText(code);
   message += '\r';
   message += kReindex;
-  CallErrorHook(message, MessagePage::kKamenicky, file_name_);
+  Report(message, file_name_);
 }
 
 bool IndexIo::Position(int64_t pos) {

@@ -3,10 +3,10 @@
 
 // Positioned access to one index file. A failed positioning, read (a read
 // that delivers fewer bytes than asked included) or write is reported
-// through the error hook as
+// to the reporter of the options as
 //   "<NAME>.X__: <error text>\rProveďte indexaci."
 // (Kamenický, not converted), and from then on every access does nothing
-// and fails, so that an operation whose hook returned stops cleanly. The
+// and fails, so that an operation whose reporter returned stops cleanly. The
 // same message with the code of bad data (13) reports an index whose
 // counts, positions or chains make no sense.
 
@@ -35,10 +35,12 @@ class IndexIo {
   void SetNames(const PStr& path, const PStr& file_name);
   const PStr& path() const { return path_; }
 
-  // The Env and the sharing (Options::open_setting) of the opens.
+  // The Env, the sharing (Options::open_setting) of the opens and the
+  // reporter of failures.
   void SetOptions(const Options& options) {
     env_ = options.env;
     share_ = (options.open_setting >> 4) & 7;
+    options_ = options;
   }
   // Opens the file in the sharing mode of the options, retrying every 100 ms
   // while another process holds it (sharing violation). Returns 0 or the
@@ -63,11 +65,14 @@ class IndexIo {
   bool failed() const { return failed_; }
 
  private:
+  // Hands a Kamenický message that begins with `path` to the reporter.
+  void Report(const PStr& message, const PStr& path);
   void Fail(int code);
   bool Position(int64_t pos);
 
   Env* env_ = GetEnv();
   int share_ = 0;
+  Options options_;
   PStr path_;
   PStr file_name_;
   FileId file_ = kNoFile;

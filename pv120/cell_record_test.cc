@@ -157,14 +157,15 @@ struct Written {
 template <typename Sink>
 Written WriteLines(const std::string& definition, const std::string& data,
                    const std::vector<StructureLine>& lines, bool blocks, int fail_write) {
-  recfile_testing::HookRecorder hook;
+  recfile_testing::ReportRecorder hook;
   FaultEnv env;
   WriteBehindGroup group;
   Options options;
   options.env = &env;
   options.block_io = blocks;
-  options.write_behind = &group;
-  std::unique_ptr<RecordFile> file = RecordFile::CreateNew(PStr(definition), PStr(data), options);
+  options.reporter = &hook;
+  std::unique_ptr<RecordFile> file =
+      RecordFile::CreateNew(PStr(definition), PStr(data), options, &group);
   if (fail_write > 0) {
     env.FailNth(FaultEnv::kWrite, env.Calls(FaultEnv::kWrite) + fail_write, kDosDiskFull);
   }

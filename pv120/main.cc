@@ -13,9 +13,22 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   if (pv::AnswerInfoRequest(argc, argv, "PV120", pv::Pv120HelpText(), &exit_code)) return exit_code;
 
-  pv::InstallFatalExit(pv::ReadConsoleSettings(pv::GetEnv()));
+  // The first failure of the run ends it, shown in the console form read
+  // once here.
+  pv::Env* env = pv::GetEnv();
+  pv::ExitReporter reporter(env, pv::ReadConsoleSettings(env));
+  pv::Options options = pv::Pv120Options();
+  options.env = env;
+  options.reporter = &reporter;
 
   const pv::Pv120Arguments args = pv::ParsePv120Arguments(argc, argv);
-  if (args.refused) pv::FatalExit(args.error, args.error_page, args.error_subject);
-  return pv::RunPV120(args.settings) ? 0 : 1;
+  if (args.refused) {
+    pv::Failure failure;
+    failure.message = args.error;
+    failure.page = args.error_page;
+    failure.path = args.error_subject;
+    reporter.Report(failure);
+    return 1;
+  }
+  return pv::RunPV120(args.settings, options) ? 0 : 1;
 }

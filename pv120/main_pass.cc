@@ -30,12 +30,11 @@ bool RunPV120(const RunSettings& settings, const Options& options) {
   const PStr turnover_path = TurnoverDataPath(settings, options);
   const uint8_t type = settings.statement_type;
 
-  // Every file of the run knows its write-behind group: the statement
-  // files write behind in it, and an error about any file writes what
-  // they hold first.
+  // The turnover and statement files know the run's write-behind group:
+  // the statement files write behind in it, and an error about any of
+  // them writes what they hold first.
   WriteBehindGroup write_behind;
-  Options run = options;
-  run.write_behind = &write_behind;
+  const Options& run = options;
   Options blocks = run;
   blocks.block_io = true;
 
@@ -46,7 +45,8 @@ bool RunPV120(const RunSettings& settings, const Options& options) {
   // Every input is open before any statement file is emptied: a run that
   // cannot read its inputs leaves last month's statements as they were.
   std::unique_ptr<RecordFile> turnover =
-      RecordFile::Open('R', DefinitionPath(settings, "OBRATY"), turnover_path, blocks);
+      RecordFile::Open('R', DefinitionPath(settings, "OBRATY"), turnover_path, blocks,
+                       &write_behind);
   if (turnover->ErrorCode() != 0) return false;
 
   // The statement files, named after their statement and the month.
@@ -60,7 +60,10 @@ bool RunPV120(const RunSettings& settings, const Options& options) {
   }
   const PStr clash = StatementOverInput(settings, options);
   if (!clash.empty()) {
-    CallErrorHook(StatementIsInputMessage(clash), MessagePage::kKamenicky, clash);
+    Failure failure;
+    failure.message = StatementIsInputMessage(clash);
+    failure.path = clash;
+    ReportFailure(options, failure);
     return false;
   }
 
@@ -69,7 +72,8 @@ bool RunPV120(const RunSettings& settings, const Options& options) {
   std::unique_ptr<RecordFile> statements[3];
   for (int i = 0; i < 3; i++) {
     if (!selected[i]) continue;
-    statements[i] = RecordFile::PrepareNew(DefinitionPath(settings, "PV120"), paths[i], blocks);
+    statements[i] = RecordFile::PrepareNew(DefinitionPath(settings, "PV120"), paths[i], blocks,
+                                           &write_behind);
     if (statements[i]->ErrorCode() != 0) return false;
   }
 

@@ -12,18 +12,19 @@
 
 namespace pv {
 
-// Does the run. Returns true after a complete run. Every failure is
-// reported through the error hook (FatalExit in the program, which does not
-// return); when a hook returns, the run stops and the result is false.
+// Does the run. Returns true after a complete run. Every failure goes to the
+// reporter of `options` (the program's ends the process); when the reporter
+// returns, the run stops and the result is false.
 //
 // Every input (definitions, structure, turnover file, index) is opened
 // before any statement file is created: a run refused for an input leaves
 // every existing statement file as it was. A statement file that would be
 // the turnover file, the structure file or another statement file of the
 // run (the same file of the file system, whatever its name) is reported
-// through the error hook before any statement file is created.
+// before any statement file is created.
 // `options` are those every file of the run is opened with (the run adds
-// its write-behind group and block I/O).
+// block I/O, and opens its turnover and statement files in its
+// write-behind group).
 bool RunPV120(const RunSettings& settings, const Options& options = Pv120Options());
 
 }  // namespace pv

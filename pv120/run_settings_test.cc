@@ -17,23 +17,15 @@ struct Parsed {
   RunSettings s;
   PStr error;
   MessagePage page;
-  std::vector<std::string> reports;  // what reached the error hook
 };
 
-std::vector<std::string> g_reports;
-void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.push_back(message.str()); }
 
-// Parses the arguments after the program name, with a hook that keeps
-// whatever reaches it instead of ending the test.
+// Parses the arguments after the program name.
 Parsed Parse(const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"PV120"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  g_reports.clear();
-  const ErrorHookFn old_hook = GetErrorHook();
-  SetErrorHook(RecordReport);
   const Pv120Arguments parsed = ParsePv120Arguments(static_cast<int>(argv.size()), argv.data());
-  SetErrorHook(old_hook);
-  return {!parsed.refused, parsed.settings, parsed.error, parsed.error_page, g_reports};
+  return {!parsed.refused, parsed.settings, parsed.error, parsed.error_page};
 }
 
 TEST(ParsePv120Arguments, RefusesANameThatWouldBeCutToFit) {
@@ -60,7 +52,6 @@ TEST(ParsePv120Arguments, RefusesANameThatWouldBeCutToFit) {
     if (c.refused.empty()) continue;
     PStr subject;
     EXPECT_EQ(p.error.str(), NameTooLongMessage(c.refused, &subject).str()) << c.refused;
-    EXPECT_TRUE(p.reports.empty());
   }
 }
 
@@ -78,7 +69,6 @@ TEST(ParsePv120Arguments, RefusesFewerThanFourArgumentsWithTheUsageAndReportsNot
     EXPECT_EQ(p.error.str(), c.ok ? std::string() : Pv120UsageText().str()) << c.args.size() << " arguments";
     EXPECT_EQ(p.page, MessagePage::kKamenicky) << c.args.size() << " arguments";
     // Parsing shows nothing and ends nothing: main does that.
-    EXPECT_TRUE(p.reports.empty()) << c.args.size() << " arguments";
   }
 }
 

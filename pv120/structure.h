@@ -45,8 +45,8 @@ inline constexpr const char* kStructureFields[7] = {"SUAU1",  "SUAU2", "TYPVYP",
 PStr StructurePath(const RunSettings& settings);
 
 // Reads every live record of the structure file into `list` (emptied
-// first) and closes the file. Engine errors go to the error hook; when the
-// hook returns, the function returns false.
+// first) and closes the file. Engine errors go to the reporter of
+// `options`; when it returns, the function returns false.
 bool LoadStatementStructure(const RunSettings& settings, StructureList* list,
                             const Options& options = Pv120Options());
 

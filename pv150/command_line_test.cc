@@ -13,19 +13,15 @@
 namespace pv {
 namespace {
 
-std::vector<std::string> g_reports;
-void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.push_back(message.str()); }
 
 struct Parsed {
   bool ok;
   CommandLine cl;
   std::string error;
   MessagePage page;
-  std::vector<std::string> reports;  // what reached the error hook
 };
 
-// Parses the arguments after the program name, with a hook that keeps
-// whatever reaches it instead of ending the test.
+// Parses the arguments after the program name.
 // The working directory of the runs parsed here.
 class WorkingDirEnv : public FaultEnv {
  public:
@@ -35,15 +31,11 @@ class WorkingDirEnv : public FaultEnv {
 
 Parsed Parse(std::vector<const char*> args, const std::string& working_dir = "/M") {
   args.insert(args.begin(), "PV150");
-  g_reports.clear();
-  const ErrorHookFn old_hook = GetErrorHook();
-  SetErrorHook(RecordReport);
   WorkingDirEnv env;
   env.dir = working_dir;
   const Pv150Arguments parsed =
       ParsePv150Arguments(static_cast<int>(args.size()), args.data(), &env);
-  SetErrorHook(old_hook);
-  return {!parsed.refused, parsed.settings, parsed.error.str(), parsed.error_page, g_reports};
+  return {!parsed.refused, parsed.settings, parsed.error.str(), parsed.error_page};
 }
 
 TEST(CommandLine, FormsTheFileNamesFromMonthAndPrefixes) {
@@ -67,7 +59,6 @@ TEST(CommandLine, FormsTheFileNamesFromMonthAndPrefixes) {
     EXPECT_EQ(StructureName(p.cl), c.structure) << line;
     EXPECT_EQ(LineOutputPath(p.cl), c.line_output) << line;
     EXPECT_EQ(p.error, "") << line;
-    EXPECT_TRUE(p.reports.empty()) << line;
   }
   Parsed p = Parse({"01", "D:\\DEF\\", "C:\\DATA\\"});
   EXPECT_EQ(DefinitionPath(p.cl, "PV150"), "D:\\DEF\\PV150");
@@ -98,7 +89,6 @@ TEST(CommandLine, RefusesShortLinesAndMonthsThatNameAnotherFileAndReportsNothing
     EXPECT_EQ(p.error, c.report) << c.args.size() << " arguments";
     EXPECT_EQ(p.page, MessagePage::kKamenicky) << c.args.size() << " arguments";
     // Parsing shows nothing and ends nothing: main does that.
-    EXPECT_TRUE(p.reports.empty()) << c.args.size() << " arguments";
   }
 }
 
@@ -126,7 +116,6 @@ TEST(CommandLine, RefusesANameThatWouldBeCutToFit) {
     if (c.refused.empty()) continue;
     PStr subject;
     EXPECT_EQ(p.error, NameTooLongMessage(c.refused, &subject).str()) << c.refused;
-    EXPECT_TRUE(p.reports.empty());
   }
 }
 

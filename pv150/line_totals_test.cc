@@ -116,7 +116,7 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
         RdfField("KD", 4, 12, 200, 4, 17)},
        19},
   };
-  recfile_testing::HookRecorder hook;
+  recfile_testing::ReportRecorder hook;
   for (const Layout& layout : layouts) {
     testing::TempDir dir;
     std::vector<std::string> lines = {"P150.RDA", std::to_string(layout.words) + " 80"};
@@ -125,8 +125,8 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
     testing::WriteFile(dir.Sub("D.RDF"), testing::RdfText(lines));
     std::filesystem::create_directories(dir.Sub("fast"));
     std::filesystem::create_directories(dir.Sub("slow"));
-    auto fast = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("fast/OUT")));
-    auto slow = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("slow/OUT")));
+    auto fast = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("fast/OUT")), hook.options());
+    auto slow = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("slow/OUT")), hook.options());
     ASSERT_EQ(fast->ErrorCode(), 0) << layout.what;
     OutputFile out(fast.get());
     EXPECT_EQ(out.keys_stay, layout.what == std::string("apart")) << layout.what;

@@ -13,9 +13,22 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   if (pv::AnswerInfoRequest(argc, argv, "PV150", pv::Pv150HelpText(), &exit_code)) return exit_code;
 
-  pv::InstallFatalExit(pv::ReadConsoleSettings(pv::GetEnv()));
+  // The first failure of the run ends it, shown in the console form read
+  // once here.
+  pv::Env* env = pv::GetEnv();
+  pv::ExitReporter reporter(env, pv::ReadConsoleSettings(env));
+  pv::Options options;
+  options.env = env;
+  options.reporter = &reporter;
 
-  const pv::Pv150Arguments args = pv::ParsePv150Arguments(argc, argv);
-  if (args.refused) pv::FatalExit(args.error, args.error_page, args.error_subject);
-  return pv::RunPv150(args.settings);
+  const pv::Pv150Arguments args = pv::ParsePv150Arguments(argc, argv, env);
+  if (args.refused) {
+    pv::Failure failure;
+    failure.message = args.error;
+    failure.page = args.error_page;
+    failure.path = args.error_subject;
+    reporter.Report(failure);
+    return 1;
+  }
+  return pv::RunPv150(args.settings, options);
 }

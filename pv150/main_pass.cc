@@ -39,12 +39,11 @@ PStr OutputIsInputMessage(const PStr& path) {
 }
 
 int RunPv150(const CommandLine& cl, const Options& options) {
-  // Every file of the run knows its write-behind group: the outputs write
-  // behind in it, the input is read ahead in blocks, and an error about
-  // any file writes what the outputs hold first.
+  // The input and outputs know the run's write-behind group: the outputs
+  // write behind in it, the input is read ahead in blocks, and an error
+  // about any of them writes what the outputs hold first.
   WriteBehindGroup write_behind;
-  Options run = options;
-  run.write_behind = &write_behind;
+  const Options& run = options;
   Options blocks = run;
   blocks.block_io = true;
 
@@ -57,7 +56,7 @@ int RunPv150(const CommandLine& cl, const Options& options) {
 
   const RangeIndex range_index(ranges);
   const PStr definition = DefinitionPath(cl, "PV150");
-  std::unique_ptr<RecordFile> input = RecordFile::Open('R', definition, InputPath(cl), blocks);
+  std::unique_ptr<RecordFile> input = RecordFile::Open('R', definition, InputPath(cl), blocks, &write_behind);
   if (input->ErrorCode() != 0) return 1;
   // Both outputs are emptied only when every input is open and both
   // definitions are found: a refused run leaves last month's outputs as
@@ -65,13 +64,16 @@ int RunPv150(const CommandLine& cl, const Options& options) {
   // emptied under the run.
   const PStr clash = OutputOverInput(cl, options);
   if (!clash.empty()) {
-    CallErrorHook(OutputIsInputMessage(clash), MessagePage::kKamenicky, clash);
+    Failure failure;
+    failure.message = OutputIsInputMessage(clash);
+    failure.path = clash;
+    ReportFailure(options, failure);
     return 1;
   }
-  std::unique_ptr<RecordFile> lines = RecordFile::PrepareNew(definition, LineOutputPath(cl), blocks);
+  std::unique_ptr<RecordFile> lines = RecordFile::PrepareNew(definition, LineOutputPath(cl), blocks, &write_behind);
   if (lines->ErrorCode() != 0) return 1;
   std::unique_ptr<RecordFile> unmatched =
-      RecordFile::PrepareNew(definition, UnmatchedPath(cl), blocks);
+      RecordFile::PrepareNew(definition, UnmatchedPath(cl), blocks, &write_behind);
   if (unmatched->ErrorCode() != 0) return 1;
   if (!lines->MakeNew() || !unmatched->MakeNew()) return 1;
   OutputFile line_output(lines.get());

@@ -12,10 +12,11 @@
 
 namespace pv {
 
-// Expects the error hook to be in place (FatalExit in the program). Returns 0 after a complete run; every failure is reported
-// through the error hook, and when the hook returns the run stops with 1.
+// Does the run. Returns 0 after a complete run; every failure goes to the
+// reporter of `options` (the program's ends the process), and when the
+// reporter returns the run stops with 1.
 // `options` are those every file of the run is opened with (the run adds
-// its write-behind group and block I/O).
+// block I/O, and opens its input and outputs in its write-behind group).
 int RunPv150(const CommandLine& cl, const Options& options = Options());
 
 // The first output of the run (with ".RDA") that is its input, its

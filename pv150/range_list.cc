@@ -9,13 +9,6 @@
 
 namespace pv {
 
-bool ReadPostings(const PStr& text15, RangeEntry* entry) {
-  const PStr message = RefusePostings(text15, entry);
-  if (message.empty()) return true;
-  CallErrorHook(message, MessagePage::kKamenicky);
-  return false;
-}
-
 PStr RefusePostings(const PStr& text15, RangeEntry* entry) {
   PStr t = PStr::WithCapacity(15);
   t = text15;
@@ -71,12 +64,16 @@ bool LoadStructure(const PStr& definition_path, const PStr& data_path, RangeList
     PStr text15 = file->GetField(text15_field);
     if (file->ErrorCode() != 0) return false;
     entry.record = records.number();
+    PStr message = RefusePostings(text15, &entry);
+    if (message.empty()) continue;
     if (refused == nullptr) {
-      if (!ReadPostings(text15, &entry)) return false;
-    } else if (PStr message = RefusePostings(text15, &entry); !message.empty()) {
-      refused->push_back({entry.record, message});
-      list->entries.pop_back();
+      Failure failure;
+      failure.message = message;
+      ReportFailure(options, failure);
+      return false;
     }
+    refused->push_back({entry.record, message});
+    list->entries.pop_back();
   }
   if (records.failed()) return false;
   file->Close();

@@ -44,14 +44,12 @@ struct RangeList {
 inline constexpr const char* kRangeFields[3] = {"SUAU1", "SUAU2", "TEXT15"};
 
 // Reads the four postings of a TEXT15 text into `entry`. Blanks count as
-// "0", and so do the characters missing from a text shorter than 12. A sign
-// other than "0".."4" is reported as " STRUK08: znak napoctu = " + sign, a
-// line of 92 or more, or a line of 0 with a sign other than "0", as
-// " STRUK08: radek = " + the line in 3 places, through the error hook, in
-// posting order; returns false after a report.
-bool ReadPostings(const PStr& text15, RangeEntry* entry);
-// The same without the report: the message (Kamenický), or the empty text
-// when every posting is taken.
+// "0", and so do the characters missing from a text shorter than 12.
+// Returns the empty text when every posting is taken, else the message
+// (Kamenický) of the first refused one in posting order: a sign other than
+// "0".."4" as " STRUK08: znak napoctu = " + sign, a line of 92 or more, or
+// a line of 0 with a sign other than "0", as " STRUK08: radek = " + the
+// line in 3 places.
 PStr RefusePostings(const PStr& text15, RangeEntry* entry);
 
 // The structure file's data path: the current directory, "\", "..\",
@@ -65,7 +63,8 @@ struct RefusedRange {
 };
 
 // Loads the live records of the structure file into `list`. Engine errors
-// and structure errors go to the error hook; returns false after one.
+// and refused postings go to the reporter of `options`; returns false
+// after one.
 // With `refused`, a record whose postings are refused is listed there
 // instead of being reported, and the load goes on without it.
 bool LoadStructure(const PStr& definition_path, const PStr& data_path,

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/errors.h"
 
 namespace pv {
 namespace {
-
-std::vector<std::string> g_reports;
-void RecordReport(const PStr& message, MessagePage, const PStr&) { g_reports.push_back(message.str()); }
 
 std::string Show(const RangeEntry& e) {
   std::string s;
@@ -19,7 +15,7 @@ std::string Show(const RangeEntry& e) {
   return s;
 }
 
-TEST(ReadPostings, TakesLineDigitsAndSignFromEachThreeCharacters) {
+TEST(RefusePostings, TakesLineDigitsAndSignFromEachThreeCharacters) {
   struct Case {
     const char *text15, *postings;
   };
@@ -32,18 +28,13 @@ TEST(ReadPostings, TakesLineDigitsAndSignFromEachThreeCharacters) {
            {"0511", "(5,1)(10,0)(0,0)(0,0)"},   // missing characters read as "0"
            {"", "(0,0)(0,0)(0,0)(0,0)"},
        }) {
-    g_reports.clear();
-    SetErrorHook(RecordReport);
     RangeEntry e;
-    bool ok = ReadPostings(c.text15, &e);
-    SetErrorHook(FatalExit);
-    EXPECT_TRUE(ok) << c.text15;
-    EXPECT_TRUE(g_reports.empty()) << c.text15;
+    EXPECT_EQ(RefusePostings(c.text15, &e), "") << c.text15;
     EXPECT_EQ(Show(e), c.postings) << c.text15;
   }
 }
 
-TEST(ReadPostings, RefusesSignsAbove4AndLinesOutside1To91) {
+TEST(RefusePostings, RefusesSignsAbove4AndLinesOutside1To91) {
   struct Case {
     const char *text15, *report;
   };
@@ -57,13 +48,8 @@ TEST(ReadPostings, RefusesSignsAbove4AndLinesOutside1To91) {
            {"011001", " STRUK08: radek =   0"},    // line 0 would post nowhere
            {"011017951", " STRUK08: znak napoctu = 7"},  // postings in order
        }) {
-    g_reports.clear();
-    SetErrorHook(RecordReport);
     RangeEntry e;
-    bool ok = ReadPostings(c.text15, &e);
-    SetErrorHook(FatalExit);
-    EXPECT_FALSE(ok) << c.text15;
-    EXPECT_EQ(g_reports, std::vector<std::string>{c.report}) << c.text15;
+    EXPECT_EQ(RefusePostings(c.text15, &e), c.report) << c.text15;
   }
 }
 

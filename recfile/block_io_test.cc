@@ -21,7 +21,7 @@ namespace pv {
 namespace {
 
 using recfile_testing::EnvScope;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using recfile_testing::WriteDefinition;
 using testing::Bytes;
 using testing::ReadFile;
@@ -38,10 +38,9 @@ void WriteRecords(const std::string& def, const std::string& data, bool plain, b
                   int count) {
   WriteBehindGroup group;
   Options options;
-  options.write_behind = &group;
   options.block_io = blocks;
-  auto f = plain ? RecordFile::Open('W', PStr(def), PStr(data), options)
-                 : RecordFile::CreateNew(PStr(def), PStr(data), options);
+  auto f = plain ? RecordFile::Open('W', PStr(def), PStr(data), options, &group)
+                 : RecordFile::CreateNew(PStr(def), PStr(data), options, &group);
   ASSERT_EQ(f->ErrorCode(), 0);
   for (int n = 0; n < count; n++) {
     f->PutField("A", IntToText(n % 65536, 0));
@@ -52,7 +51,7 @@ void WriteRecords(const std::string& def, const std::string& data, bool plain, b
 }
 
 TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   // The same name in two directories: a NEW header holds the name.
@@ -68,8 +67,8 @@ TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
       EXPECT_EQ(WithoutStamp(ReadFile(block_path)),
                 WithoutStamp(ReadFile(one_path)))
           << (plain ? "plain, " : "NEW, ") << count << " records";
-      auto one = RecordFile::Open('R', PStr(def), PStr(one_path));
-      auto block = RecordFile::Open('R', PStr(def), PStr(block_path));
+      auto one = RecordFile::Open('R', PStr(def), PStr(one_path), hook.options());
+      auto block = RecordFile::Open('R', PStr(def), PStr(block_path), hook.options());
       block->SetBlockIo(true);
       ASSERT_EQ(block->RecordCount(), count);
       // In order, then jumping back and forth.
@@ -102,41 +101,39 @@ TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
   EXPECT_EQ(hook.messages().size(), 2u * 2 * 3);
 }
 
-// The size of the file named here, taken by the hook when it is called.
-std::string g_watched;
-uintmax_t g_size_at_hook = 0;
-void MeasureAtHook(const PStr&, MessagePage, const PStr&) { g_size_at_hook = std::filesystem::file_size(g_watched); }
+// Takes the size of the file named here when a failure is reported.
+struct MeasureAtReport : Reporter {
+  std::string watched;
+  uintmax_t size = 0;
+  void Report(const Failure&) override { size = std::filesystem::file_size(watched); }
+};
 
 TEST(BlockIo, HeldBackRecordsAreOnDiskWhenAnErrorIsReported) {
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   WriteBehindGroup group;
+  MeasureAtReport measure;
   Options run;
-  run.write_behind = &group;
+  run.reporter = &measure;
   Options blocks = run;
   blocks.block_io = true;
-  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")), blocks);
+  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")), blocks, &group);
   // Another file of the run, holding nothing back: its report writes the
   // group's records too.
-  auto other = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OTHER")), run);
+  auto other = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OTHER")), run, &group);
   const uintmax_t start = std::filesystem::file_size(dir.Sub("OUT.RDA"));
   for (int n = 0; n < 10; n++) {
     out->PutField("A", IntToText(n, 0));
     out->WriteRecord();
   }
   EXPECT_EQ(std::filesystem::file_size(dir.Sub("OUT.RDA")), start);  // held back
-  g_watched = dir.Sub("OUT.RDA");
-  const ErrorHookFn old = GetErrorHook();
-  SetErrorHook(MeasureAtHook);
+  measure.watched = dir.Sub("OUT.RDA");
   other->GetField("NOFIELD");  // error 4 in another file
-  SetErrorHook(old);
-  EXPECT_EQ(g_size_at_hook, start + 10 * 6);
+  EXPECT_EQ(measure.size, start + 10 * 6);
   // A program's own message, about any file of the run.
   out->WriteRecord();
-  SetErrorHook(MeasureAtHook);
   other->ReportOwnError("own");
-  SetErrorHook(old);
-  EXPECT_EQ(g_size_at_hook, start + 11 * 6);
+  EXPECT_EQ(measure.size, start + 11 * 6);
   // The destructor of a file that was not closed writes its records too.
   out->WriteRecord();
   out.reset();
@@ -154,16 +151,15 @@ TEST(BlockIo, AFailedBlockIsReportedAsTheFirstRecordThatDidNotFit) {
     Bytes file;
   };
   auto run = [](bool blocks, size_t room) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     const std::string def = WriteDefinition(dir);
     FaultEnv env;
     EnvScope scope(&env);
     WriteBehindGroup group;
     Options options;
-    options.write_behind = &group;
     options.block_io = blocks;
-    auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")), options);
+    auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")), hook.options(options), &group);
     const int writes = env.Calls(FaultEnv::kWrite);
     const size_t record = room / 6;
     // Record by record the failing write is that record's own; in blocks
@@ -213,9 +209,14 @@ std::vector<std::string> g_paths;
 std::vector<RecordFile*> g_files;
 Interleaved* g_seen = nullptr;
 
-void SnapshotAtHook(const PStr& message, MessagePage, const PStr&) {
+// Takes every file's bytes when the first failure is reported.
+struct SnapshotAtReport : Reporter {
+  void Report(const Failure& failure) override;
+};
+
+void SnapshotAtReport::Report(const Failure& failure) {
   if (!g_seen->messages.empty()) return;
-  g_seen->messages.push_back(message.str());
+  g_seen->messages.push_back(failure.message.str());
   for (int i = 0; i < kInterleavedFiles; i++) {
     g_seen->files.push_back(ReadFile(g_paths[static_cast<size_t>(i)]));
     if (g_files[static_cast<size_t>(i)]->ErrorCode() != 0) {
@@ -245,12 +246,11 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
   const std::string def = WriteDefinition(dir);
   FaultEnv env;
   EnvScope scope(&env);
-  const ErrorHookFn old = GetErrorHook();
-  SetErrorHook(SnapshotAtHook);
+  SnapshotAtReport snapshot;
   g_seen = &seen;
   WriteBehindGroup group;
   Options options;
-  options.write_behind = &group;
+  options.reporter = &snapshot;
   options.block_io = blocks;
   std::vector<std::unique_ptr<RecordFile>> files;
   g_paths.clear();
@@ -259,8 +259,9 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
     // Two NEW files and a plain one.
     const std::string name = std::string("F").append(std::to_string(i));
     files.push_back(i == 1
-                        ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")), options)
-                        : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name)), options));
+                        ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")), options,
+                                           &group)
+                        : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name)), options, &group));
     EXPECT_EQ(files.back()->ErrorCode(), 0);
     g_paths.push_back(dir.Sub(name + ".RDA"));
     g_files.push_back(files.back().get());
@@ -279,7 +280,6 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
     if (f->ErrorCode() != 0) break;  // as the programs stop
   }
   group.Flush();
-  SetErrorHook(old);
   g_seen = nullptr;
   for (const std::unique_ptr<RecordFile>& f : files) {
     seen.counters.push_back({f->RecordCount(), f->CheckTotal(), f->AppendCount()});
@@ -349,7 +349,7 @@ TEST(BlockIo, AppendCheckedWritesWhatWriteRecordWrites) {
 }
 
 TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   testing::WriteFile(dir.Sub("D.RDF"),
                      testing::RdfText({"D", "20 40", testing::RdfField("T", 2, 1, 0, 6, 6),
@@ -358,7 +358,7 @@ TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
                                        testing::RdfField("K3", 4, 7, 500, 3, 13),
                                        testing::RdfField("K4", 4, 10, 1700, 4, 17),
                                        testing::RdfField("K5", 4, 14, 200, 5, 21), "$"}));
-  auto f = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("D")));
+  auto f = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("D")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0);
   const char* idents[] = {"t", "K1", "k2", "K3", "K4", "K5"};
   std::mt19937_64 rng(9);

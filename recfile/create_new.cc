@@ -20,16 +20,18 @@ constexpr int64_t kMaxDataStart = 0xFFFF;  // the header keeps 16 bits of it
 }  // namespace
 
 std::unique_ptr<RecordFile> RecordFile::CreateNew(const PStr& definition_path,
-                                                  const PStr& data_path, const Options& options) {
-  std::unique_ptr<RecordFile> f = PrepareNew(definition_path, data_path, options);
+                                                  const PStr& data_path, const Options& options,
+                                                  WriteBehindGroup* write_behind) {
+  std::unique_ptr<RecordFile> f = PrepareNew(definition_path, data_path, options, write_behind);
   if (f->error_code_ == 0) f->MakeNew();
   return f;
 }
 
 std::unique_ptr<RecordFile> RecordFile::PrepareNew(const PStr& definition_path,
-                                                   const PStr& data_path, const Options& options) {
+                                                   const PStr& data_path, const Options& options,
+                                                   WriteBehindGroup* write_behind) {
   std::unique_ptr<RecordFile> f(new RecordFile());
-  f->TakeOptions(options);
+  f->TakeOptions(options, write_behind);
   f->operation_ = kOpCreateNew;
   f->OpenSteps('W', definition_path, data_path, /*create=*/false);
   if (f->error_code_ != 0) {

@@ -14,7 +14,7 @@ using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
 using recfile_testing::Get16;
 using recfile_testing::Get32;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewSpec;
 using recfile_testing::Put16;
@@ -29,11 +29,11 @@ using testing::TempDir;
 using testing::WriteFile;
 
 TEST(CreateNew, DefinitionWithoutFieldsGivesTheHeaderAndFortyZeroBytes) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("E.RDF"), RdfText({"E", "3 6", "$"}));
   const uint32_t before = StampSeconds(TakeStamp(GetEnv()));
-  auto f = RecordFile::CreateNew(PStr(dir.Sub("E.RDF")), PStr(dir.Sub("NewFile")));
+  auto f = RecordFile::CreateNew(PStr(dir.Sub("E.RDF")), PStr(dir.Sub("NewFile")), hook.options());
   const uint32_t after = StampSeconds(TakeStamp(GetEnv()));
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->RecordCount(), 0);
@@ -79,11 +79,11 @@ TEST(CreateNew, DefinitionWithoutFieldsGivesTheHeaderAndFortyZeroBytes) {
 }
 
 TEST(CreateNew, ValueListGoesBehindTheDescriptors) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("L.RDF"), RdfText({"L", "2 4", "KOD    9 1 104 4 -3 5 7", "$", "0", "1 Jedna",
                                        "2 Dva"}));
-  auto f = RecordFile::CreateNew(PStr(dir.Sub("L.RDF")), PStr(dir.Sub("L")));
+  auto f = RecordFile::CreateNew(PStr(dir.Sub("L.RDF")), PStr(dir.Sub("L")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->Close();
   const Bytes b = ReadFile(dir.Sub("L.RDA"));
@@ -103,7 +103,7 @@ TEST(CreateNew, ValueListGoesBehindTheDescriptors) {
   EXPECT_EQ(Get16(b, 114), 1);
 
   // It reads back as it was defined.
-  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("L.RDA")));
+  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("L.RDA")), hook.options());
   ASSERT_EQ(g->ErrorCode(), 0) << hook.last();
   const FieldDef& d = g->Fields().at(0);
   EXPECT_EQ(d.ident, "KOD");
@@ -119,11 +119,11 @@ TEST(CreateNew, HiddenFieldAddsTheFirstDirectoryBlocks) {
     uint8_t dir1, dir2, kind;
   };
   for (const Case& c : std::initializer_list<Case>{{"6 12/4/2", 4, 2, 4}, {"6 12/5/3", 5, 3, 101}}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     WriteFile(dir.Sub("D.RDF"), RdfText({"D", c.line2, RdfField("A", 1, 1, 0, 16, 5),
                                          RdfField("H", 22, 2, 0, 4, 0), "$"}));
-    auto f = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("D")));
+    auto f = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("D")), hook.options());
     ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
     f->Close();
     const Bytes b = ReadFile(dir.Sub("D.RDA"));
@@ -142,7 +142,7 @@ TEST(CreateNew, HiddenFieldAddsTheFirstDirectoryBlocks) {
     EXPECT_EQ(Bytes(b.begin() + 226, b.end()), blocks) << c.line2;
 
     // A file made from this one as definition gets the same values.
-    auto g = RecordFile::CreateNew(PStr(dir.Sub("D.RDA")), PStr(dir.Sub("E")));
+    auto g = RecordFile::CreateNew(PStr(dir.Sub("D.RDA")), PStr(dir.Sub("E")), hook.options());
     ASSERT_EQ(g->ErrorCode(), 0) << hook.last();
     g->Close();
     const Bytes e = ReadFile(dir.Sub("E.RDA"));
@@ -153,7 +153,7 @@ TEST(CreateNew, HiddenFieldAddsTheFirstDirectoryBlocks) {
 }
 
 TEST(CreateNew, ReplacingANewFileKeepsItsDefinitionButNotItsCounters) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   NewField f1{"longidentif"};
   f1.word = 2;
@@ -165,7 +165,7 @@ TEST(CreateNew, ReplacingANewFileKeepsItsDefinitionButNotItsCounters) {
   spec.rewritten = 1;
   WriteFile(dir.Sub("N.RDA"), BuildNewFile(spec).bytes);
 
-  auto f = RecordFile::CreateNew(PStr(dir.Sub("N.RDA")), PStr(dir.Sub("N.RDA")));
+  auto f = RecordFile::CreateNew(PStr(dir.Sub("N.RDA")), PStr(dir.Sub("N.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->RecordCount(), 0);
   EXPECT_EQ(f->CheckTotal(), 0);
@@ -181,14 +181,14 @@ TEST(CreateNew, ReplacingANewFileKeepsItsDefinitionButNotItsCounters) {
 }
 
 TEST(CreateNew, LargeListsKeepOnlyTheLowBitsOfOffsetsFourteenAndFortyTwo) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   // Three entries of 30000 bytes each: 90016 bytes of list.
   const std::vector<std::string> base = {"W", "7 14", "KOD    9 1 0 4 0 30000 0",
                                          RdfField("H", 22, 2, 0, 4, 0), RdfField("A", 1, 6, 0, 16, 5),
                                          "$", "0", "1 a", "2 b", "3 c"};
   WriteFile(dir.Sub("W.RDF"), RdfText(base));
-  auto f = RecordFile::CreateNew(PStr(dir.Sub("W.RDF")), PStr(dir.Sub("W")));
+  auto f = RecordFile::CreateNew(PStr(dir.Sub("W.RDF")), PStr(dir.Sub("W")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->PutField("A", "3");
   f->WriteRecord();
@@ -199,7 +199,7 @@ TEST(CreateNew, LargeListsKeepOnlyTheLowBitsOfOffsetsFourteenAndFortyTwo) {
   EXPECT_EQ(Get16(b, 42), zero_block & 0xFFFF);
   EXPECT_EQ(Get32(b, 24), zero_block + 40);
   EXPECT_EQ(Get32(b, 4), zero_block + 40 + 648);
-  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("W.RDA")));
+  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("W.RDA")), hook.options());
   ASSERT_EQ(g->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(g->Fields().at(0).value_list->entries.size(), 3u);
   g->SeekRecord(0);
@@ -212,7 +212,7 @@ TEST(CreateNew, LargeListsKeepOnlyTheLowBitsOfOffsetsFourteenAndFortyTwo) {
   std::vector<std::string> flat = base;
   flat.erase(flat.begin() + 3);
   WriteFile(dir.Sub("F.RDF"), RdfText(flat));
-  auto h = RecordFile::CreateNew(PStr(dir.Sub("F.RDF")), PStr(dir.Sub("F")));
+  auto h = RecordFile::CreateNew(PStr(dir.Sub("F.RDF")), PStr(dir.Sub("F")), hook.options());
   EXPECT_EQ(h->ErrorCode(), 15);
   EXPECT_FALSE(h->IsOpen());
 }
@@ -224,13 +224,13 @@ TEST(CreateNew, FailedWriteLeavesTheFileAsFarAsItGotAndNothingOpen) {
   };
   // Writes: the header, the descriptors A and B, the zero block, the header.
   for (const Case& c : std::initializer_list<Case>{{1, 0}, {2, 142}, {4, 186}, {5, 226}}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     const std::string def = WriteDefinition(dir);
     FaultEnv env;
     EnvScope scope(&env);
     env.FailNth(FaultEnv::kWrite, c.write, kDosDiskFull);
-    auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")));
+    auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")), hook.options());
     EXPECT_EQ(f->ErrorCode(), 9) << c.write;
     EXPECT_EQ(hook.last(), dir.Sub("N.RDA") + ": nen\xED m\xEDsto na disku") << c.write;
     EXPECT_FALSE(f->IsOpen());

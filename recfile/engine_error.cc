@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "codec/field_codec.h"
 #include "index/codepage.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/kamenicky.h"
+#include "support/number_text.h"
 #include "support/text.h"
 
 namespace pv {
@@ -52,7 +52,7 @@ const PStr& EngineErrorText(int32_t code) {
 }
 
 PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
-                   int32_t record_count, uint16_t operation) {
+                   int32_t record_count, uint16_t operation, const PStr& rejected) {
   // Before Open knows the data path (a definition read for a file still to
   // be made) the subject, the definition path, names the file instead.
   const PStr& file = data_path.empty() ? subject : data_path;
@@ -75,7 +75,7 @@ PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
       break;
     case 6:
       m = file + ": ";
-      m += RejectedInput();
+      m += rejected;
       m += '\r';
       m += EngineErrorText(code);
       break;
@@ -116,14 +116,8 @@ PStr LeadingPath(int32_t code, const PStr& message, const PStr& subject, const P
   return best;
 }
 
-// The path of the report on its way to the hook.
-PStr& ReportedPath() {
-  static PStr path;
-  return path;
-}
-
 static_assert(kOutputCodePage == kWindows1250,
-              "the engine's messages reach the hook in Windows-1250");
+              "the engine's messages reach the reporter in Windows-1250");
 
 }  // namespace
 
@@ -136,18 +130,18 @@ void RecordFile::ReportError(int32_t code) {
     return;
   }
   const PStr subject = message_;
-  message_ = EngineMessage(code, message_, data_path_, record_count_, operation_);
+  message_ = EngineMessage(code, message_, data_path_, record_count_, operation_, rejected_);
   const PStr path = LeadingPath(code, message_, subject, data_path_);
   message_ = ConvertCodePage(message_, kKamenicky, kOutputCodePage);
-  // The hook may end the run: every file first gets the records it was
+  // The reporter may end the run: every file first gets the records it was
   // given, as record-by-record writing would have left them.
   FlushGroupWrites();
-  ReportedPath() = path;  // after the reports the flush may have made
-  HandleError();
-}
-
-void RecordFile::HandleError() {
-  CallErrorHook(message_, MessagePage::kWindows1250, ReportedPath());
+  Failure failure;
+  failure.code = code;
+  failure.message = message_;
+  failure.page = MessagePage::kWindows1250;
+  failure.path = path;
+  ReportFailure(options_, failure);
 }
 
 }  // namespace pv

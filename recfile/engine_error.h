@@ -5,7 +5,7 @@
 // its number before it starts; a report builds a one-line Czech message
 // from the code, the file's subject text, its data path, its record count
 // and that number, converts it from Kamenický to Windows-1250 and hands it
-// to the process-wide error hook (support/errors.h).
+// to the reporter of the file's options (support/errors.h).
 
 #include <cstdint>
 
@@ -69,12 +69,13 @@ const PStr& EngineErrorText(int32_t code);
 //                Open, or the field identifier)
 //   3, 5, 7..11, 13..18
 //                data path + ": " + text
-//   6            data path + ": " + rejected input + CR + text
+//   6            data path + ": " + rejected (the refused number text) + CR
+//                + text
 //   12           data path + ": " + text + record count in 5 places
 //   above 18     data path + ": kód chyby: " + code in 2 places
 //   negative     data path + ": " + OS error text + operation in 3 places
 PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
-                   int32_t record_count, uint16_t operation);
+                   int32_t record_count, uint16_t operation, const PStr& rejected = PStr());
 
 }  // namespace pv
 

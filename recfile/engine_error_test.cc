@@ -12,7 +12,7 @@ namespace pv {
 namespace {
 
 using recfile_testing::EnvScope;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using testing::TempDir;
 
 const char kSubject[] = "C:\\DEF\\OBRATY";
@@ -20,9 +20,9 @@ const char kData[] = "C:\\DATA\\OBRATY.RDA";
 
 // Reports `code` from a file whose subject, data path, record count and
 // operation are the ones above (42 records, operation 31).
-std::string Reported(int32_t code, HookRecorder& hook) {
+std::string Reported(int32_t code, ReportRecorder& hook) {
   hook.clear();
-  auto f = RecordFileInternals::Fresh();
+  auto f = RecordFileInternals::Fresh(hook.options());
   RecordFileInternals::SetState(*f, PStr(kSubject), PStr(kData), 42, 31);
   RecordFileInternals::Report(*f, code);
   EXPECT_EQ(f->ErrorCode(), code);
@@ -40,7 +40,7 @@ TEST(ReportError, EveryCodeHasItsMessageInWindows1250) {
   };
   const std::string s = std::string(kSubject) + ": ";
   const std::string d = std::string(kData) + ": ";
-  HookRecorder hook;
+  ReportRecorder hook;
   for (const Case& c : std::initializer_list<Case>{
            {1, s + "chyb\xED .RDF"},
            {2, s + "\x9Apatn\xE1 struktura RDF"},
@@ -71,20 +71,20 @@ TEST(ReportError, EveryCodeHasItsMessageInWindows1250) {
 }
 
 TEST(ReportError, CodeSixShowsTheRejectedInputBeforeACarriageReturn) {
-  HookRecorder hook;
   FieldDef def;
   def.type = ftBitNumber;
   def.word_index = 1;
   def.length = 16;
   uint8_t rec[2] = {};
-  ASSERT_EQ(TextToField(rec, def, PStr("12a")), kCodecRefused);
-  EXPECT_EQ(Reported(6, hook), std::string(kData) + ": " + RejectedInput().str() +
-                                   "\rnenumerick\xFD vstupn\xED \xFA" "daj");
+  PStr rejected;
+  ASSERT_EQ(TextToField(rec, def, PStr("12a"), &rejected), kCodecRefused);
+  EXPECT_EQ(EngineMessage(6, PStr(kSubject), PStr(kData), 42, 31, rejected),
+            KamenickyText(std::string(kData) + ": 0012a\rnenumerický vstupní údaj"));
 }
 
 TEST(ReportError, ShortPlacesAreNotCut) {
-  HookRecorder hook;
-  auto f = RecordFileInternals::Fresh();
+  ReportRecorder hook;
+  auto f = RecordFileInternals::Fresh(hook.options());
   RecordFileInternals::SetState(*f, PStr(), PStr("F"), 123456, 1234);
   RecordFileInternals::Report(*f, 12);
   EXPECT_EQ(hook.last(), "F: chyb\xED koncov\xE1 v\xECta na pozici 123456");
@@ -100,8 +100,8 @@ TEST(ReportError, WithoutADataPathTheDefinitionNamesTheFile) {
     int32_t code;
     std::string text;
   };
-  HookRecorder hook;
-  auto f = RecordFileInternals::Fresh();
+  ReportRecorder hook;
+  auto f = RecordFileInternals::Fresh(hook.options());
   for (const Case& c : std::initializer_list<Case>{
            {-31, "chyba hardware 31"},
            {15, "chybn\xE1 struktura (typ) souboru"},
@@ -119,12 +119,12 @@ TEST(ReportError, ADefinitionThatCannotBeReadForANewFileIsNamed) {
   const std::string definition = dir.Sub("D");
   const std::string data = dir.Sub("OUT.RDA");
   for (bool create_new : {true, false}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     FaultEnv env;
     env.FailNth(FaultEnv::kOpen, 1, kDosGeneralFailure);
     EnvScope scope(&env);
-    auto f = create_new ? RecordFile::CreateNew(PStr(definition), PStr(data))
-                        : RecordFile::Open('W', PStr(definition), PStr(data));
+    auto f = create_new ? RecordFile::CreateNew(PStr(definition), PStr(data), hook.options())
+                        : RecordFile::Open('W', PStr(definition), PStr(data), hook.options());
     EXPECT_EQ(f->ErrorCode(), -kDosGeneralFailure) << create_new;
     EXPECT_EQ(hook.last(), definition + ": chyba hardware  1") << create_new;
     EXPECT_FALSE(std::filesystem::exists(data)) << create_new;
@@ -132,8 +132,8 @@ TEST(ReportError, ADefinitionThatCannotBeReadForANewFileIsNamed) {
 }
 
 TEST(ReportError, ZeroOnlyClearsTheErrorCode) {
-  HookRecorder hook;
-  auto f = RecordFileInternals::Fresh();
+  ReportRecorder hook;
+  auto f = RecordFileInternals::Fresh(hook.options());
   RecordFileInternals::SetState(*f, PStr("S"), PStr("D"), 0, 0);
   RecordFileInternals::Report(*f, 9);
   ASSERT_EQ(f->ErrorCode(), 9);
@@ -144,8 +144,8 @@ TEST(ReportError, ZeroOnlyClearsTheErrorCode) {
 }
 
 TEST(ReportError, WholeMessageIsConvertedAndCutTo255) {
-  HookRecorder hook;
-  auto f = RecordFileInternals::Fresh();
+  ReportRecorder hook;
+  auto f = RecordFileInternals::Fresh(hook.options());
   // A Kamenický "č" in the path becomes the Windows-1250 one; a box-drawing
   // byte has none there and becomes 0.
   RecordFileInternals::SetState(*f, PStr(), KamenickyText("Účty") + "\xB3.RDA", 0, 0);

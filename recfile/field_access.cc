@@ -144,7 +144,7 @@ void RecordFile::PutField(const FieldHandle& field, const PStr& text) {
     ReportError(kErrFieldType);
     return;
   }
-  if (TextToField(buffer_.data(), *f, text) != kCodecOk) ReportError(kErrFieldType);
+  if (TextToField(buffer_.data(), *f, text, &rejected_) != kCodecOk) ReportError(kErrFieldType);
 }
 
 bool RecordFile::PutFieldNumber(const FieldHandle& field, const PlainNumber& number) {

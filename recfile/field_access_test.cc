@@ -7,7 +7,7 @@
 namespace pv {
 namespace {
 
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using testing::RdfField;
 using testing::RdfText;
 using testing::TempDir;
@@ -26,7 +26,7 @@ class FieldAccess : public ::testing::Test {
                        RdfField("SKRYT", 22, 4, 0, 4, 0), RdfField("JINY", 7, 2, 0, 2, 2),
                        RdfField("ZLE", 2, 8, 0, 10, 10), RdfField("DALEKO", 1, 20, 0, 16, 5),
                        RdfField("cislo", 1, 2, 0, 16, 5), "$"}));
-    file_ = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("F.RDA")));
+    file_ = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("F.RDA")), hook_.options());
     ASSERT_EQ(file_->ErrorCode(), 0) << hook_.last();
   }
   uint16_t Word(int index) const {
@@ -35,7 +35,7 @@ class FieldAccess : public ::testing::Test {
   }
   std::string Data() const { return dir_.Sub("F.RDA"); }
 
-  HookRecorder hook_;
+  ReportRecorder hook_;
   TempDir dir_;
   std::unique_ptr<RecordFile> file_;
 };
@@ -68,7 +68,7 @@ TEST_F(FieldAccess, UnknownIdentifierDependsOnTheOptionsOnlyForGetField) {
   {
     Options empty_text;
     empty_text.missing_field = MissingField::kEmptyText;
-    auto f = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("G.RDA")), empty_text);
+    auto f = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("G.RDA")), hook_.options(empty_text));
     ASSERT_EQ(f->ErrorCode(), 0) << hook_.last();
     EXPECT_EQ(f->GetField("nic"), "");
     EXPECT_EQ(f->ErrorCode(), 0);
@@ -129,21 +129,21 @@ TEST_F(FieldAccess, RecordIsActiveUnlessVmIsSet) {
 }
 
 TEST(FieldAccessWithoutVm, EveryRecordIsActive) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("F.RDF"), RdfText({"F", "2 4", RdfField("A", 1, 1, 0, 16, 5), "$"}));
-  auto f = RecordFile::Open('W', PStr(dir.Sub("F.RDF")), PStr(dir.Sub("F.RDA")));
+  auto f = RecordFile::Open('W', PStr(dir.Sub("F.RDF")), PStr(dir.Sub("F.RDA")), hook.options());
   f->PutField("A", "65535");
   EXPECT_TRUE(f->IsActiveRecord());
   EXPECT_TRUE(hook.messages().empty());
 }
 
 TEST(FieldAccessAfterFailedOpen, TouchesNoBuffer) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("F.RDF"), RdfText({"F", "2 4", RdfField("A", 1, 1, 0, 16, 5), "$"}));
   WriteFile(dir.Sub("F.RDA"), std::string());  // no end record
-  auto f = RecordFile::Open('R', PStr(dir.Sub("F.RDF")), PStr(dir.Sub("F.RDA")));
+  auto f = RecordFile::Open('R', PStr(dir.Sub("F.RDF")), PStr(dir.Sub("F.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 12);
   EXPECT_EQ(f->Buffer(), nullptr);
   EXPECT_EQ(f->GetField("A"), "");

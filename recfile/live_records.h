@@ -7,7 +7,7 @@
 // the record into the file's buffer, and a record whose field "VM" is not 0
 // is deleted and passed over (IsActiveRecord), unless every record is
 // wanted. A read that fails ends the walk; the engine has reported it
-// through the error hook.
+// to the file's reporter.
 //
 //   std::unique_ptr<RecordFile> f = OpenToRead(definition, data_path);
 //   if (f == nullptr) return false;
@@ -84,7 +84,7 @@ class LiveRecords {
 
 // Opens a data file in mode 'R' with `options` to be read through once,
 // read ahead in blocks (SetBlockIo). Null when it cannot be opened: the
-// engine has reported why through the error hook.
+// engine has reported why to the reporter of `options`.
 std::unique_ptr<RecordFile> OpenToRead(const PStr& definition_path, const PStr& data_path,
                                        const Options& options = Options());
 

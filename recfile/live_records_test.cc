@@ -14,7 +14,7 @@ namespace {
 
 using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewSpec;
 using testing::Record;
@@ -70,7 +70,7 @@ Walked Walk(RecordFile* f, LiveRecords::Which which) {
 }
 
 TEST(LiveRecords, PassesOverDeletedRecordsOfEveryKindOfFileUnlessAllAreWanted) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   struct Kind {
@@ -101,7 +101,7 @@ TEST(LiveRecords, PassesOverDeletedRecordsOfEveryKindOfFileUnlessAllAreWanted) {
 }
 
 TEST(LiveRecords, KeepGoingIsAskedAfterEveryReadAndEndsTheWalkAsFailed) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   testing::WriteFile(dir.Sub("P.RDA"), testing::PlainDataFile(Records(), 3, 6));
   std::unique_ptr<RecordFile> f = OpenToRead(PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")));
@@ -123,14 +123,14 @@ TEST(LiveRecords, KeepGoingIsAskedAfterEveryReadAndEndsTheWalkAsFailed) {
 }
 
 TEST(LiveRecords, AReadThatFailsEndsTheWalkAfterTheEngineReportedIt) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   testing::WriteFile(dir.Sub("P.RDA"), testing::PlainDataFile(Records(), 3, 6));
   FaultEnv env;
   EnvScope scope(&env);
   // Record by record, so that the third read after the open is record 2.
-  std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")));
+  std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   env.FailNth(FaultEnv::kRead, env.Calls(FaultEnv::kRead) + 3, kDosReadFault);
   const Walked w = Walk(f.get(), LiveRecords::Which::kLive);
@@ -142,7 +142,7 @@ TEST(LiveRecords, AReadThatFailsEndsTheWalkAfterTheEngineReportedIt) {
 
   // A file that cannot be opened gives no file, after the engine's message.
   hook.clear();
-  EXPECT_EQ(OpenToRead(PStr(def), PStr(dir.Sub("MISSING.RDA"))), nullptr);
+  EXPECT_EQ(OpenToRead(PStr(def), PStr(dir.Sub("MISSING.RDA")), hook.options()), nullptr);
   EXPECT_EQ(hook.messages().size(), 1u);
 }
 

@@ -22,8 +22,10 @@ namespace pv {
 // Reaches the engine's private operations and members.
 class RecordFileInternals {
  public:
-  static std::unique_ptr<RecordFile> Fresh() {
-    return std::unique_ptr<RecordFile>(new RecordFile());
+  static std::unique_ptr<RecordFile> Fresh(const Options& options = Options()) {
+    std::unique_ptr<RecordFile> f(new RecordFile());
+    f->TakeOptions(options, nullptr);
+    return f;
   }
   // Reads a definition into a fresh file as Open does (the message subject
   // is the path as given).
@@ -50,25 +52,22 @@ namespace recfile_testing {
 
 using testing::Bytes;
 
-// Installs a hook that records the messages it is given and returns.
-class HookRecorder {
+// A reporter that records the messages it is given and returns; files
+// opened with options() report to it.
+class ReportRecorder : public Reporter {
  public:
-  HookRecorder() : old_(GetErrorHook()) {
-    Messages().clear();
-    SetErrorHook(&Record);
+  void Report(const Failure& failure) override { messages_.push_back(failure.message.str()); }
+  const std::vector<std::string>& messages() const { return messages_; }
+  std::string last() const { return messages_.empty() ? "" : messages_.back(); }
+  void clear() { messages_.clear(); }
+  // `options` reporting here.
+  Options options(Options options = Options()) {
+    options.reporter = this;
+    return options;
   }
-  ~HookRecorder() { SetErrorHook(old_); }
-  const std::vector<std::string>& messages() const { return Messages(); }
-  std::string last() const { return Messages().empty() ? "" : Messages().back(); }
-  void clear() { Messages().clear(); }
 
  private:
-  static std::vector<std::string>& Messages() {
-    static std::vector<std::string> m;
-    return m;
-  }
-  static void Record(const PStr& message, MessagePage, const PStr&) { Messages().push_back(message.str()); }
-  ErrorHookFn old_;
+  std::vector<std::string> messages_;
 };
 
 // Installs an Env for the life of the object.

@@ -19,7 +19,7 @@ namespace {
 
 using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewLayout;
 using recfile_testing::NewSpec;
@@ -32,18 +32,18 @@ using testing::TempDir;
 using testing::WriteFile;
 
 // Reads `text` written to dir/name through the engine's definition reader.
-std::unique_ptr<RecordFile> ReadText(const TempDir& dir, const std::string& name,
-                                     const std::string& text) {
+std::unique_ptr<RecordFile> ReadText(ReportRecorder& hook, const TempDir& dir,
+                                     const std::string& name, const std::string& text) {
   WriteFile(dir.Sub(name), text);
-  auto f = RecordFileInternals::Fresh();
+  auto f = RecordFileInternals::Fresh(hook.options());
   RecordFileInternals::ReadDefinition(*f, PStr(dir.Sub(name)));
   return f;
 }
 
 TEST(ReadDefinition, ReadsNameLengthFieldsAndValueLists) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
-  auto f = ReadText(dir, "D.RDF",
+  auto f = ReadText(hook, dir, "D.RDF",
                     RdfText({"C:\\DATA\\OBRATY.RDA", "6 12/ 7/3",
                              RdfField("md", 1, 1, 204, 16, 5),
                              RdfField("TYP", 9, 2, 0, 4, -5),
@@ -108,8 +108,8 @@ TEST(ReadDefinition, LineTwoValuesDefaultToFourAndTwo) {
   for (const Case& c : std::initializer_list<Case>{
            {"4 8", 4, 2}, {"4 8/5", 5, 2}, {"4   8 / 6 / 3", 6, 3}, {"4 8/", 4, 2},
            {"4 8/ 300/1", 300 - 256, 1}}) {
-    HookRecorder hook;
-    auto f = ReadText(dir, "D.RDF", RdfText({"X", c.line2, "$"}));
+    ReportRecorder hook;
+    auto f = ReadText(hook, dir, "D.RDF", RdfText({"X", c.line2, "$"}));
     ASSERT_EQ(f->ErrorCode(), 0) << c.line2;
     EXPECT_EQ(f->RecordLength(), 8) << c.line2;
     EXPECT_EQ(RecordFileInternals::DirValue1(*f), c.dir1) << c.line2;
@@ -123,17 +123,17 @@ TEST(ReadDefinition, PathWithoutExtensionGetsRdf) {
   WriteFile(dir.Sub("DEF.RDF"), RdfText({"A", "2 4", "$"}));
   WriteFile(dir.Sub("DOT..RDF"), RdfText({"B", "3 6", "$"}));
   for (const char* name : {"DEF", "DOT."}) {
-    HookRecorder hook;
-    auto f = RecordFileInternals::Fresh();
+    ReportRecorder hook;
+    auto f = RecordFileInternals::Fresh(hook.options());
     RecordFileInternals::ReadDefinition(*f, PStr(dir.Sub(name)));
     EXPECT_EQ(f->ErrorCode(), 0) << name << ": " << hook.last();
   }
 }
 
 TEST(ReadDefinition, MissingFileIsCodeOneNamedAsGiven) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFileInternals::Fresh();
+  auto f = RecordFileInternals::Fresh(hook.options());
   const std::string given = dir.Sub("NONE");
   RecordFileInternals::ReadDefinition(*f, PStr(given));
   EXPECT_EQ(f->ErrorCode(), 1);
@@ -142,9 +142,9 @@ TEST(ReadDefinition, MissingFileIsCodeOneNamedAsGiven) {
 }
 
 TEST(ReadDefinition, LinesMayEndInLoneLineFeedsAndByte26EndsTheText) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
-  auto f = ReadText(dir, "D.RDF",
+  auto f = ReadText(hook, dir, "D.RDF",
                     "DATA\n2 4/1\nA     1 1 0 8 0 3 0\n$\n0\n7 Sedm\n\x1A" "8 garbage\r\n");
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->DataPath(), "DATA");
@@ -154,10 +154,10 @@ TEST(ReadDefinition, LinesMayEndInLoneLineFeedsAndByte26EndsTheText) {
 }
 
 TEST(ReadDefinition, IdentifierIsColumnsOneToSix) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   // The seventh character starts the first value.
-  auto f = ReadText(dir, "D.RDF", RdfText({"X", "4 8", "ABCDEF7 1 1 0 16 0 5 0", "$"}));
+  auto f = ReadText(hook, dir, "D.RDF", RdfText({"X", "4 8", "ABCDEF7 1 1 0 16 0 5 0", "$"}));
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   ASSERT_EQ(f->Fields().size(), 1u);
   EXPECT_EQ(f->Fields()[0].ident, "ABCDEF");
@@ -168,11 +168,11 @@ TEST(ReadDefinition, IdentifierIsColumnsOneToSix) {
 TEST(ReadDefinition, ThousandFieldsAreTheMost) {
   TempDir dir;
   for (int count : {1000, 1001}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     std::vector<std::string> lines = {"X", "4 8"};
     for (int i = 0; i < count; i++) lines.push_back(RdfField("F" + std::to_string(i), 1, 1, 0, 16, 5));
     lines.push_back("$");
-    auto f = ReadText(dir, "D.RDF", RdfText(lines));
+    auto f = ReadText(hook, dir, "D.RDF", RdfText(lines));
     EXPECT_EQ(f->ErrorCode(), count == 1000 ? 0 : 2) << count;
   }
 }
@@ -201,10 +201,10 @@ TEST(ReadDefinition, DefinitionThatCannotBeRightIsCodeTwo) {
            {"number beyond 32 bits", RdfText({"X", "4 8", "MD    1 4294967296 0 16 0 5 0", "$"})},
            {"value code not a number", RdfText({"X", "4 8", field, "$", "x text"})},
        }) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     const std::string path = dir.Sub("BAD.RDF");
-    auto f = ReadText(dir, "BAD.RDF", c.text);
+    auto f = ReadText(hook, dir, "BAD.RDF", c.text);
     EXPECT_EQ(f->ErrorCode(), 2) << c.why;
     ASSERT_EQ(hook.messages().size(), 1u) << c.why;
     EXPECT_EQ(hook.last(), path + ": \x9Apatn\xE1 struktura RDF") << c.why;  // š á
@@ -213,7 +213,7 @@ TEST(ReadDefinition, DefinitionThatCannotBeRightIsCodeTwo) {
 
 
 TEST(ReadRdf, GivesTheDefinitionOrTheCodeAndReportsNothing) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("D.RDF"), RdfText({"DATA", "3 6/5/3", RdfField("A", 1, 1, 0, 16, 5),
                                        RdfField("H", 22, 2, 0, 4, 0), "$"}));

@@ -119,9 +119,10 @@ void RecordFile::CloseOsFile() {
 // Open
 
 std::unique_ptr<RecordFile> RecordFile::Open(char mode, const PStr& definition_path,
-                                             const PStr& data_path, const Options& options) {
+                                             const PStr& data_path, const Options& options,
+                                             WriteBehindGroup* write_behind) {
   std::unique_ptr<RecordFile> f(new RecordFile());
-  f->TakeOptions(options);
+  f->TakeOptions(options, write_behind);
   f->OpenSteps(mode, definition_path, data_path);
   // A NEW file opened 'W' starts anew with its own definition: it gets its
   // descriptors, value lists and directory again, so that it stays

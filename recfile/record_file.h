@@ -5,9 +5,9 @@
 // with its definition, record buffers, counters and error state.
 //
 // Every failure is a number: the failing operation stores it in ErrorCode(),
-// builds the Czech message and hands it to the process-wide error hook
-// (support/errors.h). The programs install FatalExit, so the first error
-// ends the run. When a hook returns (tests, tools), ReadRecord, WriteRecord
+// builds the Czech message and hands it to the run's reporter
+// (Options::reporter, support/errors.h). The programs' reporter ends the
+// run at the first error. When a reporter returns (tests, tools), ReadRecord, WriteRecord
 // and the end-record write do nothing while ErrorCode() is not 0, and Open
 // goes no further; the field operations clear the error state.
 //
@@ -54,12 +54,14 @@ class RecordFile {
   // as definition is refused (15): the definition would be emptied.
   //
   // `options` (support/options.h) says how the file is read and written:
-  // the Env, what an identifier the definition lacks reads as, how names
-  // split, the sharing of the open, block I/O and the run's write-behind
-  // group. The file keeps a copy.
+  // the Env, where failures are reported, what an identifier the
+  // definition lacks reads as, how names split, the sharing of the open and
+  // block I/O. The file keeps a copy. A file opened with the run's
+  // `write_behind` group (recfile/write_behind.h) joins it.
   static std::unique_ptr<RecordFile> Open(char mode, const PStr& definition_path,
                                           const PStr& data_path,
-                                          const Options& options = Options());
+                                          const Options& options = Options(),
+                                          WriteBehindGroup* write_behind = nullptr);
   // Creates a new NEW-format data file from a definition and leaves it
   // open in mode 'W' for appending, positioned at record 0, with its record
   // count, check total and append count at 0.
@@ -71,7 +73,8 @@ class RecordFile {
   // file; an existing sound NEW file keeps its own definition.
   static std::unique_ptr<RecordFile> CreateNew(const PStr& definition_path,
                                                const PStr& data_path,
-                                               const Options& options = Options());
+                                               const Options& options = Options(),
+                                               WriteBehindGroup* write_behind = nullptr);
   // CreateNew in two steps, so that a run can find every definition of its
   // outputs before it empties any of them. PrepareNew does everything up
   // to the creation: the definition is read (from the existing file or the
@@ -80,10 +83,11 @@ class RecordFile {
   // false after an error, which has been reported.
   static std::unique_ptr<RecordFile> PrepareNew(const PStr& definition_path,
                                                 const PStr& data_path,
-                                                const Options& options = Options());
+                                                const Options& options = Options(),
+                                                WriteBehindGroup* write_behind = nullptr);
   bool MakeNew();
 
-  virtual ~RecordFile();
+  ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
@@ -188,8 +192,8 @@ class RecordFile {
 
   // --- Block I/O --------------------------------------------------------------
   // Reads ahead in blocks of many records instead of one call per record,
-  // and when the file was opened with a write-behind group (Options)
-  // writes behind in it: appended records are held back and written
+  // and when the file was opened with a write-behind group writes behind
+  // in it: appended records are held back and written
   // together, as recfile/write_behind.h tells. On from the open when the
   // options say so, else off; never used while the file is Shared. Only
   // appends at the end of the file are held back, never those to a file
@@ -198,8 +202,8 @@ class RecordFile {
   void SetBlockIo(bool on);
   // A program's own failure in a run that writes this file, on the route
   // of the engine's errors (support/errors.h): the records the run's
-  // write-behind group holds back are written first, then the error hook
-  // is called with the message. The file's error state is left alone.
+  // write-behind group holds back are written first, then the failure goes
+  // to the file's reporter. The file's error state is left alone.
   void ReportOwnError(const PStr& message, MessagePage page = MessagePage::kKamenicky,
                       const PStr& subject = PStr());
   // The options the file was opened with.
@@ -230,12 +234,9 @@ class RecordFile {
   const uint8_t* Buffer() const { return buffer_.data(); }
   uint8_t* MutableBuffer() { return buffer_.data(); }
 
- protected:
-  RecordFile();
-  // The one virtual operation: hands Message() to the error hook.
-  virtual void HandleError();
-
  private:
+  RecordFile();
+
   friend class RecordFileInternals;  // tests
   friend class WriteBehindGroup;
   // The data file as the directory operations use it (record_io.cc).
@@ -297,8 +298,8 @@ class RecordFile {
   bool HoldsBackWrites() const;
   bool FlushWrites();
   bool FlushGroupWrites();
-  // Takes the options of an open, joining their write-behind group.
-  void TakeOptions(const Options& options);
+  // Takes the options of an open, joining the write-behind group.
+  void TakeOptions(const Options& options, WriteBehindGroup* write_behind);
   // Holds the buffer, record r with check word `check`, back when the file
   // writes behind and the record extends it (*held true). False after a
   // failure to write what was held before, which has been reported.
@@ -327,6 +328,7 @@ class RecordFile {
   // File and counters.
   PStr data_path_;
   PStr message_;
+  PStr rejected_;  // the number text PutField was refused last (code 6)
   int file_ = -1;
   uint8_t format_kind_ = 0;
   NewHeader header_;  // of a NEW file, as last read or written
@@ -356,7 +358,7 @@ class RecordFile {
   bool vm_resolved_ = false;
 
   // Block I/O: the block read last, the run's group written behind in
-  // (options_.write_behind until the group ends) and the appended records
+  // (until the group ends) and the appended records
   // held back there.
   bool block_io_ = false;
   BlockBytes read_block_;

@@ -16,7 +16,7 @@ using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
 using recfile_testing::Get16;
 using recfile_testing::Get32;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewLayout;
 using recfile_testing::NewSpec;
@@ -49,11 +49,11 @@ TEST(OpenPlain, CountersComeFromTheEndRecord) {
            {"end record alone", {}, 7, 0, 0, 7},
            {"incomplete tail is not counted", {Rec3(1, 2)}, 3, 5, 1, 3},
        }) {
-    HookRecorder hook;
+    ReportRecorder hook;
     Bytes bytes = PlainDataFile(c.records, 3, c.append);
     bytes.resize(bytes.size() + c.tail, 0xAB);
     WriteFile(dir.Sub("P.RDA"), bytes);
-    auto f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")));
+    auto f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
     ASSERT_EQ(f->ErrorCode(), 0) << c.why << ": " << hook.last();
     EXPECT_EQ(f->RecordCount(), c.count) << c.why;
     EXPECT_EQ(f->AppendCount(), c.appended) << c.why;
@@ -78,9 +78,9 @@ TEST(OpenPlain, NoEndRecordIsCodeTwelveWithTheRecordReached) {
   const std::string def = WriteDefinition(dir);
   for (const Case& c : std::vector<Case>{{"empty file", {}, "    0"},
                                          {"last record is data", two, "    2"}}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     WriteFile(dir.Sub("P.RDA"), c.bytes);
-    auto f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")));
+    auto f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
     EXPECT_EQ(f->ErrorCode(), 12) << c.why;
     EXPECT_EQ(hook.last(), dir.Sub("P.RDA") + ": chyb\xED koncov\xE1 v\xECta na pozici " + c.place)
         << c.why;
@@ -104,11 +104,11 @@ TEST(OpenNew, HeaderAndDescriptorsGiveTheDefinition) {
   spec.records = {Record(5).Check(), Record(5).Word(1, 9).Check(), Record(5).Check()};
   spec.check_total = 777;
   for (uint32_t rewritten : {0xFFFFFFFFu, 1u}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     spec.rewritten = rewritten;
     NewLayout layout = BuildNewFile(spec);
     WriteFile(dir.Sub("N.RDA"), layout.bytes);
-    auto f = RecordFile::Open('R', PStr(dir.Sub("NONE.RDF")), PStr(dir.Sub("N")));
+    auto f = RecordFile::Open('R', PStr(dir.Sub("NONE.RDF")), PStr(dir.Sub("N")), hook.options());
     ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
     EXPECT_TRUE(f->IsNewFormat());
     EXPECT_EQ(f->DataPath(), dir.Sub("N.RDA"));
@@ -145,14 +145,14 @@ TEST(OpenNew, HeaderAndDescriptorsGiveTheDefinition) {
 
 TEST(OpenNew, IdentifiersKeepAtMostTwelveCharacters) {
   TempDir dir;
-  HookRecorder hook;
+  ReportRecorder hook;
   NewField f1;
   f1.ident = "abcdefghijklmn";
   NewSpec spec;
   spec.fields = {f1};
   spec.descriptor_size = 32;
   WriteFile(dir.Sub("N.RDA"), BuildNewFile(spec).bytes);
-  auto f = RecordFile::Open('R', PStr("X"), PStr(dir.Sub("N.RDA")));
+  auto f = RecordFile::Open('R', PStr("X"), PStr(dir.Sub("N.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->Fields().at(0).ident, "ABCDEFGHIJKL");
 }
@@ -185,11 +185,11 @@ TEST(OpenNew, HeaderOrDescriptorThatCannotBeRightIsCodeFifteen) {
            {"value list entries past the end", [](NewLayout& l) { Put16(l.bytes, l.lists[0], 500); }},
            {"records inside the definition", [](NewLayout& l) { Put32(l.bytes, 4, 100); }},
        }) {
-    HookRecorder hook;
+    ReportRecorder hook;
     NewLayout bad = good;
     c.damage(bad);
     WriteFile(dir.Sub("N.RDA"), bad.bytes);
-    auto f = RecordFile::Open('R', PStr("X"), PStr(dir.Sub("N.RDA")));
+    auto f = RecordFile::Open('R', PStr("X"), PStr(dir.Sub("N.RDA")), hook.options());
     EXPECT_EQ(f->ErrorCode(), 15) << c.why;
     EXPECT_EQ(hook.last(), dir.Sub("N.RDA") + ": chybn\xE1 struktura (typ) souboru") << c.why;
     EXPECT_EQ(f->GetField("L"), "") << c.why;  // nothing to read, nothing touched
@@ -205,8 +205,8 @@ TEST(OpenNew, ARecordCountBeyondTheFileIsReadUpToItsFirstMissingRecord) {
   WriteFile(dir.Sub("N.RDA"), layout.bytes);
   {
     // A reader meets the read error of the first record the file lacks.
-    HookRecorder hook;
-    auto f = RecordFile::Open('R', PStr("X"), PStr(dir.Sub("N.RDA")));
+    ReportRecorder hook;
+    auto f = RecordFile::Open('R', PStr("X"), PStr(dir.Sub("N.RDA")), hook.options());
     ASSERT_EQ(f->ErrorCode(), 0);
     f->SeekRecord(1);
     f->ReadRecord();
@@ -217,8 +217,8 @@ TEST(OpenNew, ARecordCountBeyondTheFileIsReadUpToItsFirstMissingRecord) {
   }
   // A writer would append far past the end of the file: refused.
   for (char mode : {'A', 'U'}) {
-    HookRecorder hook;
-    auto f = RecordFile::Open(mode, PStr("X"), PStr(dir.Sub("N.RDA")));
+    ReportRecorder hook;
+    auto f = RecordFile::Open(mode, PStr("X"), PStr(dir.Sub("N.RDA")), hook.options());
     EXPECT_EQ(f->ErrorCode(), 15) << mode;
     EXPECT_EQ(hook.last(), dir.Sub("N.RDA") + ": chybn\xE1 struktura (typ) souboru") << mode;
   }
@@ -241,9 +241,9 @@ TEST(Open, ModeLetterAndDataPathAreChecked) {
                                                    {'A', "", 15},
                                                    {'U', "", 15},
                                                    {'R', "MISSING", -2}}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     PStr data = *c.data ? PStr(dir.Sub(c.data)) : PStr();
-    auto f = RecordFile::Open(c.mode, PStr(def), data);
+    auto f = RecordFile::Open(c.mode, PStr(def), data, hook.options());
     EXPECT_EQ(f->ErrorCode(), c.code) << c.mode << " " << c.data;
     f->Close();
   }
@@ -251,9 +251,9 @@ TEST(Open, ModeLetterAndDataPathAreChecked) {
 }
 
 TEST(Open, MissingDataFileNamesTheProbe) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("NONE")));
+  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("NONE")), hook.options());
   EXPECT_EQ(f->ErrorCode(), -2);
   EXPECT_EQ(hook.last(), dir.Sub("NONE.RDA") + ": soubor nenalezen 31");
   f->PutField("A", "1");  // no field: nothing happens but the error is cleared
@@ -281,12 +281,12 @@ TEST(Open, ModeROpensTheDataForReadingOnly) {
   for (const Case& c : std::initializer_list<Case>{{'R', Access::kRead},
                                                    {'A', Access::kReadWrite},
                                                    {'U', Access::kReadWrite}}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 1));
     AccessRecorder env;
     {
       EnvScope scope(&env);
-      auto f = RecordFile::Open(c.mode, PStr(def), PStr(dir.Sub("P.RDA")));
+      auto f = RecordFile::Open(c.mode, PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
       ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
       f->Close();
     }
@@ -304,11 +304,11 @@ TEST(Open, ModeROpensTheDataForReadingOnly) {
 }
 
 TEST(Open, ModeAAppendsAndCloseWritesTheEndRecord) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 4));
-  auto f = RecordFile::Open('A', PStr(def), PStr(dir.Sub("P.RDA")));
+  auto f = RecordFile::Open('A', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->CurrentRecord(), -1);
   f->PutField("A", "7");
@@ -321,10 +321,10 @@ TEST(Open, ModeAAppendsAndCloseWritesTheEndRecord) {
 }
 
 TEST(Open, ModeWCreatesTheFileNamedByLineOneWhenNoDataPathIsGiven) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir, dir.Sub("OUT"));
-  auto f = RecordFile::Open('w', PStr(def), PStr());
+  auto f = RecordFile::Open('w', PStr(def), PStr(), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->DataPath(), dir.Sub("OUT.RDA"));
   f->PutField("A", "1");
@@ -336,7 +336,7 @@ TEST(Open, ModeWCreatesTheFileNamedByLineOneWhenNoDataPathIsGiven) {
 }
 
 TEST(Open, ModeWOnANewFileKeepsItsDefinitionAndStartsEmpty) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   NewField a;
   a.ident = "x";
@@ -348,7 +348,7 @@ TEST(Open, ModeWOnANewFileKeepsItsDefinitionAndStartsEmpty) {
   spec.rewritten = 1;
   WriteFile(dir.Sub("N.RDA"), BuildNewFile(spec).bytes);
   // The .RDF named is not read: it does not exist.
-  auto f = RecordFile::Open('W', PStr(dir.Sub("NONE.RDF")), PStr(dir.Sub("N.RDA")));
+  auto f = RecordFile::Open('W', PStr(dir.Sub("NONE.RDF")), PStr(dir.Sub("N.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->RecordCount(), 0);
   EXPECT_EQ(f->CheckTotal(), 0);
@@ -356,7 +356,7 @@ TEST(Open, ModeWOnANewFileKeepsItsDefinitionAndStartsEmpty) {
   f->PutField("X", "5");
   f->WriteRecord();
   f->Close();
-  auto g = RecordFile::Open('R', PStr("NONE"), PStr(dir.Sub("N.RDA")));
+  auto g = RecordFile::Open('R', PStr("NONE"), PStr(dir.Sub("N.RDA")), hook.options());
   ASSERT_EQ(g->ErrorCode(), 0) << hook.last();
   ASSERT_EQ(g->Fields().size(), 1u);
   EXPECT_EQ(g->Fields()[0].ident, "X");
@@ -369,14 +369,14 @@ TEST(Open, ModeWOnANewFileKeepsItsDefinitionAndStartsEmpty) {
 }
 
 TEST(Open, ModeWWithoutDataPathDoesNotEmptyANewDefinition) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   NewSpec spec;
   spec.fields = {NewField{"a"}};
   spec.records = {Rec3(1, 2)};
   const Bytes bytes = BuildNewFile(spec).bytes;
   WriteFile(dir.Sub("DEF.RDA"), bytes);
-  auto f = RecordFile::Open('W', PStr(dir.Sub("DEF.RDA")), PStr());
+  auto f = RecordFile::Open('W', PStr(dir.Sub("DEF.RDA")), PStr(), hook.options());
   EXPECT_EQ(f->ErrorCode(), 15);
   EXPECT_EQ(hook.last(), dir.Sub("DEF.RDA") + ": chybn\xE1 struktura (typ) souboru");
   f->WriteRecord();
@@ -385,34 +385,34 @@ TEST(Open, ModeWWithoutDataPathDoesNotEmptyANewDefinition) {
 }
 
 TEST(Open, ModeWWithANewDefinitionWritesANewFileElsewhere) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   NewSpec spec;
   spec.fields = {NewField{"a"}};
   spec.records = {Rec3(1, 2)};
   const Bytes bytes = BuildNewFile(spec).bytes;
   WriteFile(dir.Sub("DEF.RDA"), bytes);
-  auto f = RecordFile::CreateNew(PStr(dir.Sub("DEF.RDA")), PStr(dir.Sub("OUT")));
+  auto f = RecordFile::CreateNew(PStr(dir.Sub("DEF.RDA")), PStr(dir.Sub("OUT")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->DataPath(), dir.Sub("OUT.RDA"));
   f->Close();
   EXPECT_EQ(ReadFile(dir.Sub("DEF.RDA")), bytes);
-  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("OUT.RDA")));
+  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("OUT.RDA")), hook.options());
   EXPECT_EQ(g->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(g->Fields().size(), 1u);
   EXPECT_EQ(g->RecordCount(), 0);
 }
 
 TEST(Open, OneWordRecordsKeepOnlyTheEndMark) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("O.RDF"), RdfText({"O", "1 2", "$"}));
-  auto f = RecordFile::Open('W', PStr(dir.Sub("O.RDF")), PStr(dir.Sub("O.RDA")));
+  auto f = RecordFile::Open('W', PStr(dir.Sub("O.RDF")), PStr(dir.Sub("O.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->WriteRecord();
   f->Close();
   EXPECT_EQ(ReadFile(dir.Sub("O.RDA")), (Bytes{0x39, 0x30, 0xFF, 0xFF}));  // 12345, end mark
-  auto g = RecordFile::Open('R', PStr(dir.Sub("O.RDF")), PStr(dir.Sub("O.RDA")));
+  auto g = RecordFile::Open('R', PStr(dir.Sub("O.RDF")), PStr(dir.Sub("O.RDA")), hook.options());
   EXPECT_EQ(g->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(g->RecordCount(), 1);
   EXPECT_EQ(g->CheckTotal(), 0);
@@ -430,18 +430,18 @@ void WriteIndex(const TempDir& dir) {
 }
 
 TEST(OpenIndexed, PlainDataFileWithAnIndexIsCodeSixteen) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteIndex(dir);
   WriteFile(dir.Sub("I.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 1));
-  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("I.X01")));
+  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("I.X01")), hook.options());
   EXPECT_EQ(f->ErrorCode(), 16);
   // The directory part is joined with the system's own separator.
   EXPECT_EQ(hook.last(), dir.path().string() + "\\I.RDA: indexov\xFD p\xF8\xEDstup a .RDA nen\xED typu NEW");
 }
 
 TEST(OpenIndexed, EveryAppendedRecordReachesTheIndex) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteIndex(dir);
   NewSpec spec;
@@ -449,7 +449,7 @@ TEST(OpenIndexed, EveryAppendedRecordReachesTheIndex) {
   spec.records = {Rec3(5, 0)};
   WriteFile(dir.Sub("I.RDA"), BuildNewFile(spec).bytes);
   const uint32_t before = Get32(ReadFile(dir.Sub("I.X__")), 4);
-  auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("I.X01")));
+  auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("I.X01")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->DataPath(), dir.path().string() + "\\I.RDA");
   f->PutField("A", "9");

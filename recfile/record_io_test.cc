@@ -14,7 +14,7 @@ using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
 using recfile_testing::Get16;
 using recfile_testing::Get32;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewLayout;
 using recfile_testing::NewSpec;
@@ -31,10 +31,10 @@ using testing::TempDir;
 using testing::WriteFile;
 
 TEST(WriteRecord, CheckWordIsTwelveThousandThreeHundredFortyFivePlusTheWords) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
-  auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")));
+  auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->PutField("A", "1");
   f->PutField("B", "2");
@@ -54,10 +54,10 @@ TEST(SeekRecord, ClampsToTheRecordsAndTheEnd) {
   struct Case {
     int32_t n, record;
   };
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(10, 0), Rec3(11, 0), Rec3(12, 0)}, 3, 3));
-  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")));
+  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   for (const Case& c : std::initializer_list<Case>{{-5, 0}, {1, 1}, {2, 2}, {3, 3}, {13, 3}}) {
     f->SeekRecord(c.n);
@@ -70,14 +70,14 @@ TEST(SeekRecord, ClampsToTheRecordsAndTheEnd) {
 }
 
 TEST(ReadRecord, ReadsOnAndCostsOneReadPerRecord) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   std::vector<Record> records;
   for (int i = 0; i < 50; i++) records.push_back(Rec3(static_cast<uint16_t>(i), 7));
   WriteFile(dir.Sub("P.RDA"), PlainDataFile(records, 3, 50));
   FaultEnv env;
   EnvScope scope(&env);
-  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")));
+  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   const int reads = env.Calls(FaultEnv::kRead);
   for (int32_t n = 0; n < f->RecordCount(); n++) {
@@ -96,15 +96,15 @@ TEST(ReadRecord, ReadsOnAndCostsOneReadPerRecord) {
 }
 
 TEST(RecordIo, OperationsTheModeDoesNotAllowAreCodeTen) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 1));
-  auto r = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")));
+  auto r = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
   r->WriteRecord();
   EXPECT_EQ(r->ErrorCode(), 10);
   EXPECT_EQ(hook.last(), dir.Sub("P.RDA") + ": nesouhlas\xED operace a k\xF3" "d otev\xF8" "en\xED");
-  auto w = RecordFile::Open('W', PStr(def), PStr(dir.Sub("W.RDA")));
+  auto w = RecordFile::Open('W', PStr(def), PStr(dir.Sub("W.RDA")), hook.options());
   w->ReadRecord();
   EXPECT_EQ(w->ErrorCode(), 10);
   // While the error stands, reads and writes do nothing.
@@ -115,13 +115,13 @@ TEST(RecordIo, OperationsTheModeDoesNotAllowAreCodeTen) {
 }
 
 TEST(ReadRecord, PastTheLastRecordOfANewFileIsAShortRead) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   NewSpec spec;
   spec.fields = {NewField{"a"}};
   spec.records = {Rec3(1, 2)};
   WriteFile(dir.Sub("N.RDA"), BuildNewFile(spec).bytes);
-  auto f = RecordFile::Open('R', PStr(), PStr(dir.Sub("N.RDA")));
+  auto f = RecordFile::Open('R', PStr(), PStr(dir.Sub("N.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->SeekRecord(1);
   f->ReadRecord();
@@ -130,11 +130,11 @@ TEST(ReadRecord, PastTheLastRecordOfANewFileIsAShortRead) {
 }
 
 TEST(UpdateMode, RewritesTheCurrentRecordAndTheEndRecordThenReopens) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(1, 2), Rec3(3, 4)}, 3, 9));
-  auto f = RecordFile::Open('U', PStr(def), PStr(dir.Sub("P.RDA")));
+  auto f = RecordFile::Open('U', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
 
   // Right after Open there is no seek: record 0 is read and written.
@@ -165,14 +165,14 @@ TEST(UpdateMode, RewritesTheCurrentRecordAndTheEndRecordThenReopens) {
 }
 
 TEST(UpdateMode, KeepsTheNewHeaderCurrent) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   NewSpec spec;
   spec.fields = {NewField{"a"}};
   spec.records = {Rec3(1, 2), Rec3(3, 4)};
   spec.check_total = static_cast<uint16_t>(Rec3(1, 2).GetWord(3) + Rec3(3, 4).GetWord(3));
   WriteFile(dir.Sub("N.RDA"), BuildNewFile(spec).bytes);
-  auto f = RecordFile::Open('U', PStr(), PStr(dir.Sub("N.RDA")));
+  auto f = RecordFile::Open('U', PStr(), PStr(dir.Sub("N.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->SeekRecord(1);
   f->ReadRecord();
@@ -191,7 +191,7 @@ TEST(UpdateMode, SharedFileLocksTheCountersFromRereadingToRewriting) {
     bool is_new;
   };
   for (const Case& c : std::initializer_list<Case>{{"plain", false}, {"NEW", true}}) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     const std::string def = WriteDefinition(dir);
     if (c.is_new) {
@@ -207,7 +207,7 @@ TEST(UpdateMode, SharedFileLocksTheCountersFromRereadingToRewriting) {
       Options shared;
       shared.env = &env;
       shared.open_setting = 0x42;  // others may read and write: the file is shared
-      auto f = RecordFile::Open('U', PStr(def), PStr(dir.Sub("P.RDA")), shared);
+      auto f = RecordFile::Open('U', PStr(def), PStr(dir.Sub("P.RDA")), hook.options(shared));
       ASSERT_EQ(f->ErrorCode(), 0) << c.why << ": " << hook.last();
       f->ReadRecord();
       f->PutField("A", "6");
@@ -218,7 +218,7 @@ TEST(UpdateMode, SharedFileLocksTheCountersFromRereadingToRewriting) {
     // Open, the reread before the update, the reopen after it.
     EXPECT_EQ(env.Calls(FaultEnv::kLock), 3) << c.why;
     EXPECT_EQ(env.Calls(FaultEnv::kUnlock), 3) << c.why;
-    auto g = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")));
+    auto g = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
     g->ReadRecord();
     EXPECT_EQ(g->GetFieldInt("A"), 6) << c.why;
   }
@@ -234,9 +234,9 @@ std::string WriteDirectoryDefinition(const TempDir& dir) {
 }
 
 TEST(Directory, RecordThirtyTwoGetsANewLeafLinkedBothWays) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")));
+  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   for (int n = 0; n < 33; n++) {
     f->PutField("A", PStr(std::to_string(n)));
@@ -270,7 +270,7 @@ TEST(Directory, RecordThirtyTwoGetsANewLeafLinkedBothWays) {
   EXPECT_EQ(b.size(), 1534u);
   EXPECT_EQ(Get32(b, 16), 33u);
 
-  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")));
+  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
   ASSERT_EQ(g->ErrorCode(), 0) << hook.last();
   for (int32_t n : {32, 5, 0}) {
     g->SeekRecord(n);
@@ -322,10 +322,10 @@ TEST(Directory, AppendsBeyondALevelGetNewPointerBlocks) {
              {1130, 1130 + 8, 1394}},
             1394},
        }) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     WriteFile(dir.Sub("D.RDA"), EmptyDirectory(c.count).bytes);
-    auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")));
+    auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
     ASSERT_EQ(f->ErrorCode(), 0) << c.count << ": " << hook.last();
     f->PutField("A", "77");
     f->WriteRecord();
@@ -337,7 +337,7 @@ TEST(Directory, AppendsBeyondALevelGetNewPointerBlocks) {
     EXPECT_EQ(b.size(), c.record_at + 12) << c.count;
     EXPECT_EQ(Get32(b, 16), static_cast<uint32_t>(c.count + 1));
 
-    auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")));
+    auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
     g->SeekRecord(c.count);
     g->ReadRecord();
     EXPECT_EQ(g->GetFieldInt("A"), 77) << c.count;
@@ -345,17 +345,17 @@ TEST(Directory, AppendsBeyondALevelGetNewPointerBlocks) {
 }
 
 TEST(Directory, AppendingToAFileWithRecordsStartsAtItsEnd) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")));
+  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")), hook.options());
   for (int n = 0; n < 3; n++) f->WriteRecord();
   f->Close();
-  auto g = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")));
+  auto g = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
   EXPECT_EQ(g->ErrorCode(), 0) << hook.last();
   g->PutField("A", "9");
   g->WriteRecord();
   g->Close();
-  auto h = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")));
+  auto h = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
   EXPECT_EQ(h->RecordCount(), 4);
   h->SeekRecord(3);
   h->ReadRecord();
@@ -364,15 +364,15 @@ TEST(Directory, AppendingToAFileWithRecordsStartsAtItsEnd) {
 }
 
 TEST(Directory, RecordWithoutASlotIsCodeSeventeen) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")));
+  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")), hook.options());
   for (int n = 0; n < 3; n++) f->WriteRecord();
   f->Close();
   Bytes b = ReadFile(dir.Sub("D.RDA"));
   Put32(b, 16, 5);  // the header counts two records more than the directory
   WriteFile(dir.Sub("D.RDA"), b);
-  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")));
+  auto g = RecordFile::Open('R', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
   ASSERT_EQ(g->ErrorCode(), 0) << hook.last();
   g->SeekRecord(4);
   EXPECT_EQ(g->ErrorCode(), 17);
@@ -401,7 +401,7 @@ TEST(Directory, PointerThatCannotBeRightIsCodeFifteen) {
            {"negative record offset",
             [](Bytes& b, uint32_t, uint32_t leaf) { Put32(b, leaf + 8, 0xFFFFFFF0u); }},
        }) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     NewLayout l = EmptyDirectory(1);
     l.bytes.resize(l.bytes.size() + 12, 0);
@@ -409,7 +409,7 @@ TEST(Directory, PointerThatCannotBeRightIsCodeFifteen) {
     Put32(l.bytes, l.leaf + 12, 12);
     c.damage(l.bytes, static_cast<uint32_t>(l.root), static_cast<uint32_t>(l.leaf));
     WriteFile(dir.Sub("D.RDA"), l.bytes);
-    auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")));
+    auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
     EXPECT_EQ(f->ErrorCode(), 15) << c.why;
     EXPECT_EQ(hook.last(), dir.Sub("D.RDA") + ": chybn\xE1 struktura (typ) souboru") << c.why;
     f->WriteRecord();
@@ -419,12 +419,12 @@ TEST(Directory, PointerThatCannotBeRightIsCodeFifteen) {
 }
 
 TEST(Directory, EmptyPointerBlockOnTheWayToTheLastLeafIsCodeFifteen) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   NewLayout l = EmptyDirectory(32);
   Put32(l.bytes, l.root + 256, 0);  // the level-3 block leads nowhere
   WriteFile(dir.Sub("D.RDA"), l.bytes);
-  auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")));
+  auto f = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->WriteRecord();
   EXPECT_EQ(f->ErrorCode(), 15);
@@ -433,7 +433,7 @@ TEST(Directory, EmptyPointerBlockOnTheWayToTheLastLeafIsCodeFifteen) {
 }
 
 TEST(DiskFull, AppendThatWritesNothingIsCodeNineAndTheHeaderCountsNoRecords) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   FaultEnv env;
@@ -441,7 +441,7 @@ TEST(DiskFull, AppendThatWritesNothingIsCodeNineAndTheHeaderCountsNoRecords) {
   // CreateNew writes the header, two descriptors, the zero block and the
   // header again: the 7th write is the second record.
   env.FailNth(FaultEnv::kWrite, 7, kDosDiskFull);
-  auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")));
+  auto f = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("N")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   for (int n = 1; n <= 3; n++) {
     f->PutField("A", PStr(std::to_string(n)));
@@ -473,13 +473,13 @@ TEST(DiskFull, EveryWriteOfAnAppendAndCloseFailsCleanly) {
            {5, 2, ": chyba z\xE1pisu na disk (pln\xFD disk)  7", 0},
            {6, 0, ": nen\xED m\xEDsto na disku", 0},
        }) {
-    HookRecorder hook;
+    ReportRecorder hook;
     TempDir dir;
     WriteFile(dir.Sub("O.RDF"), RdfText({"O", "3 6", RdfField("A", 1, 1, 0, 16, 5), "$"}));
     FaultEnv env;
     EnvScope scope(&env);
     env.FailNth(FaultEnv::kWrite, c.write, kDosDiskFull, c.keep);
-    auto f = RecordFile::CreateNew(PStr(dir.Sub("O.RDF")), PStr(dir.Sub("N")));
+    auto f = RecordFile::CreateNew(PStr(dir.Sub("O.RDF")), PStr(dir.Sub("N")), hook.options());
     ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
     f->PutField("A", "4");
     f->WriteRecord();
@@ -494,19 +494,19 @@ TEST(DiskFull, EveryWriteOfAnAppendAndCloseFailsCleanly) {
 }
 
 TEST(DiskFull, PlainEndRecordNotWrittenLeavesAFileThatCannotBeOpened) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   {
     FaultEnv env;
     EnvScope scope(&env);
     env.FailNth(FaultEnv::kWrite, 2, kDosDiskFull);  // the end record at Close
-    auto f = RecordFile::Open('W', PStr(def), PStr(dir.Sub("P")));
+    auto f = RecordFile::Open('W', PStr(def), PStr(dir.Sub("P")), hook.options());
     f->WriteRecord();
     f->Close();
     EXPECT_EQ(f->ErrorCode(), 9);
   }
-  auto g = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P")));
+  auto g = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P")), hook.options());
   EXPECT_EQ(g->ErrorCode(), 12);
 }
 

@@ -35,7 +35,6 @@ WriteBehindGroup::~WriteBehindGroup() {
   Flush();
   for (RecordFile* f : members_) {
     f->write_behind_ = nullptr;
-    f->options_.write_behind = nullptr;
   }
 }
 
@@ -162,21 +161,24 @@ bool RecordFile::FlushWrites() {
 
 bool RecordFile::FlushGroupWrites() { return write_behind_ == nullptr || write_behind_->Flush(); }
 
-void RecordFile::TakeOptions(const Options& options) {
+void RecordFile::TakeOptions(const Options& options, WriteBehindGroup* write_behind) {
   options_ = options;
-  write_behind_ = options.write_behind;
+  write_behind_ = write_behind;
   if (write_behind_ != nullptr) write_behind_->Join(this);
 }
 
 void RecordFile::ReportOwnError(const PStr& message, MessagePage page, const PStr& subject) {
   FlushGroupWrites();  // the records so far, as if written one by one
-  CallErrorHook(message, page, subject);
+  Failure failure;
+  failure.message = message;
+  failure.page = page;
+  failure.path = subject;
+  ReportFailure(options_, failure);
 }
 
 void RecordFile::LeaveWriteBehind() {
   if (write_behind_ != nullptr) write_behind_->Leave(this);
   write_behind_ = nullptr;
-  options_.write_behind = nullptr;
 }
 
 bool RecordFile::HoldBack(int32_t r, uint16_t check, bool* held) {

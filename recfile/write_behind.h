@@ -4,7 +4,7 @@
 // Writing behind: the appended records of the files a run writes are held
 // back in memory and written in blocks of many records instead of one
 // call per record. A run makes one WriteBehindGroup and opens every file
-// of the run with it (Options::write_behind); the files with block I/O
+// of the run with it (RecordFile::Open and CreateNew); the files with block I/O
 // hold their appended records back in it, and the group keeps the order
 // in which the records were made, over all of its files.
 //
@@ -23,9 +23,8 @@
 //
 //   WriteBehindGroup write_behind;          // lives as long as the run
 //   Options options;
-//   options.write_behind = &write_behind;
 //   options.block_io = true;
-//   auto out = RecordFile::CreateNew(def, path, options);
+//   auto out = RecordFile::CreateNew(def, path, options, &write_behind);
 //   ... out->WriteRecord() ...              // held back
 //   out->Close();                           // written, then the counters
 

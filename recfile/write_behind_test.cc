@@ -19,7 +19,7 @@ namespace pv {
 namespace {
 
 using recfile_testing::EnvScope;
-using recfile_testing::HookRecorder;
+using recfile_testing::ReportRecorder;
 using recfile_testing::WriteDefinition;
 using testing::TempDir;
 
@@ -33,20 +33,19 @@ void Append(RecordFile* f, int a) {
 }
 
 TEST(WriteBehindGroup, WritesWhatIsHeldWhenTheGroupOrTheFileEnds) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   // The group ends first: the file writes record by record after it.
   auto first = std::make_unique<WriteBehindGroup>();
   Options options;
   options.block_io = true;
-  options.write_behind = first.get();
-  auto out = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")), options);
+  auto out =
+      RecordFile::CreateNew(PStr(def), PStr(dir.Sub("OUT")), hook.options(options), first.get());
   const uintmax_t start = SizeOf(dir, "OUT.RDA");
   for (int n = 0; n < 3; n++) Append(out.get(), n);
   EXPECT_EQ(SizeOf(dir, "OUT.RDA"), start);  // held back
   first.reset();
-  EXPECT_EQ(out->options().write_behind, nullptr);
   EXPECT_EQ(SizeOf(dir, "OUT.RDA"), start + 3 * 6);
   Append(out.get(), 3);
   EXPECT_EQ(SizeOf(dir, "OUT.RDA"), start + 4 * 6);
@@ -55,9 +54,9 @@ TEST(WriteBehindGroup, WritesWhatIsHeldWhenTheGroupOrTheFileEnds) {
 
   // The file ends first: it writes its records and leaves the group.
   WriteBehindGroup group;
-  options.write_behind = &group;
   {
-    auto gone = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("GONE")), options);
+    auto gone =
+        RecordFile::CreateNew(PStr(def), PStr(dir.Sub("GONE")), hook.options(options), &group);
     for (int n = 0; n < 2; n++) Append(gone.get(), n);
   }
   EXPECT_EQ(SizeOf(dir, "GONE.RDA"), start + 2 * 6);
@@ -66,7 +65,7 @@ TEST(WriteBehindGroup, WritesWhatIsHeldWhenTheGroupOrTheFileEnds) {
 }
 
 TEST(WriteBehindGroup, AFailedWriteCutsBackTheFilesOfItsOwnGroupOnly) {
-  HookRecorder hook;
+  ReportRecorder hook;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
   FaultEnv env;
@@ -75,12 +74,10 @@ TEST(WriteBehindGroup, AFailedWriteCutsBackTheFilesOfItsOwnGroupOnly) {
   WriteBehindGroup other_run;
   Options run_options;
   run_options.block_io = true;
-  run_options.write_behind = &run;
-  Options other_options = run_options;
-  other_options.write_behind = &other_run;
-  auto a1 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A1")), run_options);
-  auto a2 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A2")), run_options);
-  auto b = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("B")), other_options);
+  auto a1 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A1")), hook.options(run_options), &run);
+  auto a2 = RecordFile::CreateNew(PStr(def), PStr(dir.Sub("A2")), hook.options(run_options), &run);
+  auto b =
+      RecordFile::CreateNew(PStr(def), PStr(dir.Sub("B")), hook.options(run_options), &other_run);
   const uintmax_t start = SizeOf(dir, "A1.RDA");
   // In this order: a1, b, a2, a1, b. The group writes the file that held
   // its first record last first: a2's block is the first write, and fails.

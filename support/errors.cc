@@ -124,11 +124,6 @@ const PStr* KamenickyTexts() {
   return texts;
 }
 
-ErrorHookFn g_error_hook = nullptr;
-// The settings a program's main gave InstallFatalExit.
-bool g_console_installed = false;
-ConsoleSettings g_console;
-
 }  // namespace
 
 PStr ErrorText(int32_t code) {
@@ -146,14 +141,14 @@ PStr ErrorText(int32_t code) {
   return text;
 }
 
-void FatalExit(const PStr& message, MessagePage page, const PStr& subject) {
-  Env* env = GetEnv();
-  const ConsoleSettings console = g_console_installed ? g_console : ReadConsoleSettings(env);
+Reporter::~Reporter() = default;
+
+void FatalExit(Env* env, const ConsoleSettings& console, const Failure& failure) {
   const ConsoleForm form = console.form;
   const bool wait = console.pause;
   const bool terminal = env->IsTerminal(Env::Stream::kStdout);
   std::string text = "Chyba: ";
-  text += ConsoleText(message, page, subject, form, terminal);
+  text += ConsoleText(failure.message, failure.page, failure.path, form, terminal);
   text += '\n';
   if (wait) {
     static const PStr kPressEnter = KamenickyText("Stiskněte Enter.");
@@ -168,18 +163,14 @@ void FatalExit(const PStr& message, MessagePage page, const PStr& subject) {
   std::_Exit(1);  // an Env whose Exit came back still ends the run
 }
 
-void SetErrorHook(ErrorHookFn hook) { g_error_hook = hook; }
+void ExitReporter::Report(const Failure& failure) { FatalExit(env_, console_, failure); }
 
-void InstallFatalExit(const ConsoleSettings& console) {
-  g_console = console;
-  g_console_installed = true;
-  g_error_hook = &FatalExit;
-}
-
-ErrorHookFn GetErrorHook() { return g_error_hook != nullptr ? g_error_hook : &FatalExit; }
-
-void CallErrorHook(const PStr& message, MessagePage page, const PStr& subject) {
-  GetErrorHook()(message, page, subject);
+void ReportFailure(const Options& options, const Failure& failure) {
+  if (options.reporter != nullptr) {
+    options.reporter->Report(failure);
+    return;
+  }
+  FatalExit(options.env, ReadConsoleSettings(options.env), failure);
 }
 
 }  // namespace pv

@@ -2,11 +2,12 @@
 #define PV_SUPPORT_ERRORS_H_
 
 // Czech texts of the operating system's and the runtime's error codes, the
-// process-wide error hook, and the one way a run ends on an error.
+// reporter a run's failures go to, and the one way a program ends on one.
 
 #include <cstdint>
 
 #include "support/console.h"
+#include "support/options.h"
 #include "support/pstr.h"
 
 namespace pv {
@@ -16,11 +17,32 @@ namespace pv {
 // "chyba číslo NNNN". Kamenický bytes.
 PStr ErrorText(int32_t code);
 
+// A failure as it is reported: the engine's code (0 for a message of the
+// index or of a program's own check), the one-line Czech message, the code
+// page it was built in, and the file path the message begins with, in the
+// path's own bytes (empty when it begins with none; see ConsoleText).
+struct Failure {
+  int32_t code = 0;
+  PStr message;
+  MessagePage page = MessagePage::kKamenicky;
+  PStr path;
+};
+
+// Hears the failures of a run. The caller that makes a run's Options gives
+// it one (Options::reporter); the engine, the index and the programs' own
+// checks report each failure to it once, after the records the run holds
+// back are written (recfile/write_behind.h), then return false or 1 up to
+// the caller. A reporter may end the process (the programs' ExitReporter)
+// or keep the failure and return (the tool's capture, tests).
+class Reporter {
+ public:
+  virtual ~Reporter();
+  virtual void Report(const Failure& failure) = 0;
+};
+
 // Prints "Chyba: " + message + "\n" to standard output in the console form
-// (see ConsoleText; `page` and `subject` tell how the message was built,
-// and a program's own message is Kamenický) and ends the process with
-// exit code 1. Does not return. The settings are those InstallFatalExit
-// was given, or read from the Env in force when it was not called.
+// (see ConsoleText; the page and path tell how the message was built) and
+// ends the process with exit code 1. Does not return.
 //
 // When the settings say to pause (someone at a terminal may need the time
 // to read the message), the line "Stiskněte Enter." follows it, in the
@@ -28,39 +50,24 @@ PStr ErrorText(int32_t code);
 // fails); otherwise nothing is waited for and no such line is shown. When
 // the message cannot be written there is nothing to wait for either. The
 // exit code is 1 in every case.
-[[noreturn]] void FatalExit(const PStr& message, MessagePage page = MessagePage::kKamenicky,
-                            const PStr& subject = PStr());
+[[noreturn]] void FatalExit(Env* env, const ConsoleSettings& console, const Failure& failure);
 
-// How a failure travels, the one route for all of them:
-//  - The engine (RecordFile), the index and the programs' own checks each
-//    build a Czech message and call the error hook below, once per
-//    failure; the engine also keeps its code (RecordFile::ErrorCode).
-//  - Records a run holds back (write-behind, recfile/write_behind.h) are
-//    written in the route, before the hook is called: the engine does it
-//    for its own errors, and a program's own message about a run that
-//    writes goes through RecordFile::ReportOwnError, which does the same.
-//    No caller flushes for itself.
-//  - The programs install FatalExit, which shows the message and ends the
-//    process; only it and the programs' main end a process. Every other
-//    caller returns false or 1 up to main after a report.
-//  - The tool and tests install a hook that records and returns
-//    (tools/rda_console.h: ErrorCapture, one object per call).
-//
-// The one process-wide procedure through which the record-file engine, the
-// index and the programs report every failure. A report carries the code
-// page its message was built in and, when the message begins with a file
-// path, that path's own bytes (see ConsoleText). Programs install
-// FatalExit; tests install a hook that records and returns.
-using ErrorHookFn = void (*)(const PStr& message, MessagePage page, const PStr& subject);
-void SetErrorHook(ErrorHookFn hook);
-// What a program's main does first: installs FatalExit as the hook, with
-// the console settings it read once from its Env (ReadConsoleSettings).
-void InstallFatalExit(const ConsoleSettings& console);
-ErrorHookFn GetErrorHook();
-// Calls the installed hook (FatalExit when none was installed). The
-// programs' own messages are Kamenický; the engine names its code page.
-void CallErrorHook(const PStr& message, MessagePage page = MessagePage::kKamenicky,
-                   const PStr& subject = PStr());
+// The programs' reporter: the first failure ends the run through FatalExit,
+// with the console settings their main read once from the Env.
+class ExitReporter final : public Reporter {
+ public:
+  ExitReporter(Env* env, const ConsoleSettings& console) : env_(env), console_(console) {}
+  void Report(const Failure& failure) override;
+
+ private:
+  Env* env_;
+  ConsoleSettings console_;
+};
+
+// Hands a failure to the run's reporter. Options without one end the run as
+// a program would (FatalExit with the console settings of options.env), so
+// that a failure is never lost.
+void ReportFailure(const Options& options, const Failure& failure);
 
 }  // namespace pv
 

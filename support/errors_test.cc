@@ -11,6 +11,7 @@
 #include <sstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "testing/fault_env.h"
 #include "support/kamenicky.h"
@@ -104,14 +105,16 @@ class ConsoleEnv : public FaultEnv {
 
 // Runs FatalExit to its end in `env`; returns the exit code.
 int FatalIn(ConsoleEnv& env, const PStr& message, MessagePage page, const PStr& subject) {
-  Env* old = SetEnv(&env);
+  Failure failure;
+  failure.message = message;
+  failure.page = page;
+  failure.path = subject;
   int code = -1;
   try {
-    FatalExit(message, page, subject);
+    FatalExit(&env, ReadConsoleSettings(&env), failure);
   } catch (const ConsoleEnv::Exited& e) {
     code = e.code;
   }
-  SetEnv(old);
   return code;
 }
 
@@ -194,7 +197,9 @@ TEST(FatalExit, ShowsTheMessageInTheConsoleFormOfStandardOutput) {
 // Run in a child process by the test below, with the real console.
 TEST(FatalExitHelper, DISABLED_EndsTheRun) {
   if (std::getenv("PV_FATAL_HELPER") == nullptr) GTEST_SKIP();
-  FatalExit(KamenickyText("zpráva"));
+  Failure failure;
+  failure.message = KamenickyText("zpráva");
+  FatalExit(GetEnv(), ReadConsoleSettings(GetEnv()), failure);
 }
 
 TEST(FatalExit, TheRealConsoleGivesAFileTheMessageBytesAndDoesNotWait) {
@@ -217,24 +222,38 @@ TEST(FatalExit, TheRealConsoleGivesAFileTheMessageBytesAndDoesNotWait) {
   EXPECT_NE(text.str().find("Chyba: zpr\xA0va\n"), std::string::npos) << text.str();
 }
 
-TEST(ErrorHook, DefaultsToFatalExitAndCallsTheInstalledHook) {
-  static PStr last, last_subject;
-  static MessagePage last_page;
-  EXPECT_EQ(GetErrorHook(), &FatalExit);
-  SetErrorHook([](const PStr& m, MessagePage page, const PStr& subject) {
-    last = m;
-    last_page = page;
-    last_subject = subject;
-  });
-  CallErrorHook("A.RDA: chyba 7", MessagePage::kWindows1250, "A.RDA");
-  EXPECT_EQ(last, "A.RDA: chyba 7");
-  EXPECT_EQ(last_page, MessagePage::kWindows1250);
-  EXPECT_EQ(last_subject, "A.RDA");
-  CallErrorHook("chyba 8", MessagePage::kKamenicky);
-  EXPECT_EQ(last_page, MessagePage::kKamenicky);
-  EXPECT_EQ(last_subject, "");
-  SetErrorHook(nullptr);
-  EXPECT_EQ(GetErrorHook(), &FatalExit);
+TEST(ReportFailure, GoesToTheReporterOfTheOptionsOrEndsTheRunWithoutOne) {
+  struct Keeper : Reporter {
+    std::vector<Failure> kept;
+    void Report(const Failure& f) override { kept.push_back(f); }
+  } keeper;
+  ConsoleEnv env;
+  Options options;
+  options.env = &env;
+  options.reporter = &keeper;
+  Failure failure;
+  failure.code = 7;
+  failure.message = "A.RDA: chyba 7";
+  failure.page = MessagePage::kWindows1250;
+  failure.path = "A.RDA";
+  ReportFailure(options, failure);
+  ASSERT_EQ(keeper.kept.size(), 1u);
+  EXPECT_EQ(keeper.kept[0].code, 7);
+  EXPECT_EQ(keeper.kept[0].message, "A.RDA: chyba 7");
+  EXPECT_EQ(keeper.kept[0].page, MessagePage::kWindows1250);
+  EXPECT_EQ(keeper.kept[0].path, "A.RDA");
+  EXPECT_EQ(env.out, "");
+
+  // Without a reporter nothing is lost: the run ends as a program's would.
+  options.reporter = nullptr;
+  int code = -1;
+  try {
+    ReportFailure(options, failure);
+  } catch (const ConsoleEnv::Exited& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(env.out, "Chyba: A.RDA: chyba 7\n");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 // defaults.
 //
 //   Options options;
-//   options.write_behind = &group;   // outputs written in blocks
+//   options.reporter = &reporter;   // where the run's failures go
 //   auto f = RecordFile::Open('R', "..\\DEF\\OBRATY", "OBRATY.RDA", options);
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 namespace pv {
 
-class WriteBehindGroup;
+class Reporter;
 
 // What GetField does with an identifier the definition lacks.
 enum class MissingField : uint8_t {
@@ -43,6 +43,12 @@ struct Options {
   // made (GetEnv(): the real one, unless a test installed another).
   Env* env = GetEnv();
 
+  // Where every failure of the run goes (support/errors.h), once each.
+  // Default: none, and a failure ends the process as a program's would
+  // (FatalExit with the console settings of `env`). The reporter must
+  // outlive every file opened with it.
+  Reporter* reporter = nullptr;
+
   // Default: engine error 4.
   MissingField missing_field = MissingField::kError;
 
@@ -61,14 +67,6 @@ struct Options {
   // Records read and written in blocks (RecordFile::SetBlockIo) from the
   // open on. Default: false, one record a call.
   bool block_io = false;
-
-  // The run's group of files written behind. A file opened with a group
-  // joins it when its block I/O is on, and writes the group's held-back
-  // records before it reports an error or writes, creates or reads what
-  // they could overlap. Default: none; a file with block I/O and no group
-  // still reads in blocks but writes record by record. The group must
-  // outlive every file opened with it.
-  WriteBehindGroup* write_behind = nullptr;
 };
 
 }  // namespace pv

@@ -194,8 +194,8 @@ int MemEnv::RemoveFile(const PStr& path) {
 }
 
 void MemEnv::Exit(int) {
-  // Nothing run on this Env may end the process: the error hook of a
-  // fuzz target or test records and returns.
+  // Nothing run on this Env may end the process: the reporter of a fuzz
+  // target or test records and returns.
   std::abort();
 }
 

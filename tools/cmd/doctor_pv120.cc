@@ -15,6 +15,8 @@
 #include "support/options.h"
 #include "support/paths.h"
 #include "tools/common/program_args.h"
+#include "tools/common/rda_console.h"
+#include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 
 namespace pv {
@@ -89,7 +91,10 @@ class Pv120Doctor {
   }
 
   const RunSettings& settings_;
-  const Options options_ = Pv120Options();
+  // Every file the doctor opens reports to message_; each step takes what
+  // it finds there.
+  ErrorCapture message_;
+  const Options options_ = ToolOptions(&message_);
   Findings* findings_;
   std::string structure_name_;
   std::string turnover_name_;
@@ -101,7 +106,7 @@ class Pv120Doctor {
 bool Pv120Doctor::LoadStructure() {
   const PStr definition = DefinitionPath(settings_, "STRUK21");
   structure_name_ = Shown(WithDataExtension(StructurePath(settings_)));
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   std::unique_ptr<RecordFile> file =
       RecordFile::Open('R', definition, StructurePath(settings_), options_);
   if (file->ErrorCode() != 0 || message.Has()) {
@@ -111,7 +116,7 @@ bool Pv120Doctor::LoadStructure() {
     return false;
   }
   std::vector<std::string> missing;
-  const int errors = CheckFields(*file, structure_name_, kStructureFields, FieldUse::kRead, {},
+  const int errors = CheckFields(*file, &message_, structure_name_, kStructureFields, FieldUse::kRead, {},
                                  findings_, &missing);
   for (const std::string& ident : missing) {
     Add(Severity::kWarning, "field", structure_name_, -1,
@@ -166,7 +171,7 @@ void Pv120Doctor::CheckLines() {
 bool Pv120Doctor::OpenTurnover() {
   const PStr path = TurnoverDataPath(settings_, options_);
   turnover_name_ = Shown(WithDataExtension(path));
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   Options blocks = options_;
   blocks.block_io = true;
   turnover_ = RecordFile::Open('R', DefinitionPath(settings_, "OBRATY"), path, blocks);
@@ -176,7 +181,7 @@ bool Pv120Doctor::OpenTurnover() {
     return false;
   }
   std::vector<std::string> missing;
-  if (CheckFields(*turnover_, turnover_name_, kTurnoverFields, FieldUse::kRead, {}, findings_,
+  if (CheckFields(*turnover_, &message_, turnover_name_, kTurnoverFields, FieldUse::kRead, {}, findings_,
                   &missing) > 0) {
     turnover_.reset();
     return false;
@@ -215,7 +220,7 @@ bool Pv120Doctor::OpenTurnover() {
 }
 
 void Pv120Doctor::CheckOutputs() {
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   const PStr clash = StatementOverInput(settings_, options_);
   if (!clash.empty()) {
     Add(Severity::kError, "output_is_input", Shown(clash), -1,
@@ -245,7 +250,7 @@ void Pv120Doctor::CheckOutputs() {
           "výkaz " + std::to_string(statement) + ": " + message.TakeAsRun());
       continue;
     }
-    CheckFields(*out, name, idents, FieldUse::kStore, values, findings_, nullptr);
+    CheckFields(*out, &message_, name, idents, FieldUse::kStore, values, findings_, nullptr);
     out.reset();
     if (FileExists(options_.env, WithDataExtension(path))) {
       Add(Severity::kNote, "output_replaced", name, -1,
@@ -264,7 +269,7 @@ void Pv120Doctor::Walk() {
   const TurnoverFields fields(turnover_.get());
   const bool statements12 = Produces(settings_, 1) || Produces(settings_, 2);
   TurnoverValues v;
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   LiveRecords records(turnover_.get());
   while (records.Next()) {
     ReadTurnover(*turnover_, fields, &v);

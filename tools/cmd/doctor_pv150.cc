@@ -14,6 +14,8 @@
 #include "support/paths.h"
 #include "support/text.h"
 #include "tools/common/program_args.h"
+#include "tools/common/rda_console.h"
+#include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/report_layout.h"
 
@@ -52,7 +54,14 @@ class Pv150Doctor {
   void Walk();
 
   const CommandLine& cl_;
-  const Options options_;
+  // Every file the doctor opens reports to message_; each step takes what
+  // it finds there.
+  ErrorCapture message_;
+  const Options options_ = [this] {
+    Options options;
+    options.reporter = &message_;
+    return options;
+  }();
   Findings* findings_;
   std::string structure_name_;
   std::string input_name_;
@@ -65,14 +74,14 @@ bool Pv150Doctor::LoadStructure() {
   const PStr definition = DefinitionPath(cl_, name.view());
   const PStr path = StructureDataPath(options_.env, name);
   structure_name_ = Shown(path);
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   std::unique_ptr<RecordFile> file = RecordFile::Open('R', definition, path, options_);
   if (file->ErrorCode() != 0 || message.Has()) {
     findings_->Add(Severity::kError, "file", structure_name_, -1,
                    "struktura: " + message.TakeAsRun(), StructureHint(options_.env, "PV150", path));
     return false;
   }
-  if (CheckFields(*file, structure_name_, kRangeFields, FieldUse::kRead, {}, findings_, nullptr) >
+  if (CheckFields(*file, &message_, structure_name_, kRangeFields, FieldUse::kRead, {}, findings_, nullptr) >
       0) {
     return false;
   }
@@ -102,7 +111,7 @@ bool Pv150Doctor::LoadStructure() {
 
 bool Pv150Doctor::OpenInput() {
   input_name_ = Shown(InputPath(cl_));
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   Options blocks = options_;
   blocks.block_io = true;
   input_ = RecordFile::Open('R', DefinitionPath(cl_, "PV150"), InputPath(cl_), blocks);
@@ -111,7 +120,7 @@ bool Pv150Doctor::OpenInput() {
     input_.reset();
     return false;
   }
-  if (CheckFields(*input_, input_name_, kInputFields, FieldUse::kRead, {}, findings_, nullptr) >
+  if (CheckFields(*input_, &message_, input_name_, kInputFields, FieldUse::kRead, {}, findings_, nullptr) >
       0) {
     input_.reset();
     return false;
@@ -120,7 +129,7 @@ bool Pv150Doctor::OpenInput() {
 }
 
 void Pv150Doctor::CheckOutputs() {
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   const PStr clash = OutputOverInput(cl_, options_);
   if (!clash.empty()) {
     Add(Severity::kError, "output_is_input", Shown(clash), -1,
@@ -140,7 +149,7 @@ void Pv150Doctor::CheckOutputs() {
       Add(Severity::kError, "file", name, -1, "výstup: " + message.TakeAsRun());
       continue;
     }
-    CheckFields(*out, name, kOutputFields, FieldUse::kStore, i == 0 ? line_texts : copy_texts,
+    CheckFields(*out, &message_, name, kOutputFields, FieldUse::kStore, i == 0 ? line_texts : copy_texts,
                 findings_, nullptr);
     out.reset();
     if (FileExists(options_.env, paths[i])) {
@@ -152,7 +161,7 @@ void Pv150Doctor::CheckOutputs() {
 void Pv150Doctor::Walk() {
   const RangeIndex index(ranges_);
   InputReader reader(input_.get(), index);
-  ErrorCapture message;
+  ErrorCapture& message = message_.Restart();
   // The first record of every key group met so far, by its keys.
   std::unordered_map<std::string, int32_t> groups;
   std::string previous;

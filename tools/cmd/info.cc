@@ -55,7 +55,7 @@ void DescribeIndex(Output& out, const DataFile& data, ErrorCapture* capture) {
   // The keys are read through the path that selects key 1; the index falls
   // back to what it has.
   std::string select = index_path.substr(0, index_path.size() - 2) + "01";
-  std::unique_ptr<IndexFile> index = OpenIndex(PStr(select), ToolOptions());
+  std::unique_ptr<IndexFile> index = OpenIndex(PStr(select), ToolOptions(capture));
   if (capture->Has()) {
     Line(out, "Index", index_path + " nelze číst: " + capture->Take({index_path, select}));
     return;

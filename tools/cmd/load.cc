@@ -331,13 +331,13 @@ bool Loader::Create(std::string* error) {
   if (!PathFits(made, error)) return false;
   output_ = std::make_unique<UnnamedOutputEnv>(env_, made);
   // The engine makes the file through an Env that gives it no name yet.
-  Options engine = ToolOptions();
+  Options engine = ToolOptions(capture_);
   engine.env = output_.get();
   engine.block_io = true;
-  engine.write_behind = &write_behind_;
-  file_ = options_.plain
-              ? RecordFile::Open('W', PStr(options_.definition), PStr(made), engine)
-              : RecordFile::CreateNew(PStr(options_.definition), PStr(made), engine);
+  file_ = options_.plain ? RecordFile::Open('W', PStr(options_.definition), PStr(made), engine,
+                                             &write_behind_)
+                         : RecordFile::CreateNew(PStr(options_.definition), PStr(made), engine,
+                                                 &write_behind_);
   if (file_->ErrorCode() != 0 || capture_->Has()) {
     *error = EngineText();
     return false;

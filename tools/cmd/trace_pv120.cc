@@ -22,6 +22,7 @@
 #include "tools/cmd/trace.h"
 #include "tools/common/findings.h"
 #include "tools/common/program_args.h"
+#include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/report_layout.h"
 
@@ -56,8 +57,15 @@ bool ParseCell(const std::string& text, Cell* cell) {
 // back, so that they are what the file would hold.
 class CellTrace : public CellSink {
  public:
-  CellTrace(RecordFile* statement, const StructureList& lines, const Cell& cell, Trace* trace)
-      : file_(statement), lines_(lines), cell_(cell), trace_(trace), in_cell_(lines.size(), -1) {
+  // `message` is the reporter the statement file was opened with.
+  CellTrace(RecordFile* statement, ErrorCapture* message, const StructureList& lines,
+            const Cell& cell, Trace* trace)
+      : file_(statement),
+        message_(message),
+        lines_(lines),
+        cell_(cell),
+        trace_(trace),
+        in_cell_(lines.size(), -1) {
     for (size_t i = 0; i < kFields; i++) fields_[i] = file_->ResolveField(PStr(kIdents[i]));
   }
 
@@ -121,7 +129,7 @@ class CellTrace : public CellSink {
     for (const CellText& t : texts) {
       if (PStr(t.ident) == PStr(kIdents[f])) text = &t.text;
     }
-    ErrorCapture message;
+    ErrorCapture& message = message_->Restart();
     file_->PutField(fields_[f], text != nullptr ? *text : PStr());
     const PStr back = file_->GetField(fields_[f]);
     std::string why;
@@ -137,6 +145,7 @@ class CellTrace : public CellSink {
   }
 
   RecordFile* file_;
+  ErrorCapture* message_;
   const StructureList& lines_;
   Cell cell_;
   Trace* trace_;
@@ -178,8 +187,8 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
         "ukáže po účtech)";
     return 1;
   }
-  const Options options = Pv120Options();
   ErrorCapture message;
+  const Options options = ToolOptions(&message);
   StructureList lines;
   if (!LoadStatementStructure(settings, &lines, options) || message.Has()) {
     *error = message.TakeAsRun();
@@ -208,7 +217,7 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
                   std::to_string(cell.column);
   if (settings.regroup) trace->note = "s šestým argumentem 4 zůstane výkaz prázdný";
 
-  CellTrace sink(out.get(), lines, cell, trace);
+  CellTrace sink(out.get(), &message, lines, cell, trace);
   Routing routing;
   routing.statement_type = settings.statement_type;
   routing.regroup = settings.regroup;

@@ -82,13 +82,15 @@ const char* SignText(char sign) {
 // and read back.
 class RunTotal {
  public:
-  explicit RunTotal(RecordFile* output) : file_(output), km_(output->ResolveField("KM")) {}
+  // `message` is the reporter the output was opened with.
+  RunTotal(RecordFile* output, ErrorCapture* message)
+      : file_(output), km_(output->ResolveField("KM")), message_(message) {}
 
   // The haléře the output holds for `total`; false with *error when the
   // field cannot hold it (the run ends there with a message).
   bool Stored(double total, int64_t* haler, std::string* error) {
     const PStr text = TotalText(total);
-    ErrorCapture message;
+    ErrorCapture& message = message_->Restart();
     file_->PutField(km_, text);
     const PStr back = file_->GetField(km_);
     std::string why;
@@ -108,6 +110,7 @@ class RunTotal {
  private:
   RecordFile* file_;
   RecordFile::FieldHandle km_;
+  ErrorCapture* message_;
 };
 
 int64_t Haler(double total) {
@@ -133,8 +136,9 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
     *error = "--line čeká ZV/HS/VY/ŘÁDEK, řádek 1 až 91: " + line_text;
     return 2;
   }
-  const Options options;
   ErrorCapture message;
+  Options options;
+  options.reporter = &message;
   const PStr structure = StructureName(cl);
   RangeList ranges;
   if (!LoadStructure(DefinitionPath(cl, structure.view()),
@@ -164,7 +168,7 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
                   KamToUtf8(target.keys.hs.view()) + "/" + KamToUtf8(target.keys.vy.view()) +
                   ", řádek " + std::to_string(target.line);
 
-  RunTotal stored(out.get());
+  RunTotal stored(out.get(), &message);
   InputReader reader(input.get(), index);
   LineTotals totals;
   bool in_group = false;

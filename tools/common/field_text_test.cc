@@ -11,6 +11,7 @@
 #include "support/errors.h"
 #include "testing/fixture.h"
 #include "testing/mem_env.h"
+#include "tools/common/rda_console.h"
 
 namespace pv {
 namespace {
@@ -46,15 +47,13 @@ std::string Definition() {
                            "$", "0", "1 JEDNA", "2 DVE"});
 }
 
-void Ignore(const PStr&, MessagePage, const PStr&) {}
-
 TEST(FieldText, GivesTheTextsOfGetFieldForEveryByteOfEveryKind) {
   MemEnv env;
   env.Put("F.RDF", Definition());
-  const ErrorHookFn old_hook = GetErrorHook();
-  SetErrorHook(Ignore);
+  ErrorCapture ignore;  // the texts of refused fields are compared, not their messages
   Options options;
   options.env = &env;
+  options.reporter = &ignore;
   std::unique_ptr<RecordFile> f = RecordFile::CreateNew(PStr("F.RDF"), PStr("F.RDA"), options);
   ASSERT_EQ(f->ErrorCode(), 0);
   std::vector<FieldText> fields;
@@ -95,7 +94,6 @@ TEST(FieldText, GivesTheTextsOfGetFieldForEveryByteOfEveryKind) {
     }
   }
   f->Close();
-  SetErrorHook(old_hook);
 }
 
 }  // namespace

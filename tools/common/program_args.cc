@@ -13,14 +13,14 @@ ProgramArgv::ProgramArgv(const char* program, const std::vector<std::string>& ar
   for (const std::string& t : texts_) pointers_.push_back(t.c_str());
 }
 
-int CheckFields(RecordFile& file, const std::string& name, std::span<const char* const> idents,
+int CheckFields(RecordFile& file, ErrorCapture* capture, const std::string& name, std::span<const char* const> idents,
                 FieldUse use, std::span<const PStr> sample, Findings* findings,
                 std::vector<std::string>* missing) {
   int errors = 0;
   for (size_t i = 0; i < idents.size(); i++) {
     const char* ident = idents[i];
     const RecordFile::FieldHandle field = file.ResolveField(PStr(ident));
-    ErrorCapture message;
+    ErrorCapture& message = capture->Restart();
     if (use == FieldUse::kStore) {
       if (field.index < 0) {
         findings->Add(Severity::kWarning, "field", name, -1,

@@ -12,6 +12,7 @@
 #include "recfile/record_file.h"
 #include "support/platform.h"
 #include "tools/common/findings.h"
+#include "tools/common/rda_console.h"
 
 namespace pv {
 
@@ -44,8 +45,9 @@ enum class FieldUse {
 //   a type without text form, or a field beyond the record: the run's
 //     message as an error (stored fields are given `sample` texts, one per
 //     identifier, the texts the run stores).
-// Touches only the file's record buffer. Returns the number of errors.
-int CheckFields(RecordFile& file, const std::string& name, std::span<const char* const> idents,
+// Touches only the file's record buffer; `message` is the reporter the file
+// was opened with. Returns the number of errors.
+int CheckFields(RecordFile& file, ErrorCapture* message, const std::string& name, std::span<const char* const> idents,
                 FieldUse use, std::span<const PStr> sample, Findings* findings,
                 std::vector<std::string>* missing);
 

@@ -14,9 +14,6 @@ constexpr size_t kOutputChunk = 1 << 16;
 constexpr uint32_t kProgressDelayMs = 1000;
 constexpr uint32_t kProgressStepMs = 200;
 
-// The capture that keeps the messages now: the one made last.
-ErrorCapture* g_current_capture = nullptr;
-
 }  // namespace
 
 bool WriteStdoutShown(std::string_view bytes, bool terminal, std::string* held) {
@@ -104,38 +101,24 @@ void Progress::Done() {
   shown_ = false;
 }
 
-ErrorCapture::ErrorCapture()
-    : previous_hook_(GetErrorHook()), previous_capture_(g_current_capture) {
-  g_current_capture = this;
-  SetErrorHook(&ErrorCapture::Keep);
-}
-
-ErrorCapture::~ErrorCapture() {
-  g_current_capture = previous_capture_;
-  SetErrorHook(previous_hook_);
-}
-
-void ErrorCapture::Keep(const PStr& message, MessagePage page, const PStr& subject) {
-  ErrorCapture* capture = g_current_capture;
-  if (capture == nullptr || capture->has_message_) return;
-  capture->has_message_ = true;
-  capture->message_ = message;
-  capture->page_ = page;
-  capture->subject_ = subject;
+void ErrorCapture::Report(const Failure& failure) {
+  if (has_message_) return;
+  has_message_ = true;
+  failure_ = failure;
 }
 
 std::string ErrorCapture::Take(const std::vector<std::string>& paths) {
   if (!has_message_) return std::string();
   has_message_ = false;
   std::vector<std::string> named = paths;
-  if (!subject_.empty()) named.push_back(subject_.str());
-  return EngineMessageToUtf8(message_, named, page_);
+  if (!failure_.path.empty()) named.push_back(failure_.path.str());
+  return EngineMessageToUtf8(failure_.message, named, failure_.page);
 }
 
 std::string ErrorCapture::TakeAsRun() {
   if (!has_message_) return std::string();
   has_message_ = false;
-  return MessageText(message_, page_, subject_);
+  return MessageText(failure_.message, failure_.page, failure_.path);
 }
 
 std::string MessageText(const PStr& message, MessagePage page, const PStr& subject) {

@@ -3,7 +3,7 @@
 
 // What the tool shows and how it hears the engine: buffered standard
 // output, error lines on standard error, a progress line for long work,
-// and an error hook that keeps the engine's message instead of ending the
+// and a reporter that keeps the engine's message instead of ending the
 // process. Everything goes through the platform Env.
 
 #include <cstdint>
@@ -90,38 +90,38 @@ class Progress {
   bool shown_ = false;
 };
 
-// Keeps the messages of the engine while it lives, instead of ending the
-// process: it installs an error hook, and the previous hook comes back when
-// it goes away. The hook is a plain function, so it finds the capture that
-// keeps the message through the one process-wide pointer to the capture
-// made last; a capture made inside another's life has the messages until it
-// goes away, then the outer one has them again.
-class ErrorCapture {
+// The tool's reporter: keeps the first failure the engine, the index or a
+// program's check reports, instead of ending the process. A command makes
+// one for the work whose failure it will show and gives it in the Options
+// of every file of that work (ToolOptions, tools/common/rda_file.h).
+class ErrorCapture final : public Reporter {
  public:
-  ErrorCapture();
-  ~ErrorCapture();
+  ErrorCapture() = default;
   ErrorCapture(const ErrorCapture&) = delete;
   ErrorCapture& operator=(const ErrorCapture&) = delete;
 
-  // True when a message came since construction or the last Take.
+  // Keeps the failure unless one is kept already: the engine's later
+  // reports of the same failure add nothing.
+  void Report(const Failure& failure) override;
+
+  // Forgets a failure kept before a new piece of work; returns the capture.
+  ErrorCapture& Restart() {
+    has_message_ = false;
+    return *this;
+  }
+
+  // True when a failure came since construction, Restart or the last Take.
   bool Has() const { return has_message_; }
   // The first message since then, as UTF-8 (see EngineMessageToUtf8 for
-  // `paths`), and forgets it. The engine's later reports of the same
-  // failure add nothing.
+  // `paths`), and forgets it.
   std::string Take(const std::vector<std::string>& paths);
   // The same as the run that made it would show it: MessageText below.
   // Empty when no message came.
   std::string TakeAsRun();
 
  private:
-  static void Keep(const PStr& message, MessagePage page, const PStr& subject);
-
-  ErrorHookFn previous_hook_;
-  ErrorCapture* previous_capture_;
   bool has_message_ = false;
-  PStr message_;
-  MessagePage page_ = MessagePage::kKamenicky;
-  PStr subject_;
+  Failure failure_;
 };
 
 // "Chyba: " and a message as a run shows it on a UTF-8 terminal (see

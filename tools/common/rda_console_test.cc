@@ -8,29 +8,27 @@
 namespace pv {
 namespace {
 
-TEST(ErrorCapture, EachCaptureKeepsTheFirstMessageOfItsOwnLife) {
-  const ErrorHookFn before = GetErrorHook();
-  {
-    ErrorCapture outer;
-    EXPECT_FALSE(outer.Has());
-    CallErrorHook(PStr("A.RDA: first"), MessagePage::kWindows1250);
-    CallErrorHook(PStr("A.RDA: second"), MessagePage::kWindows1250);
-    {
-      // A capture inside another has the messages while it lives.
-      ErrorCapture inner;
-      EXPECT_FALSE(inner.Has());
-      CallErrorHook(PStr("B.RDA: inner"), MessagePage::kWindows1250);
-      EXPECT_EQ(inner.Take({}), "B.RDA: inner");
-      EXPECT_FALSE(inner.Has());
-      EXPECT_EQ(inner.Take({}), "");
-    }
-    ASSERT_TRUE(outer.Has());
-    EXPECT_EQ(outer.Take({}), "A.RDA: first");
-    EXPECT_FALSE(outer.Has());
-    CallErrorHook(PStr("C.RDA: after"), MessagePage::kWindows1250);
-    EXPECT_EQ(outer.Take({}), "C.RDA: after");
-  }
-  EXPECT_EQ(GetErrorHook(), before);
+TEST(ErrorCapture, KeepsTheFirstFailureUntilItIsTakenOrRestarted) {
+  ErrorCapture capture;
+  Options options;
+  options.reporter = &capture;
+  auto report = [&options](const char* message) {
+    Failure failure;
+    failure.message = message;
+    failure.page = MessagePage::kWindows1250;
+    ReportFailure(options, failure);
+  };
+  EXPECT_FALSE(capture.Has());
+  report("A.RDA: first");
+  report("A.RDA: second");  // the engine's later reports of one failure
+  ASSERT_TRUE(capture.Has());
+  EXPECT_EQ(capture.Take({}), "A.RDA: first");
+  EXPECT_FALSE(capture.Has());
+  EXPECT_EQ(capture.Take({}), "");
+  report("C.RDA: after");
+  EXPECT_EQ(capture.Take({}), "C.RDA: after");
+  report("D.RDA: left over");
+  EXPECT_FALSE(capture.Restart().Has());
 }
 
 // A console whose standard output and error are terminals or not, kept.

@@ -36,7 +36,7 @@ bool OpenDataFile(const std::string& path, const std::string& definition,
   out->path = path;
   out->definition = definition.empty() ? DefaultDefinition(path) : definition;
   if (!PathFits(out->path, error) || !PathFits(out->definition, error)) return false;
-  out->file = RecordFile::Open('R', PStr(out->definition), PStr(out->path), ToolOptions());
+  out->file = RecordFile::Open('R', PStr(out->definition), PStr(out->path), ToolOptions(capture));
   if (out->file->ErrorCode() == 0 && !capture->Has()) return true;
   *error = capture->Take(out->MessagePaths());
   if (error->empty()) *error = "soubor nelze otevřít: " + path;

@@ -31,8 +31,12 @@ std::string DefaultDefinition(const std::string& data_path);
 // The options every file of the tool is opened with: those of the
 // statement builder (an identifier the definition lacks reads as the
 // empty text, names split at the first and the last dot, no key list),
-// over the Env in force.
-inline Options ToolOptions() { return Pv120Options(); }
+// over the Env in force, with failures going to `reporter`.
+inline Options ToolOptions(Reporter* reporter) {
+  Options options = Pv120Options();
+  options.reporter = reporter;
+  return options;
+}
 
 // False (with *error) when a path does not fit the engine's texts.
 bool PathFits(const std::string& path, std::string* error);

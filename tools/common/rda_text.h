@@ -28,7 +28,7 @@ inline std::string KamToUtf8(std::string_view kam) { return KamenickyToUtf8(kam)
 bool Utf8ToKamStrict(std::string_view utf8, std::string* kam, size_t* bad_char,
                      std::string* bad_text);
 
-// A message of the error hook as UTF-8: the engine's (Windows-1250
+// A reported message (support/errors.h) as UTF-8: the engine's (Windows-1250
 // bytes, as the engine hands it on) or, with `page` Kamenický, the
 // index's and a program's own. A message that begins with one of `paths`
 // (as the tool gave them to the engine) keeps that path's own bytes, so
