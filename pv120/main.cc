@@ -23,11 +23,7 @@ int main(int argc, char** argv) {
 
   const pv::Pv120Arguments args = pv::ParsePv120Arguments(argc, argv);
   if (args.refused) {
-    pv::Failure failure;
-    failure.message = args.error;
-    failure.page = args.error_page;
-    failure.path = args.error_subject;
-    reporter.Report(failure);
+    reporter.Report(args.refusal);
     return 1;
   }
   return pv::RunPV120(args.settings, options) ? 0 : 1;

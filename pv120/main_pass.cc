@@ -27,55 +27,17 @@ bool WriteFailed(const std::unique_ptr<StatementFileSink> (&sinks)[3]) {
 }  // namespace
 
 bool RunPV120(const RunSettings& settings, const Options& options) {
-  const PStr turnover_path = TurnoverDataPath(settings, options);
-  const uint8_t type = settings.statement_type;
-
   // The turnover and statement files know the run's write-behind group:
   // the statement files write behind in it, and an error about any of
   // them writes what they hold first.
   WriteBehindGroup write_behind;
-  const Options& run = options;
-  Options blocks = run;
-  blocks.block_io = true;
-
-  StructureList structure;
-  if (!LoadStatementStructure(settings, &structure, run)) return false;
+  Pv120Run run;
+  if (!OpenPv120Run(settings, options, &write_behind, &run)) return false;
+  const uint8_t type = settings.statement_type;
+  StructureList& structure = run.structure;
   const LineIndex line_index(structure);
-
-  // Every input is open before any statement file is emptied: a run that
-  // cannot read its inputs leaves last month's statements as they were.
-  std::unique_ptr<RecordFile> turnover =
-      RecordFile::Open('R', DefinitionPath(settings, "OBRATY"), turnover_path, blocks,
-                       &write_behind);
-  if (turnover->ErrorCode() != 0) return false;
-
-  // The statement files, named after their statement and the month.
-  // Creating one empties it: refused when it is an input of the run or
-  // another statement file of it.
-  bool selected[3];
-  PStr paths[3];
-  for (int i = 0; i < 3; i++) {
-    selected[i] = Produces(settings, i + 1);
-    paths[i] = StatementPath(settings, options, i + 1);
-  }
-  const PStr clash = StatementOverInput(settings, options);
-  if (!clash.empty()) {
-    Failure failure;
-    failure.message = StatementIsInputMessage(clash);
-    failure.path = clash;
-    ReportFailure(options, failure);
-    return false;
-  }
-
-  // The statement files, written behind in blocks as one group. Their
-  // definitions are all found before the first of them is emptied.
-  std::unique_ptr<RecordFile> statements[3];
-  for (int i = 0; i < 3; i++) {
-    if (!selected[i]) continue;
-    statements[i] = RecordFile::PrepareNew(DefinitionPath(settings, "PV120"), paths[i], blocks,
-                                           &write_behind);
-    if (statements[i]->ErrorCode() != 0) return false;
-  }
+  RecordFile* turnover = run.turnover.get();
+  auto& statements = run.statements;
 
   std::unique_ptr<StatementFileSink> sinks[3];
   Routing routing;
@@ -84,16 +46,16 @@ bool RunPV120(const RunSettings& settings, const Options& options) {
   Regrouper regrouper;
   routing.regrouper = &regrouper;
   for (int i = 0; i < 3; i++) {
-    if (!selected[i]) continue;
+    if (!statements[i]) continue;
     if (!statements[i]->MakeNew()) return false;
     sinks[i] = std::make_unique<StatementFileSink>(statements[i].get());
     routing.statements[i] = sinks[i].get();
   }
 
-  const TurnoverFields fields(turnover.get());
+  const TurnoverFields fields(turnover);
   TurnoverValues values;
   // A statement file that refused a record stops the run at the next read.
-  LiveRecords records(turnover.get());
+  LiveRecords records(turnover);
   while (records.Next([&sinks] { return !WriteFailed(sinks); })) {
     ReadTurnover(*turnover, fields, &values);
     DistributeTurnover(values, structure, line_index, routing);

@@ -81,7 +81,7 @@ Pv120Arguments ParsePv120Arguments(int argc, const char* const* argv) {
   const char* const* args = argv + 1;
   if (count < 4) {
     parsed.refused = true;
-    parsed.error = Pv120UsageText();
+    parsed.refusal.message = Pv120UsageText();
     return parsed;
   }
   RunSettings& s = parsed.settings;
@@ -106,7 +106,7 @@ Pv120Arguments ParsePv120Arguments(int argc, const char* const* argv) {
   const std::string too_long = NameBeyondLimit(s, args[1], args[2], count >= 5 ? args[4] : "");
   if (!too_long.empty()) {
     parsed.refused = true;
-    parsed.error = NameTooLongMessage(too_long, &parsed.error_subject);
+    parsed.refusal.message = NameTooLongMessage(too_long, &parsed.refusal.path);
   }
   return parsed;
 }

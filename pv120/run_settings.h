@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "support/console.h"
+#include "support/errors.h"
 #include "support/options.h"
 #include "support/pstr.h"
 
@@ -53,9 +54,7 @@ std::string_view Pv120HelpText();
 struct Pv120Arguments {
   RunSettings settings;
   bool refused = false;
-  PStr error;  // shown after "Chyba: " when refused
-  MessagePage error_page = MessagePage::kKamenicky;
-  PStr error_subject;  // the path the error begins with, if any
+  Failure refusal;  // shown after "Chyba: " when refused
 };
 
 // Takes the settings from the program arguments (argv[0] is the program)

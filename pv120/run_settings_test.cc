@@ -25,7 +25,7 @@ Parsed Parse(const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"PV120"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   const Pv120Arguments parsed = ParsePv120Arguments(static_cast<int>(argv.size()), argv.data());
-  return {!parsed.refused, parsed.settings, parsed.error, parsed.error_page};
+  return {!parsed.refused, parsed.settings, parsed.refusal.message, parsed.refusal.page};
 }
 
 TEST(ParsePv120Arguments, RefusesANameThatWouldBeCutToFit) {

@@ -44,11 +44,12 @@ inline constexpr const char* kStructureFields[7] = {"SUAU1",  "SUAU2", "TYPVYP",
 // lies in its parent.
 PStr StructurePath(const RunSettings& settings);
 
-// Reads every live record of the structure file into `list` (emptied
-// first) and closes the file. Engine errors go to the reporter of
-// `options`; when it returns, the function returns false.
-bool LoadStatementStructure(const RunSettings& settings, StructureList* list,
-                            const Options& options = Pv120Options());
+// Reads every live record of the structure file `data_path` (definition
+// `definition_path`) into `list` (emptied first) and closes the file.
+// Engine errors go to the reporter of `options`; when it returns, the
+// function returns false.
+bool LoadStatementStructure(const PStr& definition_path, const PStr& data_path,
+                            StructureList* list, const Options& options = Pv120Options());
 
 }  // namespace pv
 

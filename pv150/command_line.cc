@@ -68,7 +68,7 @@ Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv, Env* env) 
   Pv150Arguments parsed;
   auto refuse = [&parsed](const PStr& message) {
     parsed.refused = true;
-    parsed.error = message;
+    parsed.refusal.message = message;
     return parsed;
   };
   if (argc - 1 < 3) return refuse(Pv150UsageText());
@@ -91,7 +91,7 @@ Pv150Arguments ParsePv150Arguments(int argc, const char* const* argv, Env* env) 
   // A name cut to fit would name another file: one the run reads, or
   // one it writes over.
   const std::string too_long = NameBeyondLimit(*out, argv[2], argv[3], env);
-  if (!too_long.empty()) return refuse(NameTooLongMessage(too_long, &parsed.error_subject));
+  if (!too_long.empty()) return refuse(NameTooLongMessage(too_long, &parsed.refusal.path));
   return parsed;
 }
 

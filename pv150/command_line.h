@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/console.h"
+#include "support/errors.h"
 #include "support/platform.h"
 #include "support/pstr.h"
 
@@ -35,9 +36,7 @@ std::string_view Pv150HelpText();
 struct Pv150Arguments {
   CommandLine settings;
   bool refused = false;
-  PStr error;  // shown after "Chyba: " when refused
-  MessagePage error_page = MessagePage::kKamenicky;
-  PStr error_subject;  // the path the error begins with, if any
+  Failure refusal;  // shown after "Chyba: " when refused
 };
 
 // Takes the run settings from the arguments (argv[0] is the program) and

@@ -35,7 +35,7 @@ Parsed Parse(std::vector<const char*> args, const std::string& working_dir = "/M
   env.dir = working_dir;
   const Pv150Arguments parsed =
       ParsePv150Arguments(static_cast<int>(args.size()), args.data(), &env);
-  return {!parsed.refused, parsed.settings, parsed.error.str(), parsed.error_page};
+  return {!parsed.refused, parsed.settings, parsed.refusal.message.str(), parsed.refusal.page};
 }
 
 TEST(CommandLine, FormsTheFileNamesFromMonthAndPrefixes) {

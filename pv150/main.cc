@@ -23,11 +23,7 @@ int main(int argc, char** argv) {
 
   const pv::Pv150Arguments args = pv::ParsePv150Arguments(argc, argv, env);
   if (args.refused) {
-    pv::Failure failure;
-    failure.message = args.error;
-    failure.page = args.error_page;
-    failure.path = args.error_subject;
-    reporter.Report(failure);
+    reporter.Report(args.refusal);
     return 1;
   }
   return pv::RunPv150(args.settings, options);

@@ -8,6 +8,7 @@
 #include "pv150/line_totals.h"
 #include "pv150/range_index.h"
 #include "pv150/range_list.h"
+#include "pv150/run_files.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/kamenicky.h"
@@ -16,71 +17,27 @@
 
 namespace pv {
 
-PStr OutputOverInput(const CommandLine& cl, const Options& options) {
-  const PStr outputs[2] = {WithDataExtension(LineOutputPath(cl)),
-                           WithDataExtension(UnmatchedPath(cl))};
-  // The definitions are read too: an output that is one of them (a link,
-  // another letter case) would empty it.
-  const PStr structure = StructureName(cl);
-  const PStr inputs[5] = {
-      WithDataExtension(InputPath(cl)), StructureDataPath(options.env, structure),
-      PStr(WithDefaultExtension(DefinitionPath(cl, structure.view()).view(), ".RDF")),
-      PStr(WithDefaultExtension(DefinitionPath(cl, "PV150").view(), ".RDF")), outputs[0]};
-  for (int i = 0; i < 2; i++) {
-    for (int k = 0; k < 4 + i; k++) {
-      if (SameExistingFile(options.env, outputs[i], inputs[k])) return outputs[i];
-    }
-  }
-  return PStr();
-}
-
-PStr OutputIsInputMessage(const PStr& path) {
-  return path + KamenickyText(": výstupní soubor je totožný se vstupním souborem");
-}
-
 int RunPv150(const CommandLine& cl, const Options& options) {
   // The input and outputs know the run's write-behind group: the outputs
   // write behind in it, the input is read ahead in blocks, and an error
   // about any of them writes what the outputs hold first.
   WriteBehindGroup write_behind;
-  const Options& run = options;
-  Options blocks = run;
-  blocks.block_io = true;
-
-  const PStr structure = StructureName(cl);
-  const PStr structure_path = StructureDataPath(options.env, structure);
-  RangeList ranges;
-  if (!LoadStructure(DefinitionPath(cl, structure.view()), structure_path, &ranges, run)) {
-    return 1;
-  }
-
+  Pv150Run run;
+  if (!OpenPv150Run(cl, options, &write_behind, &run)) return 1;
+  const RangeList& ranges = run.ranges;
   const RangeIndex range_index(ranges);
-  const PStr definition = DefinitionPath(cl, "PV150");
-  std::unique_ptr<RecordFile> input = RecordFile::Open('R', definition, InputPath(cl), blocks, &write_behind);
-  if (input->ErrorCode() != 0) return 1;
+  RecordFile* input = run.input.get();
+  RecordFile* lines = run.outputs[0].get();
+  RecordFile* unmatched = run.outputs[1].get();
   // Both outputs are emptied only when every input is open and both
   // definitions are found: a refused run leaves last month's outputs as
-  // they were. An output that is the input or the other output would be
-  // emptied under the run.
-  const PStr clash = OutputOverInput(cl, options);
-  if (!clash.empty()) {
-    Failure failure;
-    failure.message = OutputIsInputMessage(clash);
-    failure.path = clash;
-    ReportFailure(options, failure);
-    return 1;
-  }
-  std::unique_ptr<RecordFile> lines = RecordFile::PrepareNew(definition, LineOutputPath(cl), blocks, &write_behind);
-  if (lines->ErrorCode() != 0) return 1;
-  std::unique_ptr<RecordFile> unmatched =
-      RecordFile::PrepareNew(definition, UnmatchedPath(cl), blocks, &write_behind);
-  if (unmatched->ErrorCode() != 0) return 1;
+  // they were.
   if (!lines->MakeNew() || !unmatched->MakeNew()) return 1;
-  OutputFile line_output(lines.get());
-  OutputFile unmatched_output(unmatched.get());
+  OutputFile line_output(lines);
+  OutputFile unmatched_output(unmatched);
 
   LineTotals totals;
-  InputReader reader(input.get(), range_index);
+  InputReader reader(input, range_index);
   InputRecord& rec = reader.record();
   GroupKeys previous;
   const int32_t count = input->RecordCount();

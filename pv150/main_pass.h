@@ -19,15 +19,6 @@ namespace pv {
 // block I/O, and opens its input and outputs in its write-behind group).
 int RunPv150(const CommandLine& cl, const Options& options = Options());
 
-// The first output of the run (with ".RDA") that is its input, its
-// structure file, one of its definitions or its other output (the same
-// file of the file system, whatever its name, links and letter case
-// included), or the empty text: creating it would empty a file the run
-// reads.
-PStr OutputOverInput(const CommandLine& cl, const Options& options);
-// What the run says when it refuses such a file (Kamenický).
-PStr OutputIsInputMessage(const PStr& path);
-
 }  // namespace pv
 
 #endif  // PV_PV150_MAIN_PASS_H_

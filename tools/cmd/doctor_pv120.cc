@@ -95,6 +95,7 @@ class Pv120Doctor {
   // it finds there.
   ErrorCapture message_;
   const Options options_ = ToolOptions(&message_);
+  const Pv120Files files_ = Pv120FilesOf(settings_, options_);  // named once, as the run names them
   Findings* findings_;
   std::string structure_name_;
   std::string turnover_name_;
@@ -104,15 +105,14 @@ class Pv120Doctor {
 };
 
 bool Pv120Doctor::LoadStructure() {
-  const PStr definition = DefinitionPath(settings_, "STRUK21");
-  structure_name_ = Shown(WithDataExtension(StructurePath(settings_)));
+  structure_name_ = Shown(WithDataExtension(files_.structure));
   ErrorCapture& message = message_.Restart();
   std::unique_ptr<RecordFile> file =
-      RecordFile::Open('R', definition, StructurePath(settings_), options_);
+      RecordFile::Open('R', files_.structure_definition, files_.structure, options_);
   if (file->ErrorCode() != 0 || message.Has()) {
     findings_->Add(Severity::kError, "file", structure_name_, -1,
                    "struktura: " + message.TakeAsRun(),
-                   StructureHint(options_.env, "PV120", StructurePath(settings_)));
+                   StructureHint(options_.env, "PV120", files_.structure));
     return false;
   }
   std::vector<std::string> missing;
@@ -124,7 +124,8 @@ bool Pv120Doctor::LoadStructure() {
   }
   file.reset();
   if (errors > 0) return false;
-  if (!LoadStatementStructure(settings_, &lines_, options_) || message.Has()) {
+  if (!LoadStatementStructure(files_.structure_definition, files_.structure, &lines_, options_) ||
+      message.Has()) {
     Add(Severity::kError, "file", structure_name_, -1, message.TakeAsRun());
     return false;
   }
@@ -169,13 +170,10 @@ void Pv120Doctor::CheckLines() {
 }
 
 bool Pv120Doctor::OpenTurnover() {
-  const PStr path = TurnoverDataPath(settings_, options_);
-  turnover_name_ = Shown(WithDataExtension(path));
+  turnover_name_ = Shown(WithDataExtension(files_.turnover));
   ErrorCapture& message = message_.Restart();
-  Options blocks = options_;
-  blocks.block_io = true;
-  turnover_ = RecordFile::Open('R', DefinitionPath(settings_, "OBRATY"), path, blocks);
-  if (turnover_->ErrorCode() != 0 || message.Has()) {
+  turnover_ = OpenTurnoverFile(files_, options_, nullptr);
+  if (turnover_ == nullptr || message.Has()) {
     Add(Severity::kError, "file", turnover_name_, -1, "obraty: " + message.TakeAsRun());
     turnover_.reset();
     return false;
@@ -221,7 +219,7 @@ bool Pv120Doctor::OpenTurnover() {
 
 void Pv120Doctor::CheckOutputs() {
   ErrorCapture& message = message_.Restart();
-  const PStr clash = StatementOverInput(settings_, options_);
+  const PStr clash = StatementOverInput(settings_, files_, options_);
   if (!clash.empty()) {
     Add(Severity::kError, "output_is_input", Shown(clash), -1,
         MessageText(StatementIsInputMessage(clash), MessagePage::kKamenicky, clash));
@@ -241,11 +239,10 @@ void Pv120Doctor::CheckOutputs() {
   }
   for (int statement = 1; statement <= 3; statement++) {
     if (!Produces(settings_, statement)) continue;
-    const PStr path = StatementPath(settings_, options_, statement);
+    const PStr& path = files_.statements[statement - 1];
     const std::string name = Shown(WithDataExtension(path));
-    std::unique_ptr<RecordFile> out =
-        RecordFile::PrepareNew(DefinitionPath(settings_, "PV120"), path, options_);
-    if (out->ErrorCode() != 0 || message.Has()) {
+    std::unique_ptr<RecordFile> out = PrepareStatementFile(files_, statement, options_, nullptr);
+    if (out == nullptr || message.Has()) {
       Add(Severity::kError, "file", name, -1,
           "výkaz " + std::to_string(statement) + ": " + message.TakeAsRun());
       continue;
@@ -323,7 +320,7 @@ void DoctorPv120(const std::vector<std::string>& args, Findings* findings) {
   const Pv120Arguments parsed = ParsePv120Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
     findings->Add(Severity::kError, "command_line", "", -1,
-                  MessageText(parsed.error, parsed.error_page, parsed.error_subject));
+                  MessageText(parsed.refusal));
     return;
   }
   const RunSettings& settings = parsed.settings;

@@ -6,9 +6,9 @@
 
 #include "pv150/command_line.h"
 #include "pv150/input_reader.h"
-#include "pv150/main_pass.h"
 #include "pv150/range_index.h"
 #include "pv150/range_list.h"
+#include "pv150/run_files.h"
 #include "support/number_text.h"
 #include "support/options.h"
 #include "support/paths.h"
@@ -40,7 +40,8 @@ struct Unmatched {
 
 class Pv150Doctor {
  public:
-  Pv150Doctor(const CommandLine& cl, Findings* findings) : cl_(cl), findings_(findings) {}
+  Pv150Doctor(const CommandLine& cl, Findings* findings)
+      : files_(Pv150FilesOf(cl, options_.env)), findings_(findings) {}
   void Run();
 
  private:
@@ -53,7 +54,6 @@ class Pv150Doctor {
   void CheckOutputs();
   void Walk();
 
-  const CommandLine& cl_;
   // Every file the doctor opens reports to message_; each step takes what
   // it finds there.
   ErrorCapture message_;
@@ -62,6 +62,7 @@ class Pv150Doctor {
     options.reporter = &message_;
     return options;
   }();
+  const Pv150Files files_;  // named once, as the run names them
   Findings* findings_;
   std::string structure_name_;
   std::string input_name_;
@@ -70,9 +71,8 @@ class Pv150Doctor {
 };
 
 bool Pv150Doctor::LoadStructure() {
-  const PStr name = StructureName(cl_);
-  const PStr definition = DefinitionPath(cl_, name.view());
-  const PStr path = StructureDataPath(options_.env, name);
+  const PStr& definition = files_.structure_definition;
+  const PStr& path = files_.structure;
   structure_name_ = Shown(path);
   ErrorCapture& message = message_.Restart();
   std::unique_ptr<RecordFile> file = RecordFile::Open('R', definition, path, options_);
@@ -110,12 +110,10 @@ bool Pv150Doctor::LoadStructure() {
 }
 
 bool Pv150Doctor::OpenInput() {
-  input_name_ = Shown(InputPath(cl_));
+  input_name_ = Shown(files_.input);
   ErrorCapture& message = message_.Restart();
-  Options blocks = options_;
-  blocks.block_io = true;
-  input_ = RecordFile::Open('R', DefinitionPath(cl_, "PV150"), InputPath(cl_), blocks);
-  if (input_->ErrorCode() != 0 || message.Has()) {
+  input_ = OpenPv150Input(files_, options_, nullptr);
+  if (input_ == nullptr || message.Has()) {
     Add(Severity::kError, "file", input_name_, -1, "vstup: " + message.TakeAsRun());
     input_.reset();
     return false;
@@ -130,7 +128,7 @@ bool Pv150Doctor::OpenInput() {
 
 void Pv150Doctor::CheckOutputs() {
   ErrorCapture& message = message_.Restart();
-  const PStr clash = OutputOverInput(cl_, options_);
+  const PStr clash = OutputOverInput(files_, options_);
   if (!clash.empty()) {
     Add(Severity::kError, "output_is_input", Shown(clash), -1,
         MessageText(OutputIsInputMessage(clash), MessagePage::kKamenicky, clash));
@@ -140,19 +138,18 @@ void Pv150Doctor::CheckOutputs() {
                               PStr("91"), PStr("-1234.56"), PStr("0.00")};
   const PStr copy_texts[6] = {PStr("01"),     PStr("100"),      PStr("NAB"),
                               PStr("501100"), PStr("-1234.56"), PStr("1234.56")};
-  const PStr paths[2] = {LineOutputPath(cl_), UnmatchedPath(cl_)};
   for (int i = 0; i < 2; i++) {
-    const std::string name = Shown(paths[i]);
-    std::unique_ptr<RecordFile> out =
-        RecordFile::PrepareNew(DefinitionPath(cl_, "PV150"), paths[i], options_);
-    if (out->ErrorCode() != 0 || message.Has()) {
+    const PStr& path = files_.outputs[i];
+    const std::string name = Shown(path);
+    std::unique_ptr<RecordFile> out = PreparePv150Output(files_, i, options_, nullptr);
+    if (out == nullptr || message.Has()) {
       Add(Severity::kError, "file", name, -1, "výstup: " + message.TakeAsRun());
       continue;
     }
     CheckFields(*out, &message_, name, kOutputFields, FieldUse::kStore, i == 0 ? line_texts : copy_texts,
                 findings_, nullptr);
     out.reset();
-    if (FileExists(options_.env, paths[i])) {
+    if (FileExists(options_.env, path)) {
       Add(Severity::kNote, "output_replaced", name, -1, "existuje a běh ho vytvoří znovu");
     }
   }
@@ -202,7 +199,7 @@ void Pv150Doctor::Walk() {
     Add(Severity::kNote, "unmatched_account", input_name_, u.first,
         "účet " + account + " nepatří do žádného rozsahu struktury: " +
             CountOf(u.records, "věta", "věty", "vět") + ", KM " + Amount(u.km) + ", KD " +
-            Amount(u.kd) + "; PV150 je opíše do " + Shown(UnmatchedPath(cl_)));
+            Amount(u.kd) + "; PV150 je opíše do " + Shown(files_.outputs[1]));
     all.records += u.records;
     AddAmount(&all.km, u.km);
     AddAmount(&all.kd, u.kd);
@@ -230,7 +227,7 @@ void DoctorPv150(const std::vector<std::string>& args, Findings* findings) {
   const Pv150Arguments parsed = ParsePv150Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
     findings->Add(Severity::kError, "command_line", "", -1,
-                  MessageText(parsed.error, parsed.error_page, parsed.error_subject));
+                  MessageText(parsed.refusal));
     return;
   }
   const CommandLine& cl = parsed.settings;

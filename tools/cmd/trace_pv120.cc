@@ -166,7 +166,7 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
   const ProgramArgv argv("PV120", args);
   const Pv120Arguments parsed = ParsePv120Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    *error = MessageText(parsed.error, parsed.error_page, parsed.error_subject);
+    *error = MessageText(parsed.refusal);
     return 1;
   }
   const RunSettings& settings = parsed.settings;
@@ -189,24 +189,24 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
   }
   ErrorCapture message;
   const Options options = ToolOptions(&message);
+  // The run's own steps: the structure, the turnover file, the statement
+  // file's definition (the file is only prepared, never made).
+  const Pv120Files files = Pv120FilesOf(settings, options);
   StructureList lines;
-  if (!LoadStatementStructure(settings, &lines, options) || message.Has()) {
+  if (!LoadStatementStructure(files.structure_definition, files.structure, &lines, options) ||
+      message.Has()) {
     *error = message.TakeAsRun();
     return 1;
   }
   const LineIndex index(lines);
-  Options blocks = options;
-  blocks.block_io = true;
-  std::unique_ptr<RecordFile> turnover = RecordFile::Open(
-      'R', DefinitionPath(settings, "OBRATY"), TurnoverDataPath(settings, options), blocks);
-  if (turnover->ErrorCode() != 0 || message.Has()) {
+  std::unique_ptr<RecordFile> turnover = OpenTurnoverFile(files, options, nullptr);
+  if (turnover == nullptr || message.Has()) {
     *error = message.TakeAsRun();
     return 1;
   }
-  const PStr path = StatementPath(settings, options, statement);
-  std::unique_ptr<RecordFile> out =
-      RecordFile::PrepareNew(DefinitionPath(settings, "PV120"), path, options);
-  if (out->ErrorCode() != 0 || message.Has()) {
+  const PStr& path = files.statements[statement - 1];
+  std::unique_ptr<RecordFile> out = PrepareStatementFile(files, statement, options, nullptr);
+  if (out == nullptr || message.Has()) {
     *error = message.TakeAsRun();
     return 1;
   }

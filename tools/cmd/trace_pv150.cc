@@ -13,6 +13,7 @@
 #include "pv150/line_totals.h"
 #include "pv150/range_index.h"
 #include "pv150/range_list.h"
+#include "pv150/run_files.h"
 #include "support/options.h"
 #include "support/text.h"
 #include "tools/cmd/trace.h"
@@ -127,7 +128,7 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   const ProgramArgv argv("PV150", args);
   const Pv150Arguments parsed = ParsePv150Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    *error = MessageText(parsed.error, parsed.error_page, parsed.error_subject);
+    *error = MessageText(parsed.refusal);
     return 1;
   }
   const CommandLine& cl = parsed.settings;
@@ -139,31 +140,28 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   ErrorCapture message;
   Options options;
   options.reporter = &message;
-  const PStr structure = StructureName(cl);
+  // The run's own steps: the structure, the input, the line output's
+  // definition (the output is only prepared, never made).
+  const Pv150Files files = Pv150FilesOf(cl, options.env);
   RangeList ranges;
-  if (!LoadStructure(DefinitionPath(cl, structure.view()),
-                     StructureDataPath(options.env, structure), &ranges, options) ||
+  if (!LoadStructure(files.structure_definition, files.structure, &ranges, options) ||
       message.Has()) {
     *error = message.TakeAsRun();
     return 1;
   }
   const RangeIndex index(ranges);
-  Options blocks = options;
-  blocks.block_io = true;
-  std::unique_ptr<RecordFile> input =
-      RecordFile::Open('R', DefinitionPath(cl, "PV150"), InputPath(cl), blocks);
-  if (input->ErrorCode() != 0 || message.Has()) {
+  std::unique_ptr<RecordFile> input = OpenPv150Input(files, options, nullptr);
+  if (input == nullptr || message.Has()) {
     *error = message.TakeAsRun();
     return 1;
   }
-  std::unique_ptr<RecordFile> out =
-      RecordFile::PrepareNew(DefinitionPath(cl, "PV150"), LineOutputPath(cl), options);
-  if (out->ErrorCode() != 0 || message.Has()) {
+  std::unique_ptr<RecordFile> out = PreparePv150Output(files, 0, options, nullptr);
+  if (out == nullptr || message.Has()) {
     *error = message.TakeAsRun();
     return 1;
   }
   trace->program = "PV150";
-  trace->output = Shown(LineOutputPath(cl));
+  trace->output = Shown(files.outputs[0]);
   trace->target = "skupina " + KamToUtf8(target.keys.zv.view()) + "/" +
                   KamToUtf8(target.keys.hs.view()) + "/" + KamToUtf8(target.keys.vy.view()) +
                   ", řádek " + std::to_string(target.line);

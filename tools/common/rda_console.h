@@ -127,6 +127,9 @@ class ErrorCapture final : public Reporter {
 // "Chyba: " and a message as a run shows it on a UTF-8 terminal (see
 // ConsoleText), on one line.
 std::string MessageText(const PStr& message, MessagePage page, const PStr& subject);
+inline std::string MessageText(const Failure& failure) {
+  return MessageText(failure.message, failure.page, failure.path);
+}
 
 }  // namespace pv
 
