@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -643,6 +644,15 @@ int DosCodeFromErrno(int err) { return DosCode(err, IoKind::kOther); }
 Env* PosixEnv() {
   static Env* const env = new PosixEnvImpl;
   return env;
+}
+
+void AdviseLargePages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+  madvise(p, n, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
 }
 
 void EnvWrapper::Exit(int code) {

@@ -259,6 +259,12 @@ Env* SetEnv(Env* env);
 // The POSIX Env itself, for Envs that wrap it.
 Env* PosixEnv();
 
+// Asks the system to back the memory [p, p + n) with its large pages
+// (2 MiB on x86-64) where it has them, so that filling a block of many
+// megabytes costs one page fault per large page instead of one per 4 KiB.
+// A hint: it may do nothing.
+void AdviseLargePages(void* p, size_t n);
+
 }  // namespace pv
 
 #endif  // PV_SUPPORT_PLATFORM_H_

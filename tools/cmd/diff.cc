@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "recfile/live_records.h"
 #include "support/text.h"
 #include "tools/common/field_text.h"
+#include "tools/common/key_pairs.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
@@ -62,6 +64,21 @@ struct Side {
       k->push_back(static_cast<char>(static_cast<uint8_t>(t.size())));
       k->append(t);
     }
+  }
+  // The key of the record in the buffer in `slots` (the place and width of
+  // each key field's text) of a key zeroed beforehand, each text without
+  // its padding and followed by zeros up to its width; false when a text
+  // does not fit its slot or holds a zero byte.
+  bool FixedKeyOf(const std::vector<std::pair<size_t, size_t>>& slots, uint8_t* key) {
+    for (size_t i = 0; i < key_texts.size(); i++) {
+      const std::string_view t = TrimBlanksView(key_texts[i].Text(file(), &holder));
+      if (t.size() > slots[i].second) return false;
+      for (const char c : t) {
+        if (c == 0) return false;
+      }
+      std::memcpy(key + slots[i].first, t.data(), t.size());
+    }
+    return true;
   }
   // The key as a person reads it: "MD 022100".
   std::string KeyText(const std::vector<std::string>& names) const {
@@ -118,7 +135,7 @@ class KeyTable {
   }
   // The numbers kept a record, for the caller's own use once pairing is
   // done; the table is emptied.
-  std::vector<int32_t> Release() {
+  RecordNumbers Release() {
     entries_ = {};
     slots_ = {};
     bytes_ = {};
@@ -162,8 +179,20 @@ class KeyTable {
   std::vector<char> bytes_;
   std::vector<Entry> entries_;
   std::vector<int32_t> slots_;  // -1 empty, else an entry
-  std::vector<int32_t> next_;   // the next record of the same key, -1 none
+  RecordNumbers next_;          // the next record of the same key, -1 none
 };
+
+// What becomes of each record of B, once paired, as the keyed comparison
+// reads on: else the slot of HeldRecords it is kept in.
+constexpr int32_t kAlone = -3;    // pairs with none: only in B
+constexpr int32_t kWaiting = -2;  // its partner in A has not come yet
+constexpr int32_t kDone = -1;     // compared
+
+// How many records ahead the keyed comparison asks for partners.
+constexpr int32_t kAhead = 16;
+
+// Keys of up to this many bytes are paired by sorting them (SortedKeys).
+constexpr size_t kLongestSortedKey = 64;
 
 // Records of B read before their partner in A came, kept as their bytes
 // until it comes: slots of one record's length, reused once given back.
@@ -185,15 +214,24 @@ class HeldRecords {
     std::memcpy(bytes_.data() + slot * length_, record, length_);
     return static_cast<int32_t>(slot);
   }
+  // Asks for the record of `slot` (any number) to be brought near.
+  void Prefetch(int32_t slot) const {
+    if (slot >= 0) __builtin_prefetch(bytes_.data() + static_cast<size_t>(slot) * length_);
+  }
+  const uint8_t* At(int32_t slot) const {
+    return bytes_.data() + static_cast<size_t>(slot) * length_;
+  }
+  // Gives the slot back.
+  void Free(int32_t slot) { free_.push_back(static_cast<size_t>(slot)); }
   // Copies the record of `slot` to `to` and gives the slot back.
   void Give(int32_t slot, uint8_t* to) {
-    std::memcpy(to, bytes_.data() + static_cast<size_t>(slot) * length_, length_);
-    free_.push_back(static_cast<size_t>(slot));
+    std::memcpy(to, At(slot), length_);
+    Free(slot);
   }
 
  private:
   size_t length_;
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t, LargeAllocator<uint8_t>> bytes_;
   std::vector<size_t> free_;
 };
 
@@ -351,6 +389,11 @@ class Diff {
   // back from its reading until its partner in A comes when it comes
   // earlier than that.
   bool PairRest(int32_t from);
+  // The pairs of PairRest by sorted keys of a fixed size: *partner and
+  // *state as PairRest sets them; *sorted false, and nothing read that
+  // matters, when a key does not fit key_slots_.
+  bool PairSorted(int32_t from, RecordNumbers* partner, RecordNumbers* state,
+                  bool* sorted);
   void PrintText(Output& out) const;
   void PrintJson(Output& out) const;
 
@@ -360,6 +403,10 @@ class Diff {
   std::vector<std::string> names_;            // the compared fields, UTF-8
   std::vector<std::string> only_a_, only_b_;  // fields of one file alone
   std::vector<Counter> counters_;
+  // The place and width of each key field's text in a key of a fixed size,
+  // and that size (0: keys are paired through a table).
+  std::vector<std::pair<size_t, size_t>> key_slots_;
+  size_t key_size_ = 0;
   bool check_total_compared_ = false;
   // Every compared field gives the same text from the same bytes in both
   // files, so that records of equal bytes are equal.
@@ -425,7 +472,18 @@ bool Diff::Open() {
     b_.key.push_back(b_.file().ResolveField(PStr(kam)));
     a_.key_texts.emplace_back(a_.file(), *find(fields_a, UpperAscii(PStr(kam))));
     b_.key_texts.emplace_back(b_.file(), *find(fields_b, UpperAscii(PStr(kam))));
+    // A key field's text is as wide as its field's bytes or its width.
+    size_t width = 0;
+    for (const FieldDef* f : {find(fields_a, UpperAscii(PStr(kam))),
+                              find(fields_b, UpperAscii(PStr(kam)))}) {
+      width = std::max({width, static_cast<size_t>(std::abs(f->width)),
+                        f->type == ftText ? static_cast<size_t>(f->AbsLength()) : 0});
+    }
+    key_slots_.emplace_back(key_size_, width);
+    key_size_ += width;
   }
+  // Keys much longer than a record's usual key are paired through a table.
+  if (key_size_ > kLongestSortedKey) key_size_ = 0;
 
   const RecordFile& fa = a_.file();
   const RecordFile& fb = b_.file();
@@ -531,17 +589,50 @@ bool Diff::ByKey() {
   return PairRest(n);
 }
 
+bool Diff::PairSorted(int32_t from, RecordNumbers* partner, RecordNumbers* state,
+                      bool* sorted) {
+  *sorted = false;
+  if (key_size_ == 0) return true;
+  const int32_t count_a = a_.file().RecordCount();
+  const int32_t count_b = b_.file().RecordCount();
+  SortedKeys b(key_size_, static_cast<size_t>(std::max(0, count_b - from)));
+  for (int32_t m = from; m < count_b; m++) {
+    if (!b_.Read(m)) return ReadFailed(b_, m);
+    if (!b_.FixedKeyOf(key_slots_, b.Add())) return true;
+  }
+  if (capture_.Has()) capture_.Take({});  // a refused key field reads as its empty text
+  SortedKeys a(key_size_, static_cast<size_t>(std::max(0, count_a - from)));
+  for (int32_t n = from; n < count_a; n++) {
+    if (!a_.Read(n)) return ReadFailed(a_, n);
+    if (!a_.FixedKeyOf(key_slots_, a.Add())) return true;
+  }
+  if (capture_.Has()) capture_.Take({});
+  {
+    KeyWords scratch;
+    b.Sort(&scratch);
+    a.Sort(&scratch);
+  }
+  PairKeys(a, b, partner, state);
+  a = SortedKeys(0, 0);
+  b = SortedKeys(0, 0);
+  for (int32_t& m : *partner) {
+    if (m >= 0) m += from;
+  }
+  for (int32_t& s : *state) s = s >= 0 ? kWaiting : kAlone;
+  *sorted = true;
+  return true;
+}
+
 bool Diff::PairRest(int32_t from) {
   const int32_t count_a = a_.file().RecordCount();
   const int32_t count_b = b_.file().RecordCount();
   const size_t rest_b = static_cast<size_t>(std::max(0, count_b - from));
-  std::vector<int32_t> partner(static_cast<size_t>(std::max(0, count_a - from)), -1);
-  // What becomes of each record of B from `from` on, once paired.
-  constexpr int32_t kAlone = -3;    // pairs with none: only in B
-  constexpr int32_t kWaiting = -2;  // its partner in A has not come yet
-  constexpr int32_t kDone = -1;     // compared
-  std::vector<int32_t> state;       // else the slot it is held in
-  {
+  RecordNumbers partner;
+  RecordNumbers state;  // kAlone, kWaiting, kDone, or the slot it is held in
+  bool sorted = false;
+  if (!PairSorted(from, &partner, &state, &sorted)) return false;
+  if (!sorted) {
+    partner.assign(static_cast<size_t>(std::max(0, count_a - from)), -1);
     KeyTable table(rest_b);
     std::string key;
     for (int32_t m = from; m < count_b; m++) {
@@ -572,6 +663,16 @@ bool Diff::PairRest(int32_t from) {
   for (int32_t n = from; n < count_a; n++) {
     progress.Update(n);
     if (!a_.Read(n)) return ReadFailed(a_, n);
+    // The partners a little ahead lie at random places of state and of the
+    // held records: asked for now, they are there when their turn comes.
+    if (n + kAhead < count_a) {
+      if (const int32_t ahead = partner[static_cast<size_t>(n - from + kAhead)]; ahead >= 0) {
+        __builtin_prefetch(&state[static_cast<size_t>(ahead - from)]);
+      }
+      if (const int32_t ahead = partner[static_cast<size_t>(n - from + kAhead / 2)]; ahead >= 0) {
+        held.Prefetch(state[static_cast<size_t>(ahead - from)]);
+      }
+    }
     const int32_t m = partner[static_cast<size_t>(n - from)];
     if (m < 0) {
       only_in_a_++;
@@ -583,8 +684,13 @@ bool Diff::PairRest(int32_t from) {
       continue;
     }
     int32_t& s = state[static_cast<size_t>(m - from)];
-    if (s >= 0) {
+    if (s >= 0 && equal_bytes_equal_ &&
+        std::memcmp(a_.file().Buffer(), held.At(s), a_.file().RecordLength()) == 0) {
+      held.Free(s);  // equal records, as ComparePair finds them
+      pairs_++;
+    } else if (s >= 0) {
       held.Give(s, b_.file().MutableBuffer());
+      ComparePair(n, m);
     } else {
       for (; next_b < m; next_b++) {
         int32_t& passed = state[static_cast<size_t>(next_b - from)];
@@ -594,9 +700,9 @@ bool Diff::PairRest(int32_t from) {
       }
       if (!b_.Read(m)) return ReadFailed(b_, m);
       next_b = m + 1;
+      ComparePair(n, m);
     }
     s = kDone;
-    ComparePair(n, m);
   }
   for (int32_t m = from; m < count_b; m++) {
     if (state[static_cast<size_t>(m - from)] != kAlone) continue;

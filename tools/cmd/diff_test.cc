@@ -126,50 +126,63 @@ TEST_F(RdaDiff, KeyedPairsAreThoseOfTheKthRecordOfEachKeyWhateverTheOrder) {
   };
   Load("UCTY.RDF", "A.RDA", csv(a));
   Load("UCTY.RDF", "B.RDA", csv(b));
-  std::string expected;
-  std::vector<bool> taken(b.size(), false);
-  int pairs = 0, changed = 0, alone_a = 0, alone_b = 0;
-  auto amount = [](int cents) {
-    return std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
-           std::to_string(cents % 10);
-  };
-  for (size_t n = 0; n < a.size(); n++) {
-    size_t m = 0;
-    while (m < b.size() && (taken[m] || b[m].key != a[n].key)) m++;
-    const std::string key = "klíč ucet " + std::to_string(a[n].key);
-    if (m == b.size()) {
-      alone_a++;
-      expected += "věta " + std::to_string(n) + ", " + key + ": jen v A\n";
-      continue;
+  // A short key, and one too long to be paired by sorting keys of a fixed
+  // size: the same pairs.
+  const std::vector<std::string> long_key = {"ucet", "nazev", "ucet", "nazev", "ucet",
+                                             "nazev", "ucet", "nazev", "ucet", "nazev"};
+  for (const std::vector<std::string>& names : {std::vector<std::string>{"ucet"}, long_key}) {
+    auto key_text = [&](int key) {
+      std::string k = "klíč ";
+      for (size_t i = 0; i < names.size(); i++) {
+        k += (i > 0 ? ", " : "") + names[i] + " ";
+        k += names[i] == "ucet" ? std::to_string(key) : "x";
+      }
+      return k;
+    };
+    std::string expected;
+    std::vector<bool> taken(b.size(), false);
+    int pairs = 0, changed = 0, alone_a = 0, alone_b = 0;
+    auto amount = [](int cents) {
+      return std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+             std::to_string(cents % 10);
+    };
+    for (size_t n = 0; n < a.size(); n++) {
+      size_t m = 0;
+      while (m < b.size() && (taken[m] || b[m].key != a[n].key)) m++;
+      const std::string key = key_text(a[n].key);
+      if (m == b.size()) {
+        alone_a++;
+        expected += "věta " + std::to_string(n) + ", " + key + ": jen v A\n";
+        continue;
+      }
+      taken[m] = true;
+      pairs++;
+      if (a[n].cents == b[m].cents) continue;
+      changed++;
+      expected += "věta " + std::to_string(n) +
+                  (n == m ? "" : " (v B věta " + std::to_string(m) + ")") + ", " + key +
+                  ", CASTKA: A „" + amount(a[n].cents) + "“, B „" + amount(b[m].cents) + "“\n";
     }
-    taken[m] = true;
-    pairs++;
-    if (a[n].cents == b[m].cents) continue;
-    changed++;
-    expected += "věta " + std::to_string(n) +
-                (n == m ? "" : " (v B věta " + std::to_string(m) + ")") + ", " + key +
-                ", CASTKA: A „" + amount(a[n].cents) + "“, B „" + amount(b[m].cents) + "“\n";
+    for (size_t m = 0; m < b.size(); m++) {
+      if (taken[m]) continue;
+      alone_b++;
+      expected += "věta " + std::to_string(m) + ", " + key_text(b[m].key) + ": jen v B\n";
+    }
+    DiffOptions o;
+    o.a = "A.RDA";
+    o.b = "B.RDA";
+    o.key = names;
+    o.shown = 0;
+    const Result r = Run(o);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    const std::string body = Body(r);
+    EXPECT_EQ(body.substr(0, expected.size()), expected) << body;
+    EXPECT_NE(body.find("souhrn: " + std::to_string(pairs) + " dvojic vět, změněno " +
+                        std::to_string(changed) + ", jen v A " + std::to_string(alone_a) +
+                        ", jen v B " + std::to_string(alone_b) + "\n"),
+              std::string::npos)
+        << body;
   }
-  for (size_t m = 0; m < b.size(); m++) {
-    if (taken[m]) continue;
-    alone_b++;
-    expected += "věta " + std::to_string(m) + ", klíč ucet " + std::to_string(b[m].key) +
-                ": jen v B\n";
-  }
-  DiffOptions o;
-  o.a = "A.RDA";
-  o.b = "B.RDA";
-  o.key = {"ucet"};
-  o.shown = 0;
-  const Result r = Run(o);
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  const std::string body = Body(r);
-  EXPECT_EQ(body.substr(0, expected.size()), expected) << body;
-  EXPECT_NE(body.find("souhrn: " + std::to_string(pairs) + " dvojic vět, změněno " +
-                      std::to_string(changed) + ", jen v A " + std::to_string(alone_a) +
-                      ", jen v B " + std::to_string(alone_b) + "\n"),
-            std::string::npos)
-      << body;
 }
 
 TEST_F(RdaDiff, FilesOfOtherDefinitionsCompareByIdentifierAndText) {
