@@ -10,6 +10,7 @@
 #include "pv120/turnover_record.h"
 #include "recfile/live_records.h"
 #include "recfile/record_file.h"
+#include "recfile/write_behind.h"
 #include "support/errors.h"
 
 namespace pv {

@@ -10,6 +10,7 @@
 #include "pv150/range_list.h"
 #include "pv150/run_files.h"
 #include "recfile/record_file.h"
+#include "recfile/write_behind.h"
 #include "support/errors.h"
 #include "support/kamenicky.h"
 #include "support/paths.h"

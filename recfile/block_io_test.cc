@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
+#include "recfile/write_behind.h"
 #include "support/coding.h"
 #include "support/number_text.h"
 #include "testing/fault_env.h"

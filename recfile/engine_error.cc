@@ -3,7 +3,6 @@
 #include <array>
 
 #include "index/codepage.h"
-#include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/kamenicky.h"
 #include "support/number_text.h"
@@ -97,13 +96,6 @@ PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
   return m;
 }
 
-namespace {
-
-// The file path that a report's message begins with, in the path's own
-// bytes: the data path, or the path a report about a definition names (the
-// subject). The console shows it as the file system spells it, where the
-// message's copy went through the conversion. A field identifier is a text
-// of the system, not a path, and is shown converted with the rest.
 PStr LeadingPath(int32_t code, const PStr& message, const PStr& subject, const PStr& data_path) {
   PStr best;
   if (code == kErrUnknownField) return best;
@@ -114,34 +106,6 @@ PStr LeadingPath(int32_t code, const PStr& message, const PStr& subject, const P
     if (n == message.size() || message[n] == ':') best = *path;
   }
   return best;
-}
-
-static_assert(kOutputCodePage == kWindows1250,
-              "the engine's messages reach the reporter in Windows-1250");
-
-}  // namespace
-
-void RecordFile::ReportError(int32_t code) {
-  error_code_ = code;
-  if (code == 0) return;
-  if (probing_replaced_ && code == kErrFileStructure) {
-    // A file about to be replaced that is no data file: not an error.
-    unreadable_ = true;
-    return;
-  }
-  const PStr subject = message_;
-  message_ = EngineMessage(code, message_, data_path_, record_count_, operation_, rejected_);
-  const PStr path = LeadingPath(code, message_, subject, data_path_);
-  message_ = ConvertCodePage(message_, kKamenicky, kOutputCodePage);
-  // The reporter may end the run: every file first gets the records it was
-  // given, as record-by-record writing would have left them.
-  FlushGroupWrites();
-  Failure failure;
-  failure.code = code;
-  failure.message = message_;
-  failure.page = MessagePage::kWindows1250;
-  failure.path = path;
-  ReportFailure(options_, failure);
 }
 
 }  // namespace pv

@@ -77,6 +77,13 @@ const PStr& EngineErrorText(int32_t code);
 PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
                    int32_t record_count, uint16_t operation, const PStr& rejected = PStr());
 
+// The file path a report's message begins with, in the path's own bytes:
+// the data path, or the path a report about a definition names (the
+// subject); empty for a field identifier (code 4), a text of the system and
+// not a path. The console shows the path as the file system spells it,
+// where the message's copy went through the conversion.
+PStr LeadingPath(int32_t code, const PStr& message, const PStr& subject, const PStr& data_path);
+
 }  // namespace pv
 
 #endif  // PV_RECFILE_ENGINE_ERROR_H_

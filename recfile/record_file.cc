@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "index/index_file.h"
+#include "index/codepage.h"
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
+#include "support/errors.h"
 #include "support/paths.h"
 #include "support/platform.h"
 #include "support/share.h"
@@ -421,6 +423,35 @@ void RecordFile::Close() {
   is_open_ = false;
   has_header_ = false;
   index_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Error reporting
+
+static_assert(kOutputCodePage == kWindows1250,
+              "the engine's messages reach the reporter in Windows-1250");
+
+void RecordFile::ReportError(int32_t code) {
+  error_code_ = code;
+  if (code == 0) return;
+  if (probing_replaced_ && code == kErrFileStructure) {
+    // A file about to be replaced that is no data file: not an error.
+    unreadable_ = true;
+    return;
+  }
+  const PStr subject = message_;
+  message_ = EngineMessage(code, message_, data_path_, record_count_, operation_, rejected_);
+  const PStr path = LeadingPath(code, message_, subject, data_path_);
+  message_ = ConvertCodePage(message_, kKamenicky, kOutputCodePage);
+  // The reporter may end the run: every file first gets the records it was
+  // given, as record-by-record writing would have left them.
+  FlushGroupWrites();
+  Failure failure;
+  failure.code = code;
+  failure.message = message_;
+  failure.page = MessagePage::kWindows1250;
+  failure.path = path;
+  ReportFailure(options_, failure);
 }
 
 }  // namespace pv

@@ -31,7 +31,7 @@
 #include "recfile/new_header.h"
 #include "recfile/record_definition.h"
 #include "recfile/record_directory.h"
-#include "recfile/write_behind.h"
+#include "recfile/held_records.h"
 #include "support/console.h"
 #include "support/options.h"
 #include "support/pstr.h"
@@ -40,6 +40,7 @@ namespace pv {
 
 class IndexFile;
 struct PlainNumber;
+class WriteBehindGroup;
 
 class RecordFile {
  public:

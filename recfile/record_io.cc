@@ -11,6 +11,7 @@
 #include "index/index_file.h"
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
+#include "recfile/write_behind.h"
 #include "recfile/record_file.h"
 #include "support/coding.h"
 #include "support/platform.h"

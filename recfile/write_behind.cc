@@ -21,11 +21,6 @@ constexpr int kDosFileNotOpen = 103;
 
 }  // namespace
 
-size_t HeldRecords::Before(uint64_t write) const {
-  const uint64_t* first = seq.data();
-  return static_cast<size_t>(std::lower_bound(first, first + count, write) - first);
-}
-
 // ---------------------------------------------------------------------------
 // The group
 

@@ -9,6 +9,7 @@
 #include "codec/field_codec.h"
 #include "recfile/live_records.h"
 #include "support/platform.h"
+#include "tools/common/output_file.h"
 #include "tools/common/field_text.h"
 #include "tools/common/field_value.h"
 #include "tools/common/output_format.h"

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "recfile/record_file.h"
+#include "recfile/write_behind.h"
 #include "support/number_text.h"
 #include "support/paths.h"
 #include "support/platform.h"
 #include "support/terminal_text.h"
+#include "tools/common/output_file.h"
 #include "tools/common/csv.h"
 #include "tools/common/field_text.h"
 #include "tools/common/field_value.h"
@@ -21,7 +23,6 @@
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/common/text_encoding.h"
-#include "tools/report/report_output.h"
 
 namespace pv {
 

@@ -13,6 +13,7 @@
 #include "recfile/live_records.h"
 #include "support/platform.h"
 #include "support/text.h"
+#include "tools/common/output_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"

@@ -3,7 +3,6 @@
 #include "support/errors.h"
 #include "support/terminal_text.h"
 #include "tools/common/rda_text.h"
-#include "tools/report/report_layout.h"
 
 namespace pv {
 

@@ -3,7 +3,7 @@
 #include "codec/field_def.h"
 #include "support/paths.h"
 #include "support/text.h"
-#include "tools/report/report_layout.h"
+#include "tools/common/rda_text.h"
 
 namespace pv {
 

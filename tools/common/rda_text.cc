@@ -135,4 +135,19 @@ std::string AccountText(int64_t account) {
   return digits;
 }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    uint32_t code_point = 0;
+    if (DecodeUtf8(text, &i, &code_point)) {
+      out.append(text, start, i - start);
+    } else {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+    }
+  }
+  return out;
+}
+
 }  // namespace pv

@@ -61,6 +61,10 @@ std::string CountOf(int64_t n, const char* one, const char* few, const char* man
 // a negative one or one of more digits as it is.
 std::string AccountText(int64_t account);
 
+// The text with every byte of broken UTF-8 replaced by U+FFFD, for texts
+// from outside (file paths, a title) that go into a report or a finding.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace pv
 
 #endif  // PV_TOOLS_COMMON_RDA_TEXT_H_

@@ -76,5 +76,10 @@ TEST(CountOf, TakesTheCzechFormOfTheNoun) {
   EXPECT_EQ(CountOf(12, "věta", "věty", "vět"), "12 vět");
 }
 
+TEST(ValidUtf8, BrokenUtf8BecomesReplacementCharacters) {
+  EXPECT_EQ(ValidUtf8("Dub\xFF.html"), "Dub\xEF\xBF\xBD.html");
+  EXPECT_EQ(ValidUtf8("Žluť"), "Žluť");
+}
+
 }  // namespace
 }  // namespace pv

@@ -6,11 +6,11 @@
 #include "support/codepage_tables.h"
 #include "support/kamenicky.h"
 #include "support/text.h"
+#include "tools/common/output_file.h"
 #include "tools/common/csv.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/report_layout.h"
-#include "tools/report/report_output.h"
 
 namespace pv {
 

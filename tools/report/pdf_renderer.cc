@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "support/platform.h"
+#include "tools/common/output_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/print_rules.h"
-#include "tools/report/report_output.h"
 
 #ifdef PV_HAVE_PDF
 #include <cairo-pdf.h>

@@ -112,21 +112,6 @@ bool ChangePercent(int64_t value, int64_t other, int64_t* tenths) {
   return true;
 }
 
-std::string ValidUtf8(std::string_view text) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t start = i;
-    uint32_t code_point = 0;
-    if (DecodeUtf8(text, &i, &code_point)) {
-      out.append(text, start, i - start);
-    } else {
-      out += "\xEF\xBF\xBD";  // U+FFFD
-    }
-  }
-  return out;
-}
-
 bool ParseReportFormat(std::string_view name, ReportFormat* format) {
   if (name == "text") {
     *format = ReportFormat::kText;

@@ -61,10 +61,6 @@ bool ChangePercent(int64_t value, int64_t other, int64_t* tenths);
 
 // --- Reports -----------------------------------------------------------------
 
-// The text with every byte of broken UTF-8 replaced by U+FFFD, for texts
-// from outside (file paths, a title) that go into a report.
-std::string ValidUtf8(std::string_view text);
-
 // kXlsx: a spreadsheet's workbook (render_xlsx.h); kPdf: printed sheets
 // (pdf_renderer.h).
 enum class ReportFormat { kText, kCsv, kJson, kHtml, kXlsx, kPdf };

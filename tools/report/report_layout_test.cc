@@ -130,10 +130,5 @@ TEST(ReportTable, RowsHoldOnlyTheCellsTheyHave) {
   EXPECT_EQ(doc.CellText(t, percent), "-12,5 %");
 }
 
-TEST(ReportTexts, BrokenUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(ValidUtf8("Dub\xFF.html"), "Dub\xEF\xBF\xBD.html");
-  EXPECT_EQ(ValidUtf8("Žluť"), "Žluť");
-}
-
 }  // namespace
 }  // namespace pv

@@ -6,10 +6,10 @@
 
 #include "support/number_text.h"
 #include "support/platform.h"
+#include "tools/common/output_file.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/report_layout.h"
-#include "tools/report/report_output.h"
 
 #ifdef PV_HAVE_XLSX
 #include <xlsxwriter.h>

@@ -7,7 +7,7 @@
 // every sheet has its first row frozen and its columns as wide as their
 // widest text. The file is written whole or not at all: the library writes
 // a file without a name beside it, and the bytes then take its name as
-// WriteWholeFile gives it (tools/report_output.h).
+// WriteWholeFile gives it (tools/common/output_file.h).
 //
 //   XlsxWorkbook book;
 //   if (!book.Start("obraty.xlsx", &error)) ...

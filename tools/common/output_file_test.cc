@@ -1,4 +1,4 @@
-#include "tools/report/report_output.h"
+#include "tools/common/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::string Contents(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-TEST(ReportOutput, WritesAWholeFileAndReplacesAnOlderOne) {
+TEST(OutputFile, WritesAWholeFileAndReplacesAnOlderOne) {
   TempDir dir;
   std::string error;
   ASSERT_TRUE(WriteWholeFile(dir.Sub("out.html"), "first", &error)) << error;
@@ -41,7 +41,7 @@ TEST(ReportOutput, WritesAWholeFileAndReplacesAnOlderOne) {
   EXPECT_EQ(text, "second");
 }
 
-TEST(ReportOutput, AFailureLeavesTheOlderFileAsItWasAndNothingBeside) {
+TEST(OutputFile, AFailureLeavesTheOlderFileAsItWasAndNothingBeside) {
   struct Case {
     FaultEnv::Op op;
     int code;
@@ -68,7 +68,7 @@ TEST(ReportOutput, AFailureLeavesTheOlderFileAsItWasAndNothingBeside) {
   }
 }
 
-TEST(ReportOutput, AFileThatCannotBeReadIsNamed) {
+TEST(OutputFile, AFileThatCannotBeReadIsNamed) {
   TempDir dir;
   std::string text, error;
   EXPECT_FALSE(ReadWholeFile(dir.Sub("popisy.csv"), &text, &error));
