@@ -26,6 +26,8 @@ namespace pv {
 namespace {
 
 constexpr int kLines = 91;  // summary lines 1 to 91
+// The tables of groups laid out as text at a time.
+constexpr size_t kTextBatch = 64;
 
 struct SummaryRecord {
   std::string zv, hs, vy;  // the keys as the file holds them, in UTF-8
@@ -154,9 +156,10 @@ class SummaryLayout {
     *error = sum_error_;
     return true;
   }
-  // The report; "" with *error when it cannot be made.
-  std::string Lines(std::string* error) const;
-  std::string Unmatched(const std::vector<SummaryRecord>& records, std::string* error) const;
+  // The report into *sink; false with *error when it cannot be made.
+  bool Lines(ReportSink* sink, std::string* error) const;
+  bool Unmatched(const std::vector<SummaryRecord>& records, ReportSink* sink,
+                 std::string* error) const;
 
  private:
   static FlatValue Plain(int64_t v) {
@@ -169,16 +172,20 @@ class SummaryLayout {
   ReportTable LineTable(std::string heading, const Group& g) const;
   // The tables as the format shows them: a workbook has them on one sheet
   // named after the file, its amounts as numbers.
-  std::string Render(ReportDocument& doc, std::string* error) const {
+  bool Render(ReportDocument& doc, ReportSink* sink, std::string* error) const {
     doc.style = o_.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech;
-    std::string bytes;
-    if (o_.format == ReportFormat::kPdf) return RenderPdfBytes(doc, &bytes, error) ? bytes : "";
-    if (o_.format != ReportFormat::kXlsx) {
-      return o_.format == ReportFormat::kHtml ? RenderHtml(doc) : RenderText(doc);
+    if (o_.format == ReportFormat::kText) {
+      RenderText(doc, sink);
+      return true;
     }
+    if (o_.format == ReportFormat::kHtml) {
+      RenderHtml(doc, sink);
+      return true;
+    }
+    if (o_.format == ReportFormat::kPdf) return RenderPdfBytes(doc, &sink->out(), error);
     const size_t slash = name_.find_last_of("/\\");
     const std::string sheet = name_.substr(slash == std::string::npos ? 0 : slash + 1);
-    return RenderXlsx(doc, XlsxSheets::kOne, sheet, o_.output, &bytes, error) ? bytes : "";
+    return RenderXlsx(doc, XlsxSheets::kOne, sheet, o_.output, &sink->out(), error);
   }
   // The title given, else the file's name in HTML, which needs one.
   std::string Title() const {
@@ -250,11 +257,9 @@ ReportTable SummaryLayout::LineTable(std::string heading, const Group& g) const 
   return t;
 }
 
-std::string SummaryLayout::Lines(std::string* error) const {
+bool SummaryLayout::Lines(ReportSink* sink, std::string* error) const {
   if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
-    std::string out;
-    ReportSink sink(&out);
-    FlatWriter flat(o_.format, {"table", "zv", "hs", "vy", "line", "caption", "amount"}, &sink);
+    FlatWriter flat(o_.format, {"table", "zv", "hs", "vy", "line", "caption", "amount"}, sink);
     auto add = [&](const Group& g, bool total) {
       for (int line = 1; line <= kLines; line++) {
         if (!g.has[line]) continue;
@@ -271,34 +276,41 @@ std::string SummaryLayout::Lines(std::string* error) const {
     for (const Group& g : groups_) add(g, false);
     add(all_, true);
     flat.Finish();
-    return out;
+    return true;
   }
+  // Text is laid out table by table: a document of a few tables at a
+  // time, each after a blank line as one document's tables are, holds the
+  // memory of those tables alone, however many groups the file has.
+  const size_t batch = o_.format == ReportFormat::kText ? kTextBatch : groups_.size() + 1;
   ReportDocument doc;
   doc.title = Title();
-  for (const Group& g : groups_) {
-    ReportTable t = LineTable("Skupina ZV " + g.zv + ", HS " + g.hs + ", VY " + g.vy, g);
+  for (size_t i = 0; i <= groups_.size(); i++) {
+    const bool total = i == groups_.size();
+    const Group& g = total ? all_ : groups_[i];
+    ReportTable t = LineTable(
+        total ? "Všechny skupiny celkem" : "Skupina ZV " + g.zv + ", HS " + g.hs + ", VY " + g.vy,
+        g);
     t.source = name_;
     doc.AddTable(std::move(t));
+    if (!total && doc.sections.back().tables.size() < batch) continue;
+    if (!Render(doc, sink, error)) return false;
+    if (!total) sink->out() += '\n';
+    doc = ReportDocument();
   }
-  ReportTable t = LineTable("Všechny skupiny celkem", all_);
-  t.source = name_;
-  doc.AddTable(std::move(t));
-  return Render(doc, error);
+  return true;
 }
 
-std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
-                                     std::string* error) const {
+bool SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records, ReportSink* sink,
+                              std::string* error) const {
   int64_t km = 0, kd = 0;
   for (const SummaryRecord& r : records) {
     if (!AddAmount(&km, r.km) || !AddAmount(&kd, r.kd)) {
       *error = name_ + ": věta " + std::to_string(r.number) + ": součet je příliš velký";
-      return std::string();
+      return false;
     }
   }
   if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
-    std::string out;
-    ReportSink sink(&out);
-    FlatWriter flat(o_.format, {"table", "zv", "hs", "vy", "account", "km", "kd"}, &sink);
+    FlatWriter flat(o_.format, {"table", "zv", "hs", "vy", "account", "km", "kd"}, sink);
     for (const SummaryRecord& r : records) {
       flat.Row({FlatValue::Text("record"), FlatValue::Text(r.zv), FlatValue::Text(r.hs),
                 FlatValue::Text(r.vy), FlatValue::Text(r.md), Plain(r.km), Plain(r.kd)});
@@ -306,7 +318,7 @@ std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
     flat.Row({FlatValue::Text("total"), FlatValue::None(), FlatValue::None(), FlatValue::None(),
               FlatValue::None(), Plain(km), Plain(kd)});
     flat.Finish();
-    return out;
+    return true;
   }
   ReportDocument doc;
   doc.title = Title();
@@ -327,7 +339,7 @@ std::string SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records,
   }
   t.empty = "soubor nemá žádnou platnou větu";
   doc.AddTable(std::move(t));
-  return Render(doc, error);
+  return Render(doc, sink, error);
 }
 
 }  // namespace
@@ -363,17 +375,24 @@ int RunSummary(const SummaryOptions& options) {
     PrintError(error);
     return 1;
   }
-  std::string report;
-  if (unmatched) {
-    report = layout.Unmatched(records, &error);
-  } else if (!layout.SumsFailed(&error)) {
-    report = layout.Lines(&error);
-  }
-  if (report.empty()) {
+  if (!unmatched && layout.SumsFailed(&error)) {
     PrintError(error);
     return 1;
   }
-  return WriteReport(options.output, report) ? 0 : 1;
+  // Standard output takes the report in pieces as it is made; a file, and
+  // a workbook or PDF, are written whole at the end.
+  std::string whole;
+  ReportSink collected(&whole);
+  ReportSink pieces([](std::string_view piece) { return WriteReport("", piece); });
+  const bool in_pieces = options.output.empty() && options.format != ReportFormat::kXlsx &&
+                         options.format != ReportFormat::kPdf;
+  ReportSink& sink = in_pieces ? pieces : collected;
+  if (!(unmatched ? layout.Unmatched(records, &sink, &error) : layout.Lines(&sink, &error))) {
+    PrintError(error);
+    return 1;
+  }
+  if (!sink.Finish()) return 1;
+  return in_pieces || WriteReport(options.output, whole) ? 0 : 1;
 }
 
 const char kSummaryUsage[] =

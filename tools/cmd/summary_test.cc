@@ -100,6 +100,23 @@ TEST_F(RdaSummary, LinesMakeATablePerKeyGroupAndOneOfAllGroups) {
             "total,,,,30,,-19.00\r\n");
 }
 
+TEST_F(RdaSummary, ManyGroupsAreLaidOutOneAfterAnotherAsOneDocument) {
+  // More groups than the text form lays out at a time.
+  std::string csv, expected;
+  const std::string file = dir_.Sub("P15005.RDA");
+  for (int g = 100; g < 250; g++) {
+    csv += "01," + std::to_string(g) + ",NAB,1,1.00,0,0\n";
+    expected += "Skupina ZV 01, HS " + std::to_string(g) + ", VY NAB (" + file + ")\n" +
+                "řádek  částka\n-----  ------\n    1    1.00\n\n";
+  }
+  expected += "Všechny skupiny celkem (" + file + ")\nřádek  částka\n-----  ------\n" +
+              "    1  150.00\n";
+  Load("P15005.RDA", csv);
+  const Result r = Run("P15005.RDA");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(RdaSummary, TheUnmatchedOutputIsItsRecordsWithTheirTotal) {
   const char* records =
       "01,200,000,562000,2925.00,0,0\n"
