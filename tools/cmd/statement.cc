@@ -11,8 +11,10 @@
 #include <span>
 
 #include "recfile/live_records.h"
+#include "support/large_alloc.h"
 #include "support/platform.h"
 #include "support/text.h"
+#include "tools/common/field_text.h"
 #include "tools/common/output_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
@@ -76,7 +78,7 @@ class CellSums {
   StatementCell& at(uint32_t n) { return cells_[n]; }
 
   // The cells by page, row and column.
-  std::vector<StatementCell> Sorted() {
+  StatementCells Sorted() {
     std::sort(cells_.begin(), cells_.end(), CellBefore);
     return std::move(cells_);
   }
@@ -100,8 +102,9 @@ class CellSums {
     }
   }
 
-  std::vector<uint32_t> slots_;  // 1 + the index of a cell; 0 for a free slot
-  std::vector<StatementCell> cells_;
+  // 1 + the index of a cell; 0 for a free slot.
+  std::vector<uint32_t, LargeAllocator<uint32_t>> slots_;
+  StatementCells cells_;
 };
 
 // The cells of records met before, found by the bytes of the record that
@@ -165,14 +168,14 @@ class CellsByBytes {
     slots_[i] = Slot{key, cell};
   }
   void Grow() {
-    std::vector<Slot> old(2 * slots_.size());
+    std::vector<Slot, LargeAllocator<Slot>> old(2 * slots_.size());
     old.swap(slots_);
     for (const Slot& s : old) {
       if (s.cell != 0) Place(s.key, s.cell);
     }
   }
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, LargeAllocator<Slot>> slots_;
   size_t used_ = 0;
 };
 
@@ -182,7 +185,7 @@ class CellsByBytes {
 // 9 without the accounts below 001000, which no chart uses) and an amount
 // code (1 to 20) in SLOUP. The rows of a statement are numbered far below
 // 1000.
-bool LooksRegrouped(const std::vector<StatementCell>& cells) {
+bool LooksRegrouped(const StatementCells& cells) {
   if (cells.empty()) return false;
   return std::all_of(cells.begin(), cells.end(), [](const StatementCell& c) {
     return c.page >= 1 && c.row >= 1000 && c.row <= 999999 && c.column >= 1 && c.column <= 20;
@@ -201,6 +204,9 @@ bool TextField(RecordFile& f, const char* ident, RecordFile::FieldHandle* handle
   }
   return false;
 }
+
+// Records read between two looks at how many cells their bytes found.
+constexpr size_t kBytesTried = 1 << 16;
 
 bool ReadStatementFile(const StatementOptions& o, const std::string& path, int position,
                        StatementFile* out, std::string* error) {
@@ -228,21 +234,38 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
 
   CellSums sums;
   CellsByBytes by_bytes;
+  size_t looked_up = 0, found = 0;  // cells looked up by their bytes, and found
   auto span_size = [](const RecordFile::FieldHandle& h) {
     return static_cast<size_t>(std::max(0, h.span_end - h.span_begin));
   };
   const size_t key_bytes = span_size(page_field) + span_size(row_field) + span_size(column_field);
-  const bool bytes_known = span_size(page_field) > 0 && span_size(row_field) > 0 &&
+  bool bytes_known = span_size(page_field) > 0 && span_size(row_field) > 0 &&
                            span_size(column_field) > 0 && key_bytes <= CellsByBytes::kMaxBytes;
   Progress progress("sčítání buněk", f.RecordCount());
   LiveRecords records(&f);
   std::string why;
-  // Reads a number field of the record; false with *error at a bad text.
-  auto number = [&](const RecordFile::FieldHandle& field, int places, int64_t* value) {
-    const PStr text = f.GetField(field);
-    if (ParseAmount(text.view(), places, value, &why)) return true;
+  // The number fields' texts, as GetField gives them, read fast.
+  auto text_of = [&](const RecordFile::FieldHandle& h) {
+    return FieldText(f, *f.FindField(h.ident));
+  };
+  const FieldText page_text = text_of(page_field), row_text = text_of(row_field),
+                  column_text = text_of(column_field), amount_text = text_of(amount_field),
+                  second_text = text_of(has_second ? second_field : amount_field);
+  FieldText::Holder holder;
+  // Reads a number field of the record; false with *error at a bad text. A
+  // decimal with as many decimals as asked is its digits.
+  auto number = [&](const FieldText& field, int places, int64_t* value) {
+    uint64_t digits;
+    bool negative;
+    if (field.decimal_places() == places && field.DecimalDigits(f, &digits, &negative)) {
+      *value = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+      return true;
+    }
+    const std::string_view text = field.Text(f, &holder);
+    if (ParseAmount(text, places, value, &why)) return true;
     *error = out->name + ": věta " + std::to_string(records.number()) + ": položka " +
-             KamToUtf8(field.ident.view()) + " „" + std::string(TrimBlanksView(KamToUtf8(text.view()))) + "“ " + why;
+             KamToUtf8(field.handle().ident.view()) + " „" +
+             std::string(TrimBlanksView(KamToUtf8(text))) + "“ " + why;
     return false;
   };
   auto too_large = [&](const StatementCell& c) {
@@ -258,25 +281,33 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
     if (capture.Has()) capture.Take({});  // a "VM" of another type counts as live
     CellsByBytes::Key key;
     uint32_t n = 0;
+    // A file of mostly distinct cells finds few by their bytes: the table
+    // of bytes is then given up, and each cell read once.
+    if (bytes_known && ++looked_up % kBytesTried == 0 && 2 * found < looked_up) {
+      bytes_known = false;
+      by_bytes = CellsByBytes();
+    }
     if (bytes_known) {
       key = CellsByBytes::KeyOf(f.FieldBytes(page_field), f.FieldBytes(row_field),
                                 f.FieldBytes(column_field));
     }
-    if (!bytes_known || !by_bytes.Find(key, &n)) {
+    if (bytes_known && by_bytes.Find(key, &n)) {
+      found++;
+    } else {
       int64_t page, row, column;
-      if (!number(page_field, 0, &page) || !number(row_field, 0, &row) ||
-          !number(column_field, 0, &column)) {
+      if (!number(page_text, 0, &page) || !number(row_text, 0, &row) ||
+          !number(column_text, 0, &column)) {
         return false;
       }
       n = sums.Find(page, row, column);
       if (bytes_known) by_bytes.Put(key, n);
     }
     int64_t amount, second;
-    if (!number(amount_field, decimals, &amount)) return false;
+    if (!number(amount_text, decimals, &amount)) return false;
     StatementCell& c = sums.at(n);
     if (!AddAmount(&c.amount, amount)) return too_large(c);
     if (has_second && IsAccountRow(c)) {
-      if (!number(second_field, decimals, &second)) return false;
+      if (!number(second_text, decimals, &second)) return false;
       if (!AddAmount(&c.second, second)) return too_large(c);
     }
   }

@@ -103,7 +103,7 @@ PageCalc::PageCalc(int statement, int64_t page, const LayoutPage* layout,
   const StatementFile* files[2] = {file, other};
   for (int side = 0; side < 2; side++) {
     if (files[side] == nullptr) continue;
-    const std::vector<StatementCell>& all = files[side]->cells;
+    const StatementCells& all = files[side]->cells;
     auto lo = std::lower_bound(all.begin(), all.end(), page,
                                [](const StatementCell& c, int64_t p) { return c.page < p; });
     auto hi = std::upper_bound(lo, all.end(), page,

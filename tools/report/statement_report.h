@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/large_alloc.h"
 #include "tools/report/captions.h"
 #include "tools/report/render_flat.h"
 #include "tools/report/report_layout.h"
@@ -39,6 +40,9 @@ struct StatementCell {
   int64_t second;
 };
 
+// A file's cells: a million of them are tens of megabytes.
+using StatementCells = std::vector<StatementCell, LargeAllocator<StatementCell>>;
+
 // The rows of accounts that no line of statement 3 holds: page 0, column 0.
 inline bool IsAccountRow(const StatementCell& c) { return c.page == 0 && c.column == 0; }
 
@@ -49,7 +53,7 @@ struct StatementFile {
   // The regrouped statement 3: STRANA the target row, RAD the account,
   // SLOUP the amount code.
   bool regrouped = false;
-  std::vector<StatementCell> cells;  // by page, row, column
+  StatementCells cells;  // by page, row, column
 };
 
 struct StatementReportOptions {
