@@ -17,7 +17,7 @@ seconds="${2:-60}"
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(rdf new directory index index_upkeep codec csv_load rda_check captions
-                                    text_decode structure report)
+                                    text_decode structure report layout)
 
 failed=0
 for t in "${targets[@]}"; do
