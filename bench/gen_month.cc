@@ -55,20 +55,15 @@ using testing::RdfText;
 // Field lines: identifier, type, word, position, length, width.
 void WriteDefinitions(const fs::path& dir) {
   fs::create_directories(dir);
-  testing::WriteFile((dir / "PV150.RDF").string(),
-                     RdfText({"P150.RDA", "19 80",
-                              RdfField("ZV", 2, 1, 0, 3, 3),
-                              RdfField("HS", 2, 3, 0, 3, 3),
-                              RdfField("VY", 2, 5, 0, 3, 3),
-                              RdfField("MD", 2, 7, 0, 6, 6),
-                              RdfField("KM", 4, 10, 200, 4, 17),
-                              RdfField("KD", 4, 14, 200, 4, 17),
-                              RdfField("VM", 1, 18, 15, 1, 1), "$"}));
+  testing::WriteFile(
+      (dir / "PV150.RDF").string(),
+      RdfText({"P150.RDA", "19 80", RdfField("ZV", 2, 1, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3),
+               RdfField("VY", 2, 5, 0, 3, 3), RdfField("MD", 2, 7, 0, 6, 6),
+               RdfField("KM", 4, 10, 200, 4, 17), RdfField("KD", 4, 14, 200, 4, 17),
+               RdfField("VM", 1, 18, 15, 1, 1), "$"}));
   testing::WriteFile((dir / "STRUK08.RDF").string(),
-                     RdfText({"STRUK08.RDA", "16 80",
-                              RdfField("SUAU1", 2, 1, 0, 6, 6),
-                              RdfField("SUAU2", 2, 4, 0, 6, 6),
-                              RdfField("TEXT15", 2, 7, 0, 15, 15),
+                     RdfText({"STRUK08.RDA", "16 80", RdfField("SUAU1", 2, 1, 0, 6, 6),
+                              RdfField("SUAU2", 2, 4, 0, 6, 6), RdfField("TEXT15", 2, 7, 0, 15, 15),
                               RdfField("VM", 1, 15, 15, 1, 1), "$"}));
   std::vector<std::string> obraty = {"OBRATY.RDA", "56 80", RdfField("MD", 5, 1, 0, 6, 6),
                                      RdfField("NAZEV", 2, 3, 0, 24, 24)};
@@ -78,26 +73,18 @@ void WriteDefinitions(const fs::path& dir) {
   obraty.push_back("$");
   testing::WriteFile((dir / "OBRATY.RDF").string(), RdfText(obraty));
   testing::WriteFile((dir / "STRUK21.RDF").string(),
-                     RdfText({"STR21.RDA", "13 26",
-                              RdfField("SUAU1", 4, 1, 0, 2, 8),
-                              RdfField("SUAU2", 4, 3, 0, 2, 8),
-                              RdfField("TYPVYP", 1, 5, 0, 16, 5),
-                              RdfField("VYKAZ", 1, 6, 0, 16, 5),
-                              RdfField("STRANA", 4, 7, 0, 2, 8),
-                              RdfField("RAD", 4, 9, 0, 2, 8),
-                              RdfField("SLOUP", 1, 11, 0, 16, 5),
+                     RdfText({"STR21.RDA", "13 26", RdfField("SUAU1", 4, 1, 0, 2, 8),
+                              RdfField("SUAU2", 4, 3, 0, 2, 8), RdfField("TYPVYP", 1, 5, 0, 16, 5),
+                              RdfField("VYKAZ", 1, 6, 0, 16, 5), RdfField("STRANA", 4, 7, 0, 2, 8),
+                              RdfField("RAD", 4, 9, 0, 2, 8), RdfField("SLOUP", 1, 11, 0, 16, 5),
                               RdfField("VM", 1, 12, 15, 1, 1), "$"}));
-  testing::WriteFile((dir / "PV120.RDF").string(),
-                     RdfText({"P12A.RDA", "27 54",
-                              RdfField("STRANA", 4, 1, 0, 2, 8),
-                              RdfField("RAD", 4, 3, 0, 2, 8),
-                              RdfField("SLOUP", 1, 5, 0, 8, 3),
-                              RdfField("KCS", 4, 6, 200, 4, 17),
-                              RdfField("KCD", 4, 10, 200, 4, 17),
-                              RdfField("KCStis", 4, 14, 0, 4, 16),
-                              RdfField("ODCH", 4, 18, 200, 4, 17),
-                              RdfField("POMOC", 4, 22, 0, 4, 16),
-                              RdfField("VM", 1, 26, 15, 1, 1), "$"}));
+  testing::WriteFile(
+      (dir / "PV120.RDF").string(),
+      RdfText({"P12A.RDA", "27 54", RdfField("STRANA", 4, 1, 0, 2, 8),
+               RdfField("RAD", 4, 3, 0, 2, 8), RdfField("SLOUP", 1, 5, 0, 8, 3),
+               RdfField("KCS", 4, 6, 200, 4, 17), RdfField("KCD", 4, 10, 200, 4, 17),
+               RdfField("KCStis", 4, 14, 0, 4, 16), RdfField("ODCH", 4, 18, 200, 4, 17),
+               RdfField("POMOC", 4, 22, 0, 4, 16), RdfField("VM", 1, 26, 15, 1, 1), "$"}));
 }
 
 using Rng = std::mt19937_64;
@@ -168,8 +155,8 @@ void WriteRangeStructure(Rng& rng, const fs::path& root, const std::vector<int32
                          int ranges) {
   auto file = Create(root / "DEF" / "STRUK08", root / "STRUK08.RDA");
   const int overlapping = std::max(1, ranges / 50);
-  const auto runs = SplitChart(rng, static_cast<int>(chart.size()),
-                               ranges - overlapping + ranges / 20);
+  const auto runs =
+      SplitChart(rng, static_cast<int>(chart.size()), ranges - overlapping + ranges / 20);
   std::vector<std::pair<PStr, PStr>> bounds;
   for (size_t i = 0; i < runs.size(); i++) {
     if (i % 20 == 7) continue;  // accounts of no range
@@ -203,8 +190,7 @@ void WriteRangeStructure(Rng& rng, const fs::path& root, const std::vector<int32
 
 // PV150's input: groups of 20 to 400 records with equal keys; one account
 // in twenty lies outside the chart's ranges.
-void WriteAmounts(Rng& rng, const fs::path& root, const std::vector<int32_t>& chart,
-                  int records) {
+void WriteAmounts(Rng& rng, const fs::path& root, const std::vector<int32_t>& chart, int records) {
   auto file = Create(root / "DEF" / "PV150", root / "work" / "P150.RDA");
   int left = 0;
   char zv[4], hs[4], vy[4];

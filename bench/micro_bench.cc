@@ -31,11 +31,12 @@ class Scratch {
  public:
   Scratch() : dir_(fs::temp_directory_path() / "pv_micro_bench") {
     fs::create_directories(dir_);
-    testing::WriteFile(Path("B.RDF"),
-                       testing::RdfText({"B.RDA", "20 40", testing::RdfField("KM", 4, 1, 200, 4, 17),
-                                         testing::RdfField("MD", 5, 5, 0, 6, 6),
-                                         testing::RdfField("NAZEV", 2, 7, 0, 24, 24),
-                                         testing::RdfField("VM", 1, 19, 15, 1, 1), "$"}));
+    testing::WriteFile(
+        Path("B.RDF"),
+        testing::RdfText({"B.RDA", "20 40", testing::RdfField("KM", 4, 1, 200, 4, 17),
+                          testing::RdfField("MD", 5, 5, 0, 6, 6),
+                          testing::RdfField("NAZEV", 2, 7, 0, 24, 24),
+                          testing::RdfField("VM", 1, 19, 15, 1, 1), "$"}));
   }
   ~Scratch() { fs::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
@@ -108,7 +109,8 @@ BENCHMARK(BM_PutFieldByIdentifier);
 std::vector<double> Amounts() {
   std::mt19937_64 rng(1);
   std::vector<double> v(4096);
-  for (double& x : v) x = static_cast<double>(static_cast<int64_t>(rng() % 2000000000) - 1000000000) / 100.0;
+  for (double& x : v)
+    x = static_cast<double>(static_cast<int64_t>(rng() % 2000000000) - 1000000000) / 100.0;
   return v;
 }
 
@@ -144,7 +146,8 @@ RangeList Ranges(std::vector<PStr>* accounts) {
     e.high = IntToText(100000 + n * 150 + 120, 0);
     e.postings[0] = Posting{static_cast<uint8_t>(1 + n % 91), '1'};
   }
-  for (int k = 0; k < 4096; k++) accounts->push_back(IntToText(100000 + static_cast<int>(rng() % 760000), 0));
+  for (int k = 0; k < 4096; k++)
+    accounts->push_back(IntToText(100000 + static_cast<int>(rng() % 760000), 0));
   return list;
 }
 

@@ -27,7 +27,6 @@ int Abs(int v) { return v < 0 ? -v : v; }
 // The first byte of word `index` (from 1) in a record image.
 int WordOffset(int index) { return 2 * (index - 1); }
 
-
 // Puts a "." before the last d characters of the zero-terminated text
 // (before the first character when it is shorter than d).
 void InsertPoint(char* buf, int d) {
@@ -44,8 +43,7 @@ void AppendDigits(PStr& out, int32_t v, int digits) {
 }
 
 PStr BitNumberToText(const uint8_t* rec, const FieldDef& def) {
-  const uint16_t v =
-      GetBits(GetWord(rec, def.word_index), def.Place(), def.AbsLength());
+  const uint16_t v = GetBits(GetWord(rec, def.word_index), def.Place(), def.AbsLength());
   int w = def.width == 0 ? 5 : Abs(def.width);
   if (w > kMaxTextForm) w = kMaxTextForm;
   char buf[kWorkBytes];
@@ -324,8 +322,7 @@ int TextToBitNumber(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* r
   }
   const uint16_t word = GetWord(rec, def.word_index);
   SetWord(rec, def.word_index,
-          PutBits(word, def.Place(), def.AbsLength(),
-                  static_cast<uint32_t>(value)));
+          PutBits(word, def.Place(), def.AbsLength(), static_cast<uint32_t>(value)));
   return kCodecOk;
 }
 
@@ -344,8 +341,7 @@ int WidenYear(int y) {
   return y < 50 ? 2000 + y : 1900 + y;
 }
 
-void TextToMonthYear(uint8_t* rec, const FieldDef& def, const PStr& text,
-                     int base) {
+void TextToMonthYear(uint8_t* rec, const FieldDef& def, const PStr& text, int base) {
   const DateParts parts = SplitDateParts(text);
   const int m = parts.part[0];
   int count = 0;
@@ -354,12 +350,10 @@ void TextToMonthYear(uint8_t* rec, const FieldDef& def, const PStr& text,
     count = ((y - base) * 12 + m - 1) & 0xFFF;
   }
   const uint16_t word = GetWord(rec, def.word_index);
-  SetWord(rec, def.word_index,
-          PutBits(word, def.Place(), 12, static_cast<uint32_t>(count)));
+  SetWord(rec, def.word_index, PutBits(word, def.Place(), 12, static_cast<uint32_t>(count)));
 }
 
-void TextToDate(uint8_t* rec, const FieldDef& def, const PStr& text,
-                int base) {
+void TextToDate(uint8_t* rec, const FieldDef& def, const PStr& text, int base) {
   const DateParts parts = SplitDateParts(text);
   const int day = parts.part[0];
   const int m = parts.part[1];
@@ -414,8 +408,8 @@ int TextToPacked(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* reje
       return kCodecRefused;
     }
     const Nibble at = PackedPlace(def.word_index, def.Place(), k);
-    rec[at.byte] = static_cast<uint8_t>((rec[at.byte] & ~(0xF << at.shift)) |
-                                        (c - '0') << at.shift);
+    rec[at.byte] =
+        static_cast<uint8_t>((rec[at.byte] & ~(0xF << at.shift)) | (c - '0') << at.shift);
   }
   return kCodecOk;
 }
@@ -526,14 +520,9 @@ bool StorageEnd(const FieldDef& def, bool* stored, int* end_out) {
       break;
     }
     case ftDate1830:
-    case ftDate1900:
-      end = WordOffset(index) + 2;
-      break;
-    case ftHidden:
-      end = WordOffset(index + 4);
-      break;
-    default:
-      return true;  // no storage form: touches nothing
+    case ftDate1900: end = WordOffset(index) + 2; break;
+    case ftHidden: end = WordOffset(index + 4); break;
+    default: return true;  // no storage form: touches nothing
   }
   *stored = true;
   *end_out = end;
@@ -561,57 +550,31 @@ bool FieldSpan(const FieldDef& def, int* begin, int* end) {
 PStr FieldToText(const uint8_t* rec, const FieldDef& def) {
   switch (def.type) {
     case ftBitNumber:
-    case ftListedNumber:
-      return BitNumberToText(rec, def);
-    case ftText:
-      return TextFieldToText(rec, def);
-    case ftMonthYear1840:
-      return MonthYearToText(rec, def, 1840);
-    case ftMonthYear1900:
-      return MonthYearToText(rec, def, 1900);
-    case ftDecimal:
-      return DecimalToText(rec, def);
-    case ftPackedDigits:
-      return PackedToText(rec, def);
-    case ftDate1830:
-      return DateToText(rec, def, 1830);
-    case ftDate1900:
-      return DateToText(rec, def, 1900);
-    default:
-      return PStr();
+    case ftListedNumber: return BitNumberToText(rec, def);
+    case ftText: return TextFieldToText(rec, def);
+    case ftMonthYear1840: return MonthYearToText(rec, def, 1840);
+    case ftMonthYear1900: return MonthYearToText(rec, def, 1900);
+    case ftDecimal: return DecimalToText(rec, def);
+    case ftPackedDigits: return PackedToText(rec, def);
+    case ftDate1830: return DateToText(rec, def, 1830);
+    case ftDate1900: return DateToText(rec, def, 1900);
+    default: return PStr();
   }
 }
 
 int TextToField(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* rejected) {
   switch (def.type) {
     case ftBitNumber:
-    case ftListedNumber:
-      return TextToBitNumber(rec, def, text, rejected);
-    case ftText:
-      TextToTextField(rec, def, text);
-      return kCodecOk;
-    case ftMonthYear1840:
-      TextToMonthYear(rec, def, text, 1840);
-      return kCodecOk;
-    case ftMonthYear1900:
-      TextToMonthYear(rec, def, text, 1900);
-      return kCodecOk;
-    case ftDecimal:
-      TextToDecimal(rec, def, text);
-      return kCodecOk;
-    case ftPackedDigits:
-      return TextToPacked(rec, def, text, rejected);
-    case ftDate1830:
-      TextToDate(rec, def, text, 1830);
-      return kCodecOk;
-    case ftDate1900:
-      TextToDate(rec, def, text, 1900);
-      return kCodecOk;
-    case ftHidden:
-      std::memset(rec + WordOffset(def.word_index), 0, 8);
-      return kCodecOk;
-    default:
-      return kCodecNoStorage;
+    case ftListedNumber: return TextToBitNumber(rec, def, text, rejected);
+    case ftText: TextToTextField(rec, def, text); return kCodecOk;
+    case ftMonthYear1840: TextToMonthYear(rec, def, text, 1840); return kCodecOk;
+    case ftMonthYear1900: TextToMonthYear(rec, def, text, 1900); return kCodecOk;
+    case ftDecimal: TextToDecimal(rec, def, text); return kCodecOk;
+    case ftPackedDigits: return TextToPacked(rec, def, text, rejected);
+    case ftDate1830: TextToDate(rec, def, text, 1830); return kCodecOk;
+    case ftDate1900: TextToDate(rec, def, text, 1900); return kCodecOk;
+    case ftHidden: std::memset(rec + WordOffset(def.word_index), 0, 8); return kCodecOk;
+    default: return kCodecNoStorage;
   }
 }
 

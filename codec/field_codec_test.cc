@@ -123,21 +123,18 @@ TEST(BitNumberToText, RightAlignsInTheWidthAndPlacesThePointAmongTheBlanks) {
            {0x0230, 104, 8, 5, "   3.5"},
            {0x0005, 200, 16, 5, "   . 5"},
            {0x0005, 600, 16, 5, "    5"},  // six decimals show no point
-           {0x0230, 4, 8, 0, "   35"},    // width 0 means 5
-           {0x0230, 4, 8, -3, " 35"},     // only the size of the width
-           {0xFFFF, 0, 16, 2, "65535"},   // a longer number is not cut
-           {0x0007, 313, 3, 2, ". 7"},   // more decimals than the width
+           {0x0230, 4, 8, 0, "   35"},     // width 0 means 5
+           {0x0230, 4, 8, -3, " 35"},      // only the size of the width
+           {0xFFFF, 0, 16, 2, "65535"},    // a longer number is not cut
+           {0x0007, 313, 3, 2, ". 7"},     // more decimals than the width
        }) {
     Bytes rec = Words({c.word});
-    EXPECT_EQ(FieldToText(rec.data(), Def(ftBitNumber, 1, c.position,
-                                          c.length, c.width)),
-              c.text)
+    EXPECT_EQ(FieldToText(rec.data(), Def(ftBitNumber, 1, c.position, c.length, c.width)), c.text)
         << std::hex << c.word << std::dec << " pos " << c.position;
   }
   // A listed number reads like a bit number.
   Bytes rec = Words({0, 0x0230});
-  EXPECT_EQ(FieldToText(rec.data(), Def(ftListedNumber, 2, 104, 8, 6)),
-            "    3.5");
+  EXPECT_EQ(FieldToText(rec.data(), Def(ftListedNumber, 2, 104, 8, 6)), "    3.5");
 }
 
 TEST(TextToBitNumber, StoresTheLastFiveCharactersAndOnlyTheLowBits) {
@@ -157,10 +154,7 @@ TEST(TextToBitNumber, StoresTheLastFiveCharactersAndOnlyTheLowBits) {
            {"", 4, 8, 0xF00F},
        }) {
     Bytes rec = Words({0xFFFF, 0xFFFF});
-    EXPECT_EQ(TextToField(rec.data(), Def(ftBitNumber, 2, c.position,
-                                          c.length),
-                          c.text),
-              kCodecOk)
+    EXPECT_EQ(TextToField(rec.data(), Def(ftBitNumber, 2, c.position, c.length), c.text), kCodecOk)
         << c.text;
     EXPECT_EQ(Hex(rec), Hex(Words({0xFFFF, c.word}))) << "'" << c.text << "'";
   }
@@ -171,10 +165,8 @@ TEST(TextToBitNumber, RefusesANonIntegerAndKeepsTheField) {
     const char* text;
     const char* rejected;
   };
-  for (const Case& c : std::initializer_list<Case>{{"12 ", "0012 "},
-                                                   {"-5", "000-5"},
-                                                   {"1a", "0001a"},
-                                                   {"+", "0000+"}}) {
+  for (const Case& c : std::initializer_list<Case>{
+           {"12 ", "0012 "}, {"-5", "000-5"}, {"1a", "0001a"}, {"+", "0000+"}}) {
     Bytes rec = Words({0x0230});
     PStr rejected;
     EXPECT_EQ(TextToField(rec.data(), Def(ftListedNumber, 1, 4, 8), c.text, &rejected),
@@ -192,9 +184,8 @@ TEST(TextField, OccupiesLengthBytesFromItsBytePlaceBlankFilled) {
     const char* text;
     const char* stored;
   };
-  for (const Case& c : std::initializer_list<Case>{{"AB", "AB   "},
-                                                   {"ABCDEFG", "ABCDE"},
-                                                   {"", "     "}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"AB", "AB   "}, {"ABCDEFG", "ABCDE"}, {"", "     "}}) {
     Bytes rec(12, 0xEE);
     EXPECT_EQ(TextToField(rec.data(), def, c.text), kCodecOk);
     Bytes want(12, 0xEE);
@@ -214,7 +205,9 @@ TEST(TextField, ReadsUpToTheFirstZeroByte) {
            {{0, 0, 0, 0, 0, 0}, ""},
            {{'A', 'B', 0, 'C', 'D', 'E'}, "AB"},
            {{'A', ' ', ' ', ' ', ' ', ' '}, "A     "},
-           {{0x87, 'a', 's', ' ', ' ', ' '}, "\x87" "as   "},  // čas
+           {{0x87, 'a', 's', ' ', ' ', ' '},
+            "\x87"
+            "as   "},  // čas
        }) {
     EXPECT_EQ(FieldToText(c.bytes.data(), def), c.text) << Hex(c.bytes);
   }
@@ -236,12 +229,11 @@ TEST(DateField, CountsThirtyOneDayMonthsFromTheBaseYear) {
            {"0.5.2004", ftDate1900, 0},
            {"5.0.2004", ftDate1900, 0},
            {"32.13.2004", ftDate1900, 39091},  // not validated
-           {"1.1.1899", ftDate1900, 65164},     // reduced to 16 bits
+           {"1.1.1899", ftDate1900, 65164},    // reduced to 16 bits
        }) {
     Bytes rec = Words({0xAAAA, 0xFFFF, 0xAAAA});
     EXPECT_EQ(TextToField(rec.data(), Def(c.type, 2, 0, 1), c.text), kCodecOk);
-    EXPECT_EQ(Hex(rec), Hex(Words({0xAAAA, c.word, 0xAAAA})))
-        << c.text << " type " << c.type;
+    EXPECT_EQ(Hex(rec), Hex(Words({0xAAAA, c.word, 0xAAAA}))) << c.text << " type " << c.type;
   }
 }
 
@@ -286,8 +278,7 @@ TEST(MonthYearField, StoresTwelveBitsOfMonthCount) {
            {"1.1839", ftMonthYear1840, 4, 0x0000, 4084},  // low 12 bits
        }) {
     Bytes rec = Words({c.before});
-    EXPECT_EQ(TextToField(rec.data(), Def(c.type, 1, c.position, 1), c.text),
-              kCodecOk);
+    EXPECT_EQ(TextToField(rec.data(), Def(c.type, 1, c.position, 1), c.text), kCodecOk);
     EXPECT_EQ(Hex(rec), Hex(Words({c.after}))) << c.text;
   }
 }
@@ -310,9 +301,7 @@ TEST(MonthYearField, ShowsMonthBlankPaddedAndYearByWidth) {
            {0x000F, ftMonthYear1900, 0, 5, "00.00"},
        }) {
     Bytes rec = Words({c.word});
-    EXPECT_EQ(FieldToText(rec.data(),
-                          Def(c.type, 1, c.position, 1, c.width)),
-              c.text)
+    EXPECT_EQ(FieldToText(rec.data(), Def(c.type, 1, c.position, 1, c.width)), c.text)
         << std::hex << c.word << std::dec << " width " << c.width;
   }
 }
@@ -359,8 +348,8 @@ TEST(DecimalField, ReadsEachWordModuloTenThousand) {
   for (const Case& c : std::initializer_list<Case>{
            {{0x0000, 0x0001}, 0, "1"},
            {{0x0001, 0x0000}, 0, "10000"},
-           {{0x0000, 0x2710}, 0, "0"},        // 10000 shows as 0000
-           {{0x0000, 0x0005}, 6, "0.000005"},  // more decimals than digits
+           {{0x0000, 0x2710}, 0, "0"},          // 10000 shows as 0000
+           {{0x0000, 0x0005}, 6, "0.000005"},   // more decimals than digits
            {{0x8000, 0x0000}, 0, "-27680000"},  // 32768 shows as 2768
        }) {
     Bytes rec;
@@ -368,9 +357,7 @@ TEST(DecimalField, ReadsEachWordModuloTenThousand) {
       rec.push_back(static_cast<uint8_t>(w & 0xFF));
       rec.push_back(static_cast<uint8_t>(w >> 8));
     }
-    EXPECT_EQ(FieldToText(rec.data(), Def(ftDecimal, 1, 100 * c.decimals, 2)),
-              c.text)
-        << Hex(rec);
+    EXPECT_EQ(FieldToText(rec.data(), Def(ftDecimal, 1, 100 * c.decimals, 2)), c.text) << Hex(rec);
   }
 }
 
@@ -414,8 +401,7 @@ TEST(PackedDigits, NegativeWidthBlanksLeadingZerosAndHighNibblesShowPastNine) {
       rec.push_back(static_cast<uint8_t>(w & 0xFF));
       rec.push_back(static_cast<uint8_t>(w >> 8));
     }
-    EXPECT_EQ(FieldToText(rec.data(), Def(ftPackedDigits, 1, c.position,
-                                          c.length, c.width)),
+    EXPECT_EQ(FieldToText(rec.data(), Def(ftPackedDigits, 1, c.position, c.length, c.width)),
               c.text)
         << Hex(rec);
   }
@@ -424,8 +410,7 @@ TEST(PackedDigits, NegativeWidthBlanksLeadingZerosAndHighNibblesShowPastNine) {
 TEST(PackedDigits, RefusalKeepsTheDigitsWrittenBeforeIt) {
   Bytes rec = Words({0x9999});
   PStr rejected;
-  EXPECT_EQ(TextToField(rec.data(), Def(ftPackedDigits, 1, 0, 4), "1 2", &rejected),
-            kCodecRefused);
+  EXPECT_EQ(TextToField(rec.data(), Def(ftPackedDigits, 1, 0, 4), "1 2", &rejected), kCodecRefused);
   EXPECT_EQ(rejected, "01 2");
   EXPECT_EQ(Hex(rec), Hex(Words({0x9910})));
 
@@ -499,12 +484,9 @@ TEST(FieldFits, EveryByteAndBitOfTheFieldLiesInsideTheRecord) {
            {ftHidden, 3, 0, 0, 0, 10, false},
            {7, 99, 0, 0, 0, 2, true},
        }) {
-    EXPECT_EQ(FieldFits(Def(c.type, c.word, c.position, c.length, c.width),
-                        c.record_bytes),
-              c.fits)
-        << "type " << c.type << " word " << c.word << " pos " << c.position
-        << " len " << c.length << " width " << c.width << " in "
-        << c.record_bytes;
+    EXPECT_EQ(FieldFits(Def(c.type, c.word, c.position, c.length, c.width), c.record_bytes), c.fits)
+        << "type " << c.type << " word " << c.word << " pos " << c.position << " len " << c.length
+        << " width " << c.width << " in " << c.record_bytes;
   }
 }
 
@@ -512,9 +494,9 @@ TEST(FieldFits, EveryByteAndBitOfTheFieldLiesInsideTheRecord) {
 // of exactly the record's size, so a stray access shows under the address
 // sanitizer.
 TEST(FieldFits, AcceptedFieldsStayInsideTheRecord) {
-  const int kTypes[] = {ftBitNumber, ftText, ftMonthYear1840, ftDecimal,
-                        ftPackedDigits, ftListedNumber, ftDate1830,
-                        ftDate1900, ftMonthYear1900, ftHidden};
+  const int kTypes[] = {ftBitNumber,     ftText,         ftMonthYear1840, ftDecimal,
+                        ftPackedDigits,  ftListedNumber, ftDate1830,      ftDate1900,
+                        ftMonthYear1900, ftHidden};
   const int kPositions[] = {-100, 0, 1, 3, 4, 15, 99, 100, 503, 3203};
   const int kLengths[] = {-17, -3, 1, 3, 12, 16, 17, 63, 255};
   const int kWidths[] = {-300, -5, 0, 5, 8, 10, 254};

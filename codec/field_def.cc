@@ -21,8 +21,7 @@ FieldDef::FieldDef(const FieldDef& o)
       position(o.position),
       extra1(o.extra1),
       extra2(o.extra2),
-      value_list(o.value_list ? std::make_unique<ValueList>(*o.value_list)
-                              : nullptr) {}
+      value_list(o.value_list ? std::make_unique<ValueList>(*o.value_list) : nullptr) {}
 
 FieldDef& FieldDef::operator=(const FieldDef& o) {
   if (this != &o) *this = FieldDef(o);

@@ -127,11 +127,14 @@ FieldDef Field(uint8_t type, int length, int decimals, int place = 0) {
 PStr SampleText(std::mt19937_64& rng) {
   switch (rng() % 4) {
     case 0: {
-      const double x = static_cast<double>(static_cast<int64_t>(rng() % 2000000000000) - 1000000000000) /
-                       static_cast<double>(1 + rng() % 1000);
+      const double x =
+          static_cast<double>(static_cast<int64_t>(rng() % 2000000000000) - 1000000000000) /
+          static_cast<double>(1 + rng() % 1000);
       return TrimBlanks(RealToText(x, 0, static_cast<int>(rng() % 4)));
     }
-    case 1: return RealToText(static_cast<double>(rng() % 100000) / 100.0, static_cast<int>(rng() % 14), 2);
+    case 1:
+      return RealToText(static_cast<double>(rng() % 100000) / 100.0, static_cast<int>(rng() % 14),
+                        2);
     default: {
       static const char kChars[] = "0123456789 .-+x";
       PStr t;
@@ -153,7 +156,8 @@ TEST(FastFieldText, DecimalTextsAsDigitByDigit) {
     for (int w = 0; w < f.AbsLength(); w++) {
       // Mostly proper base-10000 words with leading zero words, sometimes
       // any word at all.
-      const uint16_t v = rng() % 4 == 0 ? static_cast<uint16_t>(rng()) : static_cast<uint16_t>(rng() % 10000);
+      const uint16_t v =
+          rng() % 4 == 0 ? static_cast<uint16_t>(rng()) : static_cast<uint16_t>(rng() % 10000);
       SetWord(rec.data(), f.word_index + w, w < n / 2 && rng() % 2 ? 0 : v);
     }
     ASSERT_EQ(FieldToText(rec.data(), f), ReferenceDecimalToText(rec.data(), f))

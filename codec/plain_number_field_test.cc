@@ -53,9 +53,7 @@ FieldDef SampleField(std::mt19937_64& rng) {
 PlainNumber SampleNumber(std::mt19937_64& rng) {
   PlainNumber number;
   switch (rng() % 6) {
-    case 0:
-      IntToPlainNumber(static_cast<int32_t>(rng()) >> (rng() % 32), &number);
-      return number;
+    case 0: IntToPlainNumber(static_cast<int32_t>(rng()) >> (rng() % 32), &number); return number;
     case 1: {
       const double x = (static_cast<double>(rng() % 2000001) - 1000000.0 + 0.5) / 100.0;
       const bool plain = RealToPlainNumber(NarrowTo40Bits(x), static_cast<int>(rng() % 3), &number);
@@ -110,12 +108,11 @@ TEST(PlainNumberToField, TakesTheNumbersTheFieldsOfTheProgramsHold) {
     double x;
     int decimals;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {Field(ftDecimal, 4, 200), -123456789012.375, 2},
-           {Field(ftDecimal, 4, 0), 99999999999999.5, 0},
-           {Field(ftDecimal, 2, 0), 211001, 0},
-           {Field(ftDecimal, 3, 200), -0.0, 2},
-           {Field(ftBitNumber, 8, 0), 255, 0}}) {
+  for (const Case& c : std::initializer_list<Case>{{Field(ftDecimal, 4, 200), -123456789012.375, 2},
+                                                   {Field(ftDecimal, 4, 0), 99999999999999.5, 0},
+                                                   {Field(ftDecimal, 2, 0), 211001, 0},
+                                                   {Field(ftDecimal, 3, 200), -0.0, 2},
+                                                   {Field(ftBitNumber, 8, 0), 255, 0}}) {
     PlainNumber number;
     ASSERT_TRUE(RealToPlainNumber(c.x, c.decimals, &number)) << c.x;
     std::array<uint8_t, 24> rec;
@@ -137,7 +134,8 @@ TEST(PackedDigitsValue, ReadsWhatTheTextReads) {
     // Mostly digits, sometimes a nibble above 9; runs of leading zeros.
     for (uint8_t& b : rec) {
       const int low = rng() % 16 == 0 ? static_cast<int>(rng() % 16) : static_cast<int>(rng() % 10);
-      const int high = rng() % 16 == 0 ? static_cast<int>(rng() % 16) : static_cast<int>(rng() % 10);
+      const int high =
+          rng() % 16 == 0 ? static_cast<int>(rng() % 16) : static_cast<int>(rng() % 10);
       b = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : low | high << 4);
     }
     int32_t value = -1;
@@ -178,7 +176,8 @@ TEST(DecimalValue, ReadsWhatTheTextReadsAndItsDigitsWhatItShows) {
         if (c >= '0' && c <= '9') shown = shown * 10 + static_cast<uint64_t>(c - '0');
       }
       ASSERT_EQ(digits, shown) << "'" << text.str() << "'";
-      ASSERT_EQ(negative, text.view().find('-') != std::string_view::npos) << "'" << text.str() << "'";
+      ASSERT_EQ(negative, text.view().find('-') != std::string_view::npos)
+          << "'" << text.str() << "'";
     } else {
       ASSERT_EQ(words, 5);
     }

@@ -1,8 +1,8 @@
 // Fuzz target: `rda load` reading CSV from standard input into a NEW and a
 // plain file of a definition with a field of every type, and as a
 // spreadsheet saves it (`--excel`: ";" between fields, decimal commas) in
-// UTF-8 and in Windows-1250; a loaded file is read back. The CSV reader on its own must read again what its writer
-// makes of the records it read.
+// UTF-8 and in Windows-1250; a loaded file is read back. The CSV reader on its own must read again
+// what its writer makes of the records it read.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/seeds.h"
-#include "tools/common/csv.h"
 #include "tools/cmd/load.h"
+#include "tools/common/csv.h"
 
 namespace {
 
@@ -43,10 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool plain, excel;
     TextEncoding encoding;
   };
-  for (const Profile& p : {Profile{false, false, TextEncoding::kUtf8},
-                           Profile{true, false, TextEncoding::kUtf8},
-                           Profile{false, true, TextEncoding::kUtf8},
-                           Profile{false, true, TextEncoding::kCp1250}}) {
+  for (const Profile& p :
+       {Profile{false, false, TextEncoding::kUtf8}, Profile{true, false, TextEncoding::kUtf8},
+        Profile{false, true, TextEncoding::kUtf8}, Profile{false, true, TextEncoding::kCp1250}}) {
     ResetWorld();
     World().Put("D.RDF", kRdf);
     World().SetStdin(text);

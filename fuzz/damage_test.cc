@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "testing/index_builder.h"
 #include "recfile/record_file.h"
 #include "testing/fixture.h"
+#include "testing/index_builder.h"
 
 namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
-using testing::Record;
 using testing::RdfField;
+using testing::Record;
 
 constexpr int kRunSeconds = 20;
 
@@ -43,22 +43,23 @@ void WritePv120Definitions(const testing::TempDir& root) {
   fs::create_directories(root.Sub("def"));
   fs::create_directories(root.Sub("work"));
   testing::WriteFile(root.Sub("def/OBRATY.RDF"), TurnoverRdf());
-  testing::WriteFile(root.Sub("def/STRUK21.RDF"),
-                     testing::RdfText({"STR21.RDA", "13 26", RdfField("SUAU1", 4, 1, 0, 2, 8),
-                                       RdfField("SUAU2", 4, 3, 0, 2, 8), RdfField("TYPVYP", 1, 5, 0, 16, 5),
-                                       RdfField("VYKAZ", 1, 6, 0, 16, 5), RdfField("STRANA", 4, 7, 0, 2, 8),
-                                       RdfField("RAD", 4, 9, 0, 2, 8), RdfField("SLOUP", 1, 11, 0, 16, 5),
-                                       RdfField("VM", 1, 12, 15, 1, 1), "$"}));
-  testing::WriteFile(root.Sub("def/PV120.RDF"),
-                     testing::RdfText({"P12A.RDA", "22 44", RdfField("STRANA", 4, 1, 0, 2, 8),
-                                       RdfField("RAD", 4, 3, 0, 2, 8), RdfField("SLOUP", 1, 5, 0, 8, 3),
-                                       RdfField("KCS", 4, 6, 200, 3, 14), RdfField("KCD", 4, 9, 200, 3, 14),
-                                       RdfField("KCStis", 4, 12, 0, 3, 12),
-                                       RdfField("ODCH", 4, 15, 200, 3, 14),
-                                       RdfField("POMOC", 4, 18, 0, 3, 12), RdfField("VM", 1, 21, 15, 1, 1),
-                                       "$"}));
+  testing::WriteFile(
+      root.Sub("def/STRUK21.RDF"),
+      testing::RdfText({"STR21.RDA", "13 26", RdfField("SUAU1", 4, 1, 0, 2, 8),
+                        RdfField("SUAU2", 4, 3, 0, 2, 8), RdfField("TYPVYP", 1, 5, 0, 16, 5),
+                        RdfField("VYKAZ", 1, 6, 0, 16, 5), RdfField("STRANA", 4, 7, 0, 2, 8),
+                        RdfField("RAD", 4, 9, 0, 2, 8), RdfField("SLOUP", 1, 11, 0, 16, 5),
+                        RdfField("VM", 1, 12, 15, 1, 1), "$"}));
+  testing::WriteFile(
+      root.Sub("def/PV120.RDF"),
+      testing::RdfText({"P12A.RDA", "22 44", RdfField("STRANA", 4, 1, 0, 2, 8),
+                        RdfField("RAD", 4, 3, 0, 2, 8), RdfField("SLOUP", 1, 5, 0, 8, 3),
+                        RdfField("KCS", 4, 6, 200, 3, 14), RdfField("KCD", 4, 9, 200, 3, 14),
+                        RdfField("KCStis", 4, 12, 0, 3, 12), RdfField("ODCH", 4, 15, 200, 3, 14),
+                        RdfField("POMOC", 4, 18, 0, 3, 12), RdfField("VM", 1, 21, 15, 1, 1), "$"}));
   std::vector<Record> lines;
-  const int structure[][7] = {{311000, 311999, 1, 1, 1, 1, 1}, {500000, 599999, 4, 3, 2, 1, 2},
+  const int structure[][7] = {{311000, 311999, 1, 1, 1, 1, 1},
+                              {500000, 599999, 4, 3, 2, 1, 2},
                               {100000, 999999, 11, 2, 3, 1, 1}};
   for (const auto& l : structure) {
     Record r(13);
@@ -111,10 +112,15 @@ std::vector<std::vector<std::pair<const char*, std::string>>> TurnoverRows() {
 }
 
 std::string Pv150Rdf(bool directory) {
-  std::vector<std::string> lines = {"P150.RDA", "23 80", RdfField("ZV", 2, 1, 0, 4, 4),
-                                    RdfField("HS", 2, 3, 0, 4, 4), RdfField("VY", 2, 5, 0, 4, 4),
-                                    RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 4, 17),
-                                    RdfField("KD", 4, 14, 200, 4, 17), RdfField("VM", 1, 18, 0, 1, 1)};
+  std::vector<std::string> lines = {"P150.RDA",
+                                    "23 80",
+                                    RdfField("ZV", 2, 1, 0, 4, 4),
+                                    RdfField("HS", 2, 3, 0, 4, 4),
+                                    RdfField("VY", 2, 5, 0, 4, 4),
+                                    RdfField("MD", 2, 7, 0, 6, 6),
+                                    RdfField("KM", 4, 10, 200, 4, 17),
+                                    RdfField("KD", 4, 14, 200, 4, 17),
+                                    RdfField("VM", 1, 18, 0, 1, 1)};
   if (directory) lines.push_back(RdfField("SKRYT", 22, 19, 0, 4, 0));
   lines.push_back("$");
   return testing::RdfText(lines);
@@ -129,10 +135,11 @@ std::vector<std::vector<std::pair<const char*, std::string>>> Pv150Rows() {
 void WritePv150Tree(const testing::TempDir& root) {
   fs::create_directories(root.Sub("work"));
   testing::WriteFile(root.Sub("PV150.RDF"), Pv150Rdf(false));
-  testing::WriteFile(root.Sub("STRUK08.RDF"),
-                     testing::RdfText({"STRUK08.RDA", "16 80", RdfField("SUAU1", 2, 1, 0, 6, 6),
-                                       RdfField("SUAU2", 2, 4, 0, 6, 6), RdfField("TEXT15", 2, 7, 0, 15, 15),
-                                       RdfField("VM", 1, 15, 0, 1, 1), "$"}));
+  testing::WriteFile(
+      root.Sub("STRUK08.RDF"),
+      testing::RdfText({"STRUK08.RDA", "16 80", RdfField("SUAU1", 2, 1, 0, 6, 6),
+                        RdfField("SUAU2", 2, 4, 0, 6, 6), RdfField("TEXT15", 2, 7, 0, 15, 15),
+                        RdfField("VM", 1, 15, 0, 1, 1), "$"}));
   std::vector<Record> ranges = {
       Record(16).Text(1, 0, 6, "311").Text(4, 0, 6, "311999").Text(7, 0, 15, "051072").Check(),
       Record(16).Text(1, 0, 6, "5").Text(4, 0, 6, "599999").Text(7, 0, 15, "013").Check()};
@@ -183,10 +190,11 @@ void RunDamaged(const Target& t, const std::string& what, Tally* tally) {
   }
   if (r.exit_code == 1) tally->failed++;
   EXPECT_TRUE((r.exit_code == 0 || (r.exit_code == 1 && message)) && !sanitizer)
-      << t.title << ", " << what << ": exit code " << r.exit_code << ", output:\n" << r.out;
+      << t.title << ", " << what << ": exit code " << r.exit_code << ", output:\n"
+      << r.out;
   for (size_t i = 0; i < t.inputs.size(); i++) {
-    EXPECT_EQ(testing::ReadFile(t.inputs[i]), before[i]) << t.title << ", " << what << ": input "
-                                                          << t.inputs[i] << " changed";
+    EXPECT_EQ(testing::ReadFile(t.inputs[i]), before[i])
+        << t.title << ", " << what << ": input " << t.inputs[i] << " changed";
   }
 }
 
@@ -205,10 +213,12 @@ void DamageEveryByte(const Target& t) {
     RunDamaged(t, "byte " + std::to_string(at) + " complemented", &flip);
   }
   testing::WriteFile(t.flipped, flip_intact);
-  std::printf("[ damage   ] %s: %d cuts (%d completed, %d failed with a message), "
-              "%d complemented bytes (%d completed, %d failed with a message)\n",
-              t.title, cut.runs, cut.completed, cut.failed, flip.runs, flip.completed, flip.failed);
-  std::printf("[ damage   ] %s: completed after the cuts to%s\n", t.title, cut.completed_at.c_str());
+  std::printf(
+      "[ damage   ] %s: %d cuts (%d completed, %d failed with a message), "
+      "%d complemented bytes (%d completed, %d failed with a message)\n",
+      t.title, cut.runs, cut.completed, cut.failed, flip.runs, flip.completed, flip.failed);
+  std::printf("[ damage   ] %s: completed after the cuts to%s\n", t.title,
+              cut.completed_at.c_str());
 }
 
 std::string Quoted(const char* binary) { return std::string("'") + binary + "'"; }

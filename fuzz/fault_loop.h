@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "support/errors.h"
-#include "testing/fault_env.h"
 #include "support/platform.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 
 namespace pv::fault_loop {
@@ -105,7 +105,8 @@ inline std::string RunOnce(const Program& program, FaultEnv& env,
     if (testing::ReadFile(path) != bytes) broken += " input changed: " + path + ";";
   }
   if (env.OpenFiles() != 0) broken += " files left open;";
-  if (*ok && !Messages().empty()) broken += " complete run after message \"" + Messages()[0] + "\";";
+  if (*ok && !Messages().empty())
+    broken += " complete run after message \"" + Messages()[0] + "\";";
   if (!*ok && Messages().empty()) broken += " failed without a message;";
   if (*ok && reference != nullptr) {
     for (const auto& [path, bytes] : *reference) {
@@ -146,27 +147,32 @@ inline void RunFaultLoop(const char* title, const Program& program) {
         const int injected = env.Injected(kind.op);
         if (injected == 0) {
           // The run no longer reaches an n-th operation: the loop is done.
-          EXPECT_TRUE(ok && broken.empty()) << title << ", " << kind.name << ", beyond the last operation:" << broken;
+          EXPECT_TRUE(ok && broken.empty())
+              << title << ", " << kind.name << ", beyond the last operation:" << broken;
           break;
         }
         t.runs++;
         t.injected += injected;
         (ok ? t.completed : t.failed)++;
-        EXPECT_TRUE(broken.empty()) << title << ", " << kind.name
-                                    << (from_then_on ? ", failing from " : ", failing only ")
-                                    << "operation " << n << ":" << broken;
+        EXPECT_TRUE(broken.empty())
+            << title << ", " << kind.name << (from_then_on ? ", failing from " : ", failing only ")
+            << "operation " << n << ":" << broken;
       }
-      std::printf("[ fault    ] %s, %s %s: %d runs, %d faults injected, %d failed with a message, %d completed\n",
-                  title, kind.name, from_then_on ? "from then on" : "once", t.runs, t.injected, t.failed,
-                  t.completed);
+      std::printf(
+          "[ fault    ] %s, %s %s: %d runs, %d faults injected, %d failed with a message, %d "
+          "completed\n",
+          title, kind.name, from_then_on ? "from then on" : "once", t.runs, t.injected, t.failed,
+          t.completed);
       total.runs += t.runs;
       total.injected += t.injected;
       total.failed += t.failed;
       total.completed += t.completed;
     }
   }
-  std::printf("[ fault    ] %s in all: %d runs, %d faults injected, %d failed with a message, %d completed\n",
-              title, total.runs, total.injected, total.failed, total.completed);
+  std::printf(
+      "[ fault    ] %s in all: %d runs, %d faults injected, %d failed with a message, %d "
+      "completed\n",
+      title, total.runs, total.injected, total.failed, total.completed);
 }
 
 }  // namespace pv::fault_loop

@@ -17,8 +17,8 @@ namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Record;
 using testing::RdfField;
+using testing::Record;
 
 const char* const kAmounts[10] = {"PM", "PD", "M1", "D1", "KM", "KD", "OM", "OD", "ZM", "ZD"};
 
@@ -43,13 +43,16 @@ std::string StatementRdf() {
                            RdfField("RAD", 4, 3, 0, 2, 8), RdfField("SLOUP", 1, 5, 0, 8, 3),
                            RdfField("KCS", 4, 6, 200, 3, 14), RdfField("KCD", 4, 9, 200, 3, 14),
                            RdfField("KCStis", 4, 12, 0, 3, 12), RdfField("ODCH", 4, 15, 200, 3, 14),
-                           RdfField("POMOC", 4, 18, 0, 3, 12), RdfField("VM", 1, 21, 15, 1, 1), "$"});
+                           RdfField("POMOC", 4, 18, 0, 3, 12), RdfField("VM", 1, 21, 15, 1, 1),
+                           "$"});
 }
 
 // Structure lines: accounts from, to, formula, statement, page, row, column.
 testing::Bytes Structure() {
-  const int lines[][7] = {{311000, 311999, 1, 1, 1, 1, 1}, {311000, 399999, 3, 2, 1, 2, 1},
-                          {500000, 599999, 4, 3, 2, 1, 2}, {500000, 599999, 1, 3, 2, 3, 1},
+  const int lines[][7] = {{311000, 311999, 1, 1, 1, 1, 1},
+                          {311000, 399999, 3, 2, 1, 2, 1},
+                          {500000, 599999, 4, 3, 2, 1, 2},
+                          {500000, 599999, 1, 3, 2, 3, 1},
                           {100000, 999999, 11, 1, 3, 1, 1}};
   std::vector<Record> records;
   for (const auto& l : lines) {
@@ -95,7 +98,9 @@ TEST(Pv120FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesThe
     std::vector<std::string> outputs;
   };
   const Run runs[] = {
-      {"PV120 all statements", {"07", "../def/", "OBRATY.RDA", "0"}, {"P12A07.RDA", "P12B07.RDA", "P12C07.RDA"}},
+      {"PV120 all statements",
+       {"07", "../def/", "OBRATY.RDA", "0"},
+       {"P12A07.RDA", "P12B07.RDA", "P12C07.RDA"}},
       {"PV120 regrouped statement 3", {"07", "../def/", "OBRATY", "3", "", "4"}, {"P12C07.RDA"}},
   };
   for (const Run& r : runs) {
@@ -103,7 +108,8 @@ TEST(Pv120FaultLoop, EveryFailingFileOperationEndsTheRunWithAMessageAndSparesThe
     fault_loop::Program p;
     p.work = tree.work;
     p.inputs = {tree.root.Sub("def/OBRATY.RDF"), tree.root.Sub("def/STRUK21.RDF"),
-                tree.root.Sub("def/PV120.RDF"), tree.root.Sub("STR21.RDA"), tree.work + "/OBRATY.RDA"};
+                tree.root.Sub("def/PV120.RDF"), tree.root.Sub("STR21.RDA"),
+                tree.work + "/OBRATY.RDA"};
     for (const std::string& o : r.outputs) p.outputs.push_back(tree.work + "/" + o);
     std::vector<const char*> argv = {"PV120"};
     argv.insert(argv.end(), r.args.begin(), r.args.end());

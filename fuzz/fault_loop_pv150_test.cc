@@ -16,8 +16,8 @@ namespace pv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Record;
 using testing::RdfField;
+using testing::Record;
 
 std::string DataRdf() {
   return testing::RdfText({"P150.RDA", "19 80", RdfField("ZV", 2, 1, 0, 4, 4),
@@ -33,10 +33,12 @@ std::string StructureRdf() {
 }
 
 testing::Bytes Structure() {
-  const char* ranges[][3] = {{"311", "311999", "051072"}, {"5", "599999", "013024"}, {"6", "6", "903"}};
+  const char* ranges[][3] = {
+      {"311", "311999", "051072"}, {"5", "599999", "013024"}, {"6", "6", "903"}};
   std::vector<Record> records;
   for (const auto& r : ranges) {
-    records.push_back(Record(16).Text(1, 0, 6, r[0]).Text(4, 0, 6, r[1]).Text(7, 0, 15, r[2]).Check());
+    records.push_back(
+        Record(16).Text(1, 0, 6, r[0]).Text(4, 0, 6, r[1]).Text(7, 0, 15, r[2]).Check());
   }
   return testing::PlainDataFile(records, 16, records.size());
 }
@@ -47,8 +49,8 @@ testing::Bytes Input() {
     int64_t km, kd;
   };
   const In inputs[] = {{"A", "H", "V", "311000", 10000, 3000}, {"A", "H", "V", "500000", 1000, 0},
-                       {"A", "H", "V", "700000", 5, 7},       {"B", "H", "V", "500000", 100, 0},
-                       {"B", "H", "V", "600000", 20, 10},     {"C", "H", "W", "100000", 1, 2}};
+                       {"A", "H", "V", "700000", 5, 7},        {"B", "H", "V", "500000", 100, 0},
+                       {"B", "H", "V", "600000", 20, 10},      {"C", "H", "W", "100000", 1, 2}};
   std::vector<Record> records;
   for (const In& in : inputs) {
     records.push_back(Record(19)

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "testing/mem_env.h"
 #include "fuzz/seeds.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/platform.h"
-#include "tools/common/csv.h"
+#include "testing/mem_env.h"
 #include "tools/cmd/dump.h"
 #include "tools/cmd/load.h"
+#include "tools/common/csv.h"
 
 namespace pv {
 namespace {
@@ -49,7 +49,8 @@ TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
     for (char mode : {'R', 'A', 'U'}) {
       env_.Put("F.RDA", whole.substr(0, cut));
       g_messages.clear();
-      std::unique_ptr<RecordFile> f = RecordFile::Open(mode, PStr("D.RDF"), PStr("F.RDA"), options_);
+      std::unique_ptr<RecordFile> f =
+          RecordFile::Open(mode, PStr("D.RDF"), PStr("F.RDA"), options_);
       EXPECT_EQ(f->ErrorCode(), kErrFileStructure) << mode;
       EXPECT_EQ(g_messages.size(), 1u) << mode;
       f->Close();
@@ -59,7 +60,8 @@ TEST_F(OnMemEnv, ANewFileCutInsideItsHeaderIsRefusedNotReadAsAnEmptyPlainFile) {
     }
     // Making the file anew replaces the remains.
     env_.Put("F.RDA", whole.substr(0, cut));
-    std::unique_ptr<RecordFile> made = RecordFile::CreateNew(PStr("D.RDF"), PStr("F.RDA"), options_);
+    std::unique_ptr<RecordFile> made =
+        RecordFile::CreateNew(PStr("D.RDF"), PStr("F.RDA"), options_);
     EXPECT_EQ(made->ErrorCode(), 0);
     made->Close();
     std::unique_ptr<RecordFile> again = RecordFile::Open('R', PStr(""), PStr("F.RDA"), options_);

@@ -29,9 +29,8 @@ struct Recorder : Reporter {
 
 // Texts of every kind a field may be given: numbers, dates, month-years,
 // texts, garbage.
-constexpr const char* kTexts[] = {"12",     "-3.5",     "15.03.2004", "03.2004", "ABC",
-                                  "",       "99999999", "1 2",        "0.01",    "-0",
-                                  "31.12.49", "X"};
+constexpr const char* kTexts[] = {"12",       "-3.5", "15.03.2004", "03.2004", "ABC",      "",
+                                  "99999999", "1 2",  "0.01",       "-0",      "31.12.49", "X"};
 constexpr int kTextCount = sizeof(kTexts) / sizeof(kTexts[0]);
 
 }  // namespace
@@ -108,7 +107,8 @@ void FillFields(RecordFile& file, int seed) {
 }
 
 void ReadBack(std::string_view definition, std::string_view path, int max_records) {
-  std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(definition), PStr(path), WorldOptions());
+  std::unique_ptr<RecordFile> f =
+      RecordFile::Open('R', PStr(definition), PStr(path), WorldOptions());
   if (f->ErrorCode() == 0) ReadRecords(*f, max_records);
   f->Close();
 }
@@ -136,7 +136,8 @@ void ExerciseDataFile(bool backwards) {
   }
   {
     // A new file made from the definition the damaged file carries.
-    std::unique_ptr<RecordFile> g = RecordFile::CreateNew(PStr("F.RDA"), PStr("G.RDA"), WorldOptions());
+    std::unique_ptr<RecordFile> g =
+        RecordFile::CreateNew(PStr("F.RDA"), PStr("G.RDA"), WorldOptions());
     if (g->ErrorCode() == 0) {
       for (int seed = 0; seed < 3; seed++) {
         FillFields(*g, seed);

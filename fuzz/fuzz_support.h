@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "testing/mem_env.h"
 #include "recfile/record_file.h"
 #include "support/pstr.h"
+#include "testing/mem_env.h"
 
 namespace pv::fuzz {
 

@@ -34,7 +34,8 @@ void Navigate(IndexFile& index, const std::string& data) {
   index.BuildList();
   for (int i = 0; i < index.ListCount() && i < kMaxSteps; i++) index.ListRecord(i);
   // A key image as large as the largest entry can hold, cut from a record.
-  std::vector<uint8_t> image(key != nullptr && key->image_size() > 4096 ? key->image_size() : 4096, 0);
+  std::vector<uint8_t> image(key != nullptr && key->image_size() > 4096 ? key->image_size() : 4096,
+                             0);
   for (size_t i = 0; i < image.size() && i < data.size(); i++) image[i] = data[data.size() - 1 - i];
   int item = 0;
   int32_t record = 0;

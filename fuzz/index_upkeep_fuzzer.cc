@@ -32,7 +32,9 @@ constexpr const char* kNumbers[] = {"0", "1", "3", "5", "9", "25.5", "3.0"};
 constexpr const char* kAmounts[] = {"0", "-1", "12.50", "-0.01", "99999999", "7", "-3"};
 constexpr const char* kAccounts[] = {"0", "311000", "999999", "501", "211000", "311000"};
 template <typename T, size_t N>
-constexpr size_t Count(T (&)[N]) { return N; }
+constexpr size_t Count(T (&)[N]) {
+  return N;
+}
 
 void CheckAt(bool ok, const char* what, int line) {
   if (ok) return;
@@ -132,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetWorld();
   World().Put("F.RDA", kData);
   World().Put("F.X__", kIndex);
-  for (size_t i = 0; i + 3 <= size && i < 3 * 40; i += 3) Operate(data[i], data[i + 1], data[i + 2]);
+  for (size_t i = 0; i + 3 <= size && i < 3 * 40; i += 3)
+    Operate(data[i], data[i + 1], data[i + 2]);
   CheckChains();
   return 0;
 }

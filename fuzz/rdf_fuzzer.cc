@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetWorld();
   PutInput("D.RDF", data, size);
 
-  std::unique_ptr<RecordFile> plain = RecordFile::Open('W', PStr("D"), PStr("P.RDA"), WorldOptions());
+  std::unique_ptr<RecordFile> plain =
+      RecordFile::Open('W', PStr("D"), PStr("P.RDA"), WorldOptions());
   if (plain->ErrorCode() != 0) return 0;  // the definition is refused
   for (int seed = 0; seed < 2; seed++) {
     FillFields(*plain, seed);
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plain->Close();
   ReadBack("D", "P.RDA", 4);
 
-  std::unique_ptr<RecordFile> made = RecordFile::CreateNew(PStr("D"), PStr("N.RDA"), WorldOptions());
+  std::unique_ptr<RecordFile> made =
+      RecordFile::CreateNew(PStr("D"), PStr("N.RDA"), WorldOptions());
   if (made->ErrorCode() == 0) {
     for (int seed = 0; seed < 2; seed++) {
       FillFields(*made, seed);

@@ -4,15 +4,15 @@
 #include <memory>
 
 #include "codec/field_def.h"
-#include "testing/mem_env.h"
-#include "testing/index_builder.h"
 #include "recfile/record_file.h"
-#include "support/kamenicky.h"
 #include "support/errors.h"
+#include "support/kamenicky.h"
 #include "support/platform.h"
 #include "testing/fixture.h"
-#include "tools/common/csv.h"
+#include "testing/index_builder.h"
+#include "testing/mem_env.h"
 #include "tools/cmd/dump.h"
+#include "tools/common/csv.h"
 
 namespace pv::fuzz {
 
@@ -60,8 +60,8 @@ constexpr int kValueCount = sizeof(kValues) / sizeof(kValues[0]);
 void Fill(RecordFile& f, int i) {
   const Values& v = kValues[i % kValueCount];
   const std::pair<const char*, const char*> puts[] = {
-      {"VM", v.vm},         {"CISLO", v.cislo},   {"TEXT", v.text},     {"CASTKA", v.castka},
-      {"UCET", v.ucet},     {"DRUH", v.druh},     {"DATUM", v.datum},   {"MESIC", v.mesic},
+      {"VM", v.vm},         {"CISLO", v.cislo},   {"TEXT", v.text},   {"CASTKA", v.castka},
+      {"UCET", v.ucet},     {"DRUH", v.druh},     {"DATUM", v.datum}, {"MESIC", v.mesic},
       {"DATUMS", v.datums}, {"MESICS", v.mesics}, {"SKRYT", ""}};
   std::memset(f.MutableBuffer(), 0, static_cast<size_t>(f.RecordLength()));
   for (const auto& p : puts) f.PutField(PStr(p.first), PStr(Utf8ToKamenicky(p.second)));
@@ -189,10 +189,21 @@ std::vector<Row> Struk08Rows() {
           {{"SUAU1", "6"}, {"SUAU2", "6"}, {"TEXT15", "999"}, {"VM", "1"}}};
 }
 std::vector<Row> Struk21Rows() {
-  return {{{"SUAU1", "311000"}, {"SUAU2", "311999"}, {"TYPVYP", "1"}, {"VYKAZ", "1"},
-           {"STRANA", "1"}, {"RAD", "1"}, {"SLOUP", "1"}, {"NAZEV", "Odběratelé"}},
-          {{"SUAU1", "500000"}, {"SUAU2", "599999"}, {"TYPVYP", "4"}, {"VYKAZ", "3"},
-           {"STRANA", "2"}, {"RAD", "1"}, {"SLOUP", "2"}}};
+  return {{{"SUAU1", "311000"},
+           {"SUAU2", "311999"},
+           {"TYPVYP", "1"},
+           {"VYKAZ", "1"},
+           {"STRANA", "1"},
+           {"RAD", "1"},
+           {"SLOUP", "1"},
+           {"NAZEV", "Odběratelé"}},
+          {{"SUAU1", "500000"},
+           {"SUAU2", "599999"},
+           {"TYPVYP", "4"},
+           {"VYKAZ", "3"},
+           {"STRANA", "2"},
+           {"RAD", "1"},
+           {"SLOUP", "2"}}};
 }
 std::vector<Row> P150Rows() {
   return {{{"ZV", "01"}, {"HS", "100"}, {"VY", "NAB"}, {"MD", "311000"}, {"KM", "100.50"}},
@@ -297,8 +308,8 @@ std::string GrownIndex(const std::string& index) {
 
 std::vector<std::pair<std::string, std::string>> IndexSeeds() {
   const std::string one = BuildIndex({TextKey(1, cmBytes)});
-  const std::string three = BuildIndex(
-      {TextKey(1, cmCollated), NumberAndAccountKey(2), AmountAndNameKey(4, cmFolded)});
+  const std::string three =
+      BuildIndex({TextKey(1, cmCollated), NumberAndAccountKey(2), AmountAndNameKey(4, cmFolded)});
   return {{"one-text-key.x__", one},
           {"three-keys.x__", three},
           {"one-text-key-grown.x__", GrownIndex(one)},
@@ -351,10 +362,10 @@ std::vector<Seed> CodecSeeds() {
     int16_t word, length, width, position;
   };
   const Field fields[] = {
-      {"bit", 1, 1, 8, 5, 104},      {"text", 2, 2, 8, 8, 0},      {"decimal", 4, 6, 3, 14, 200},
-      {"packed", 5, 9, 6, -6, 0},    {"listed", 9, 11, 4, 8, 0},   {"date1900", 14, 12, 0, 10, 0},
+      {"bit", 1, 1, 8, 5, 104},       {"text", 2, 2, 8, 8, 0},       {"decimal", 4, 6, 3, 14, 200},
+      {"packed", 5, 9, 6, -6, 0},     {"listed", 9, 11, 4, 8, 0},    {"date1900", 14, 12, 0, 10, 0},
       {"month1900", 15, 13, 0, 7, 0}, {"date1830", 10, 14, 0, 8, 0}, {"month1840", 3, 15, 2, 0, 5},
-      {"hidden", 22, 2, 4, 0, 0},    {"no-storage", 7, 1, 1, 1, 0},
+      {"hidden", 22, 2, 4, 0, 0},     {"no-storage", 7, 1, 1, 1, 0},
   };
   const char* texts[] = {"12.50", "-0.5", "15.03.2004", "ABC"};
   int i = 0;
@@ -395,8 +406,8 @@ std::vector<Seed> CsvSeeds() {
   AppendCsvRecord({"line\r\nbreak", "", ""}, &quoted);
   seeds.push_back({"csv_load", "quoted.csv", quoted});
   // As a Czech spreadsheet saves it: ";", decimal commas, Windows-1250.
-  seeds.push_back({"csv_load", "excel.csv",
-                   "\xEF\xBB\xBFTEXT;CASTKA;DATUM\r\n\"a;b\";-1 250,5;1.1.50\r\n"});
+  seeds.push_back(
+      {"csv_load", "excel.csv", "\xEF\xBB\xBFTEXT;CASTKA;DATUM\r\n\"a;b\";-1 250,5;1.1.50\r\n"});
   seeds.push_back({"csv_load", "excel-cp1250.csv", "TEXT;CASTKA\r\n\x9Elu\x9Do\xE8k\xFD;0,01\r\n"});
   return seeds;
 }
@@ -409,16 +420,17 @@ std::vector<Seed> AllSeeds() {
   seeds.push_back({"rdf", "directory.rdf", DirectoryRdf()});
   seeds.push_back({"rdf", "no-fields.rdf", testing::RdfText({"X.RDA", "4 8", "$"})});
   for (int n : {0, 1, 3}) {
-    seeds.push_back({"new", "all-types-" + std::to_string(n) + ".rda",
-                     MakeNewFile(AllTypesRdf(), n)});
+    seeds.push_back(
+        {"new", "all-types-" + std::to_string(n) + ".rda", MakeNewFile(AllTypesRdf(), n)});
   }
   seeds.push_back({"new", "plain-2.rda", MakePlainFile(AllTypesRdf(), 2)});
   for (int n : {0, 1, 3, 33}) {
-    seeds.push_back({"directory", "directory-" + std::to_string(n) + ".rda",
-                     MakeNewFile(DirectoryRdf(), n)});
+    seeds.push_back(
+        {"directory", "directory-" + std::to_string(n) + ".rda", MakeNewFile(DirectoryRdf(), n)});
   }
   for (const Seed& s : std::vector<Seed>(seeds)) {
-    if (s.target == "new" || s.target == "directory") seeds.push_back({"rda_check", s.name, s.bytes});
+    if (s.target == "new" || s.target == "directory")
+      seeds.push_back({"rda_check", s.name, s.bytes});
   }
   for (const auto& [name, bytes] : IndexSeeds()) seeds.push_back({"index", name, bytes});
   // Operation scripts of the index upkeep target: triples of (operation,
@@ -426,7 +438,8 @@ std::vector<Seed> AllSeeds() {
   // rewrite keeping the keys.
   std::string appends, rewrites, mixed;
   for (int i = 0; i < 13; i++) appends += std::string{0, char(i), char(i * 9)};
-  for (int i = 0; i < 8; i++) rewrites += std::string{1, char(i), char(13 - i)} + std::string{2, char(i), 1};
+  for (int i = 0; i < 8; i++)
+    rewrites += std::string{1, char(i), char(13 - i)} + std::string{2, char(i), 1};
   for (int i = 0; i < 12; i++) mixed += std::string{char(i % 3), char(i * 7), char(i * 5)};
   seeds.push_back({"index_upkeep", "appends", appends});
   seeds.push_back({"index_upkeep", "rewrites", rewrites});
@@ -448,6 +461,10 @@ std::vector<Seed> AllSeeds() {
   // Statement and line files as the programs write them.
   seeds.push_back({"report", "statement.rda", MakeMonthFile("PV120.RDF", StatementRows())});
   seeds.push_back({"report", "lines.rda", MakeMonthFile("PV150.RDF", LineRows())});
+  // A statements' layout, the smallest that names a firm and a statement.
+  seeds.push_back({"layout", "small.toml",
+                   "[firm]\nname = \"A\"\nico = \"27082440\"\n[[statement]]\nnumber = 1\n"
+                   "title = \"T\"\n"});
   return seeds;
 }
 

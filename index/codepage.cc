@@ -18,8 +18,7 @@ int NextWeight(std::string_view s, size_t* i, int cp) {
   const uint8_t b = static_cast<uint8_t>(s[*i]);
   (*i)++;
   if (b < 'A') return b;
-  if ((b == 'C' || b == 'c') && *i < s.size() &&
-      (s[*i] == 'H' || s[*i] == 'h')) {
+  if ((b == 'C' || b == 'c') && *i < s.size() && (s[*i] == 'H' || s[*i] == 'h')) {
     const bool big_h = s[*i] == 'H';
     (*i)++;
     if (b == 'C') return big_h ? kWeightCH : kWeightCh;
@@ -31,8 +30,7 @@ int NextWeight(std::string_view s, size_t* i, int cp) {
 }  // namespace
 
 void ConvertCodePageBytes(uint8_t* bytes, int n, int from, int to) {
-  if (to >= kCodePageCount || to < 0 || to == from || from < 0 ||
-      from >= kLookupCodePages) {
+  if (to >= kCodePageCount || to < 0 || to == from || from < 0 || from >= kLookupCodePages) {
     return;
   }
   for (int i = 0; i < n; i++) {
@@ -45,8 +43,7 @@ void ConvertCodePageBytes(uint8_t* bytes, int n, int from, int to) {
 
 PStr ConvertCodePage(const PStr& text, int from, int to) {
   PStr out(text);
-  ConvertCodePageBytes(reinterpret_cast<uint8_t*>(out.mutable_data()),
-                       out.size(), from, to);
+  ConvertCodePageBytes(reinterpret_cast<uint8_t*>(out.mutable_data()), out.size(), from, to);
   return out;
 }
 

@@ -69,26 +69,20 @@ TEST(CollateCompare, CzechOrderWithChAsOneLetterAndBlankPadding) {
     int cp, result;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"H", "CH", 0, -1},
-           {"CH", "I", 0, -1},
-           {"Ca", "Ch", 0, -1},
-           {"CH", "Ch", 0, -1},
-           {"Ch", "ch", 0, -1},
-           {"cH", "ch", 0, 0},
+           {"H", "CH", 0, -1},       {"CH", "I", 0, -1},
+           {"Ca", "Ch", 0, -1},      {"CH", "Ch", 0, -1},
+           {"Ch", "ch", 0, -1},      {"cH", "ch", 0, 0},
            {"Cz", "Ch", 0, -1},     // C (73) before the digraph (94)
            {"C", "B", 0, 1},        // a C at the end weighs 73
            {"C", "\x80", 0, -1},    // C before Č
            {"ABC", "ABC  ", 0, 0},  // trailing blanks weigh nothing more
-           {"", " ", 0, 0},
-           {"", "", 0, 0},
+           {"", " ", 0, 0},          {"", "", 0, 0},
            {"ABC", "ABC\x01", 0, 1},  // the shorter text reads as blanks
-           {"AB", "ABA", 0, -1},
-           {"A", "a", 0, -1},
+           {"AB", "ABA", 0, -1},     {"A", "a", 0, -1},
            {"a", "\xA0", 0, -1},  // a before á
            {"\xA0", "B", 0, -1},  // á before B
-           {"9", "A", 0, -1},
-           {" ", "0", 0, -1},
-           {"@", "[", 0, 0},       // both weigh 64
+           {"9", "A", 0, -1},        {" ", "0", 0, -1},
+           {"@", "[", 0, 0},      // both weigh 64
            {"\xEB", "M", 3, -1},  // KOI8-ČS Ĺ before M
            {"\xA0", "b", 2, 1},   // 160 is a box stand-in in 1250
            {"\xA0", "b", 7, -1},  // an unknown code page counts as 0

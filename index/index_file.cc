@@ -16,9 +16,7 @@ constexpr int64_t kMaxPosition = std::numeric_limits<int32_t>::max();
 // The largest record of a data file: 2048 words.
 constexpr int kLargestRecord = 4096;
 
-int32_t Increment(int32_t v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(v) + 1);
-}
+int32_t Increment(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) + 1); }
 
 }  // namespace
 
@@ -144,10 +142,9 @@ bool IndexFile::ReadKey(int64_t* record_pos, int key_number, int32_t area_pos,
   }
   std::vector<uint8_t> descriptors(size_t(desc_size) * part_count);
   std::vector<uint8_t> part_records(size_t{kPartRecordSize} * part_count);
-  if (!io_.Read(area_pos + int64_t{kAreaHeaderSize}, descriptors.data(),
-                descriptors.size()) ||
-      !io_.Read(area_pos + PartRecordsOffset(part_count, desc_size),
-                part_records.data(), part_records.size())) {
+  if (!io_.Read(area_pos + int64_t{kAreaHeaderSize}, descriptors.data(), descriptors.size()) ||
+      !io_.Read(area_pos + PartRecordsOffset(part_count, desc_size), part_records.data(),
+                part_records.size())) {
     return false;
   }
   const int64_t first_pos = int64_t{area_pos} + first;
@@ -197,24 +194,19 @@ bool IndexFile::LoadAreaHeader(const KeyDescriptor& key) {
   return io_.Read(key.area_pos, area_header_, kAreaHeaderSize);
 }
 
-int32_t IndexFile::PrimaryCount() const {
-  return DecodeI32(area_header_ + kAreaPrimaryCount);
-}
+int32_t IndexFile::PrimaryCount() const { return DecodeI32(area_header_ + kAreaPrimaryCount); }
 
-void IndexFile::InsertKey(const KeyDescriptor& key, const uint8_t* record,
-                          int32_t r) {
+void IndexFile::InsertKey(const KeyDescriptor& key, const uint8_t* record, int32_t r) {
   if (!LoadAreaHeader(key)) return;
   KeyChain(io_, key, PrimaryCount(), entry_.data()).InsertKey(record, r);
 }
 
-void IndexFile::DeleteKey(const KeyDescriptor& key, const uint8_t* record,
-                          int32_t r) {
+void IndexFile::DeleteKey(const KeyDescriptor& key, const uint8_t* record, int32_t r) {
   if (!LoadAreaHeader(key)) return;
   KeyChain(io_, key, PrimaryCount(), entry_.data()).DeleteKey(record, r);
 }
 
-void IndexFile::UpdateIndex(const uint8_t* new_image, const uint8_t* old_image,
-                            int32_t k) {
+void IndexFile::UpdateIndex(const uint8_t* new_image, const uint8_t* old_image, int32_t k) {
   if (status_ != 0 || new_image == nullptr) return;
   const int32_t r = Increment(k);
   for (const KeyDescriptor& key : keys_) {
@@ -283,9 +275,7 @@ std::unique_ptr<uint8_t[]> IndexFile::ReadEntry(int32_t n, int32_t* position) {
 int32_t IndexFile::NextPosition(int32_t position) {
   if (status_ != 0 || position < kAdjacentEntry) return kEndOfChain;
   const KeyDescriptor& key = keys_[selected_];
-  int64_t pos = position == kAdjacentEntry
-                    ? int64_t{current_pos_} + key.entry_size
-                    : position;
+  int64_t pos = position == kAdjacentEntry ? int64_t{current_pos_} + key.entry_size : position;
   if (pos < 0 || pos > kMaxPosition || !OpenForReading()) return kEndOfChain;
   uint8_t links[kLinksSize];
   bool ok = io_.Read(pos + key.image_size(), links, sizeof(links));
@@ -314,8 +304,7 @@ void IndexFile::BuildList() {
         if (!text.empty()) list_.Add(text, links.record_no);
       }
       if (links.next_pos == kEndOfChain) break;
-      pos = links.next_pos == kAdjacentEntry ? pos + key.entry_size
-                                             : links.next_pos;
+      pos = links.next_pos == kAdjacentEntry ? pos + key.entry_size : links.next_pos;
       if (pos < 0 || pos > kMaxPosition || --steps_left < 0) {
         io_.ReportCorrupt();
         break;
@@ -330,8 +319,7 @@ int32_t IndexFile::ListRecord(int i) const {
   return list_.at(i).record_no - 1;
 }
 
-bool IndexFile::FindByKey(const uint8_t* key_image, int* item,
-                          int32_t* record) const {
+bool IndexFile::FindByKey(const uint8_t* key_image, int* item, int32_t* record) const {
   *item = 0;
   *record = 0;
   if (status_ != 0) return false;

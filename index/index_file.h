@@ -51,8 +51,7 @@ class IndexFile {
   // key and raises NewRecordCount in the file; a rewritten record whose key
   // fields changed retires its old entry and gets a new one. The selected
   // key's UpdateCount grows by one on every call.
-  void UpdateIndex(const uint8_t* new_image, const uint8_t* old_image,
-                   int32_t k);
+  void UpdateIndex(const uint8_t* new_image, const uint8_t* old_image, int32_t k);
 
   // --- Navigation (both programs) -----------------------------------------
   // Entry n (from 1) of the selected key's primary run: its key image
@@ -134,8 +133,7 @@ class IndexFile {
 // status 0 when attached, 1 when the path selects no key, the index file
 // cannot be opened (nothing is reported then), it has neither the selected
 // key nor key 1, or reading it failed (reported).
-std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path,
-                                     const Options& options = Options());
+std::unique_ptr<IndexFile> OpenIndex(const PStr& data_path, const Options& options = Options());
 
 }  // namespace pv
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/index_fixture.h"
 #include "index/key_compare.h"
 #include "index/key_search.h"
 #include "support/errors.h"
-#include "testing/fault_env.h"
 #include "support/kamenicky.h"
+#include "testing/fault_env.h"
+#include "testing/index_fixture.h"
 
 namespace pv {
 namespace {
@@ -29,8 +29,7 @@ struct : Reporter {
 
 // The message of a failed access to the index file.
 std::string Reindex(int code) {
-  return "OBRATY.X__: " + ErrorText(code).str() + "\r" +
-         KamenickyText("Proveďte indexaci.").str();
+  return "OBRATY.X__: " + ErrorText(code).str() + "\r" + KamenickyText("Proveďte indexaci.").str();
 }
 
 struct Links {
@@ -67,8 +66,8 @@ std::string Difference(const Bytes& actual, const Bytes& expected) {
   }
   for (size_t i = 0; i < actual.size(); i++) {
     if (actual[i] != expected[i]) {
-      return "offset " + std::to_string(i) + ": " + std::to_string(actual[i]) +
-             " instead of " + std::to_string(expected[i]);
+      return "offset " + std::to_string(i) + ": " + std::to_string(actual[i]) + " instead of " +
+             std::to_string(expected[i]);
     }
   }
   return "";
@@ -108,12 +107,9 @@ std::string Loc(const FieldLocator& l) {
 
 class IndexFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_reports.clear();
-  }
+  void SetUp() override { g_reports.clear(); }
 
-  const BuiltIndex& Make(const std::vector<Bytes>& records,
-                         const std::vector<BuilderKey>& keys) {
+  const BuiltIndex& Make(const std::vector<Bytes>& records, const std::vector<BuilderKey>& keys) {
     IndexBuilder b;
     for (const Bytes& r : records) b.AddRecord(r);
     for (const BuilderKey& k : keys) b.AddKey(k);
@@ -123,8 +119,7 @@ class IndexFileTest : public ::testing::Test {
   }
   void Write(const Bytes& f) { testing::WriteFile(index_path_, f); }
   Bytes File() { return testing::ReadFile(index_path_); }
-  std::unique_ptr<IndexFile> Attach(const std::string& ext = "X01",
-                                    Options options = Options()) {
+  std::unique_ptr<IndexFile> Attach(const std::string& ext = "X01", Options options = Options()) {
     options.reporter = &g_recorder;
     return OpenIndex(PStr(dir_.Sub("OBRATY." + ext)), options);
   }
@@ -206,7 +201,9 @@ TEST_F(IndexFileTest, NoIndexIsAttachedSilentlyWhenThereIsNoKeyToUse) {
     bool remove_file;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"RDA", false}, {"X__", false}, {"X", false},
+           {"RDA", false},
+           {"X__", false},
+           {"X", false},
            {"X05", false},  // neither key 5 nor key 1
            {"X02", true},   // no index file
        }) {
@@ -251,8 +248,8 @@ TEST_F(IndexFileTest, AppendingAddsAnEntryToEveryKeyAndCountsInTheSelectedKeyOnl
 
 TEST_F(IndexFileTest, AKeyPlacedOnARetiredEntryReusesItsPositionAndLinks) {
   struct Case {
-    int retired;    // entry of the primary run that holds no record
-    uint16_t key;   // of the appended record
+    int retired;   // entry of the primary run that holds no record
+    uint16_t key;  // of the appended record
   };
   for (const Case& c : std::initializer_list<Case>{{2, 25}, {2, 15}, {1, 5}, {3, 35}}) {
     const BuiltIndex& b = Make({Rec(10, "A"), Rec(20, "B"), Rec(30, "C")}, {NumberKey(1)});
@@ -288,8 +285,7 @@ TEST_F(IndexFileTest, EqualKeysAreLinkedDirectlyAfterTheFirstEqualEntryTheSearch
   EXPECT_EQ(LinksAt(f, end, 14).prev, k.EntryPos(3));
   EXPECT_EQ(LinksAt(f, end, 14).next, k.EntryPos(4));
   index->UpdateIndex(Rec(20, "F").data(), nullptr, 5);
-  EXPECT_EQ(ChainRecords(File(), k.first_pos, 14),
-            (std::vector<int32_t>{1, 2, 3, 6, 5, 4}));
+  EXPECT_EQ(ChainRecords(File(), k.first_pos, 14), (std::vector<int32_t>{1, 2, 3, 6, 5, 4}));
   EXPECT_TRUE(g_reports.empty());
 }
 
@@ -327,8 +323,7 @@ TEST_F(IndexFileTest, RewritingOneOfEqualKeysRetiresThatRecordsOwnEntry) {
       Make({Rec(10, "A"), Rec(20, "B"), Rec(20, "C"), Rec(30, "D")}, {NumberKey(1)});
   auto index = Attach();
   index->UpdateIndex(Rec(40, "B").data(), Rec(20, "B").data(), 1);
-  EXPECT_EQ(ChainRecords(File(), b.keys[0].first_pos, 14),
-            (std::vector<int32_t>{1, 0, 3, 4, 2}));
+  EXPECT_EQ(ChainRecords(File(), b.keys[0].first_pos, 14), (std::vector<int32_t>{1, 0, 3, 4, 2}));
   EXPECT_TRUE(g_reports.empty());
 }
 
@@ -355,10 +350,17 @@ TEST_F(IndexFileTest, LocateKeyFindsTheFirstLiveEqualEntryOrThePlaceBeforeTheKey
     int buffer;      // entry left in the buffer
   };
   for (const Case& c : std::initializer_list<Case>{
-           {0, 5, 0, 1}, {0, 10, 1, 1}, {0, 15, 1, 1}, {0, 20, 2, 2}, {0, 25, 2, 2},
-           {0, 30, 3, 3}, {0, 35, 3, 3},
+           {0, 5, 0, 1},
+           {0, 10, 1, 1},
+           {0, 15, 1, 1},
+           {0, 20, 2, 2},
+           {0, 25, 2, 2},
+           {0, 30, 3, 3},
+           {0, 35, 3, 3},
            {2, 20, 2, 2},  // equal to an entry without record: the place after it
-           {2, 15, 2, 2}, {1, 5, 0, 1}, {1, 10, 1, 1}}) {
+           {2, 15, 2, 2},
+           {1, 5, 0, 1},
+           {1, 10, 1, 1}}) {
     const BuiltIndex& b = Make({Rec(10, "A"), Rec(20, "B"), Rec(30, "C")}, {NumberKey(1)});
     const BuiltKey& k = b.keys[0];
     if (c.retired) {
@@ -383,9 +385,7 @@ TEST_F(IndexFileTest, LocateKeyFindsTheFirstLiveEqualEntryOrThePlaceBeforeTheKey
 TEST_F(IndexFileTest, KeepsEveryChainSortedThroughManyUpdates) {
   std::mt19937 rng(12345);
   const char* names[] = {"ALFA", "BETA", "beta", "GAMA", "CHAT", "HRAD"};
-  auto random_record = [&] {
-    return Rec(static_cast<uint16_t>(rng() % 12), names[rng() % 6]);
-  };
+  auto random_record = [&] { return Rec(static_cast<uint16_t>(rng() % 12), names[rng() % 6]); };
   std::vector<Bytes> records;
   for (int i = 0; i < 30; i++) records.push_back(random_record());
   BuilderKey folded = NameKey(2);
@@ -435,8 +435,7 @@ TEST_F(IndexFileTest, KeepsEveryChainSortedThroughManyUpdates) {
       // The entry holds the record's key (a folded text may differ in case:
       // a rewrite that changes only that keeps the entry).
       Bytes image(f.begin() + e.pos, f.begin() + e.pos + s - 12);
-      EXPECT_EQ(CompareKey(255, record.data(), image.data(), key), 0)
-          << "record " << e.links.rec;
+      EXPECT_EQ(CompareKey(255, record.data(), image.data(), key), 0) << "record " << e.links.rec;
       if (last_live) {
         EXPECT_GE(CompareKey(255, record.data(), last_image.data(), key), 0)
             << "key " << n << " out of order at entry " << i;
@@ -482,11 +481,11 @@ TEST_F(IndexFileTest, CountsAndSizesBeyondTheFileStopTheAttachAsItsShortReadWoul
     const char* what;
     std::vector<std::pair<size_t, uint16_t>> words;  // offset, value
   };
-  for (const Case& c : std::vector<Case>{
-           {"highest key number", {{8, 32767}}},
-           {"part count", {{34, 32767}}},
-           {"descriptor size", {{76 + 106, 65535}}},
-           {"part count and descriptor size", {{34, 32767}, {76 + 106, 65535}}}}) {
+  for (const Case& c :
+       std::vector<Case>{{"highest key number", {{8, 32767}}},
+                         {"part count", {{34, 32767}}},
+                         {"descriptor size", {{76 + 106, 65535}}},
+                         {"part count and descriptor size", {{34, 32767}, {76 + 106, 65535}}}}) {
     g_reports.clear();
     Bytes f = HandBuiltTwoKeyIndex();
     for (const auto& [at, value] : c.words) {
@@ -512,9 +511,9 @@ TEST_F(IndexFileTest, NonsenseInTheKeyRecordsOrAreasIsReportedAtAttach) {
            {"negative part count", 34, 2, -1},
            {"descriptor size below 16", 76 + 106, 2, 7},
            {"negative area position", 24, 4, -472},
-           {"key field outside the key image", 412 + 2, 2, 3},   // CISLO at key word 4
+           {"key field outside the key image", 412 + 2, 2, 3},  // CISLO at key word 4
            {"data field outside the largest record", 402 + 2, 2, 2048},
-           {"bit field beyond its word", 402 + 1, 2, 8 * 4},     // place 4, 16 bits
+           {"bit field beyond its word", 402 + 1, 2, 8 * 4},  // place 4, 16 bits
        }) {
     g_reports.clear();
     Bytes f = HandBuiltTwoKeyIndex();
@@ -534,9 +533,9 @@ TEST_F(IndexFileTest, NonsenseInTheKeyRecordsOrAreasIsReportedAtAttach) {
 TEST_F(IndexFileTest, ChainsThatLoopOrPointNowhereEndInAReportNotAHang) {
   struct Case {
     const char* what;
-    int entry;       // entry of the primary run to patch, 0: the area header
-    int field;       // byte offset of the patched number in it
-    int32_t value;   // -100: the position of entry 2
+    int entry;      // entry of the primary run to patch, 0: the area header
+    int field;      // byte offset of the patched number in it
+    int32_t value;  // -100: the position of entry 2
     int code;
   };
   for (const Case& c : std::initializer_list<Case>{
@@ -688,9 +687,10 @@ TEST_F(IndexFileTest, TheKeyListHoldsTheLiveEntriesThatHaveAKeyText) {
     int item;
     int32_t record;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"ALFA", true, 0, 1}, {"beta", true, 1, 0}, {"ZETA", false, 2, 0},
-           {"GAMA", false, 2, 0}}) {
+  for (const Case& c : std::initializer_list<Case>{{"ALFA", true, 0, 1},
+                                                   {"beta", true, 1, 0},
+                                                   {"ZETA", false, 2, 0},
+                                                   {"GAMA", false, 2, 0}}) {
     int item = -1;
     int32_t record = -1;
     Bytes image = Text4(c.key);

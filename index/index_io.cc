@@ -81,8 +81,7 @@ bool IndexIo::Read(int64_t pos, void* buf, size_t n) {
 bool IndexIo::Write(int64_t pos, const void* buf, size_t n) {
   if (!Position(pos)) return false;
   size_t written = 0;
-  int code =
-      env_->WriteAt(file_, static_cast<uint64_t>(pos), buf, n, &written);
+  int code = env_->WriteAt(file_, static_cast<uint64_t>(pos), buf, n, &written);
   if (code == 0 && written < n) code = kDosDiskFull;
   if (code != 0) {
     Fail(code);

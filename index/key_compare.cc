@@ -19,25 +19,18 @@ Method MethodOf(uint8_t type) {
     case ftListedNumber:
     case ftDate1830:
     case ftDate1900:
-    case ftMonthYear1900:
-      return Method::kBits;
-    case ftText:
-      return Method::kText;
-    case ftPackedDigits:
-      return Method::kDigits;
-    case ftDecimal:
-      return Method::kDecimal;
-    default:
-      return Method::kNone;
+    case ftMonthYear1900: return Method::kBits;
+    case ftText: return Method::kText;
+    case ftPackedDigits: return Method::kDigits;
+    case ftDecimal: return Method::kDecimal;
+    default: return Method::kNone;
   }
 }
 
 int Sign(int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; }
 
 // Byte offset of the locator's first word.
-int64_t WordOffset(const FieldLocator& l) {
-  return 2 * int64_t{l.word_index - 1};
-}
+int64_t WordOffset(const FieldLocator& l) { return 2 * int64_t{l.word_index - 1}; }
 
 // True when `count` units of the locator's field lie inside `bytes` bytes.
 bool SpanFits(Method m, const FieldLocator& l, int count, int64_t bytes) {
@@ -45,16 +38,11 @@ bool SpanFits(Method m, const FieldLocator& l, int count, int64_t bytes) {
   if (l.word_index < 1) return false;
   int64_t base = WordOffset(l);
   switch (m) {
-    case Method::kBits:
-      return l.position + count <= 16 && base + 2 <= bytes;
-    case Method::kText:
-      return base + l.position + count <= bytes;
-    case Method::kDigits:
-      return 2 * base + l.position + count <= 2 * bytes;
-    case Method::kDecimal:
-      return base + 2 * int64_t{count} <= bytes;
-    case Method::kNone:
-      break;
+    case Method::kBits: return l.position + count <= 16 && base + 2 <= bytes;
+    case Method::kText: return base + l.position + count <= bytes;
+    case Method::kDigits: return 2 * base + l.position + count <= 2 * bytes;
+    case Method::kDecimal: return base + 2 * int64_t{count} <= bytes;
+    case Method::kNone: break;
   }
   return true;
 }
@@ -66,15 +54,12 @@ uint16_t ReadBits(const uint8_t* image, const FieldLocator& l) {
 
 void WriteBits(uint8_t* image, const FieldLocator& l, uint16_t v) {
   if (l.length == 0) return;
-  SetWord(image, l.word_index,
-          PutBits(GetWord(image, l.word_index), l.position, l.length, v));
+  SetWord(image, l.word_index, PutBits(GetWord(image, l.word_index), l.position, l.length, v));
 }
 
 // Digit places are numbered across the image: place q lies in byte q / 2,
 // the earlier place of a byte in its low half.
-int64_t FirstPlace(const FieldLocator& l) {
-  return 2 * WordOffset(l) + l.position;
-}
+int64_t FirstPlace(const FieldLocator& l) { return 2 * WordOffset(l) + l.position; }
 int GetPlace(const uint8_t* image, int64_t q) {
   uint8_t b = image[q / 2];
   return (q % 2 == 0) ? (b & 0x0F) : (b >> 4);
@@ -101,8 +86,7 @@ void FoldText(const uint8_t* src, int n, uint8_t* dst) {
   }
 }
 
-int CompareText(const uint8_t* a, int na, const uint8_t* b, int nb,
-                uint8_t mode) {
+int CompareText(const uint8_t* a, int na, const uint8_t* b, int nb, uint8_t mode) {
   auto view = [](const uint8_t* p, int n) {
     return std::string_view(reinterpret_cast<const char*>(p), n);
   };
@@ -136,8 +120,8 @@ int CompareDecimal(const uint8_t* a, const FieldLocator& la, const uint8_t* b,
 
 // Compares one part: side a through locator la, side b through lb, by the
 // method of the data locator's type, `count` being the data Length.
-int ComparePart(const KeyPart& part, const uint8_t* a, const FieldLocator& la,
-                const uint8_t* b, const FieldLocator& lb) {
+int ComparePart(const KeyPart& part, const uint8_t* a, const FieldLocator& la, const uint8_t* b,
+                const FieldLocator& lb) {
   int count = part.data.length;
   switch (MethodOf(part.data.type)) {
     case Method::kBits: {
@@ -146,8 +130,7 @@ int ComparePart(const KeyPart& part, const uint8_t* a, const FieldLocator& la,
     }
     case Method::kText:
       return CompareText(a + WordOffset(la) + la.position, la.length,
-                         b + WordOffset(lb) + lb.position, lb.length,
-                         part.compare_mode);
+                         b + WordOffset(lb) + lb.position, lb.length, part.compare_mode);
     case Method::kDigits: {
       int64_t qa = FirstPlace(la), qb = FirstPlace(lb);
       for (int i = 0; i < count; i++) {
@@ -156,10 +139,8 @@ int ComparePart(const KeyPart& part, const uint8_t* a, const FieldLocator& la,
       }
       return 0;
     }
-    case Method::kDecimal:
-      return CompareDecimal(a, la, b, lb, count);
-    case Method::kNone:
-      break;
+    case Method::kDecimal: return CompareDecimal(a, la, b, lb, count);
+    case Method::kNone: break;
   }
   return 0;
 }
@@ -191,23 +172,19 @@ bool PartFits(const KeyPart& part, int record_bytes, int image_bytes) {
 
 bool DataLocatorsFit(const KeyDescriptor& key, int record_bytes) {
   for (const KeyPart& part : key.parts) {
-    if (!SpanFits(MethodOf(part.data.type), part.data, part.data.length,
-                  record_bytes)) {
+    if (!SpanFits(MethodOf(part.data.type), part.data, part.data.length, record_bytes)) {
       return false;
     }
   }
   return true;
 }
 
-void BuildKeyImage(const uint8_t* record, uint8_t* key_image,
-                   const KeyDescriptor& key) {
+void BuildKeyImage(const uint8_t* record, uint8_t* key_image, const KeyDescriptor& key) {
   for (const KeyPart& part : key.parts) {
     const FieldLocator& d = part.data;
     const FieldLocator& k = part.key;
     switch (MethodOf(d.type)) {
-      case Method::kBits:
-        WriteBits(key_image, k, ReadBits(record, d));
-        break;
+      case Method::kBits: WriteBits(key_image, k, ReadBits(record, d)); break;
       case Method::kText:
         std::copy_n(record + WordOffset(d) + d.position, d.length,
                     key_image + WordOffset(k) + k.position);
@@ -220,17 +197,14 @@ void BuildKeyImage(const uint8_t* record, uint8_t* key_image,
         break;
       }
       case Method::kDecimal:
-        std::copy_n(record + WordOffset(d), 2 * d.length,
-                    key_image + WordOffset(k));
+        std::copy_n(record + WordOffset(d), 2 * d.length, key_image + WordOffset(k));
         break;
-      case Method::kNone:
-        break;
+      case Method::kNone: break;
     }
   }
 }
 
-int CompareKey(int n, const uint8_t* record, const uint8_t* key_image,
-               const KeyDescriptor& key) {
+int CompareKey(int n, const uint8_t* record, const uint8_t* key_image, const KeyDescriptor& key) {
   int result = 0;
   int compared = 0;
   for (const KeyPart& part : key.parts) {
@@ -242,8 +216,7 @@ int CompareKey(int n, const uint8_t* record, const uint8_t* key_image,
   return result;
 }
 
-int CompareRecordKeys(const uint8_t* a, const uint8_t* b,
-                      const KeyDescriptor& key) {
+int CompareRecordKeys(const uint8_t* a, const uint8_t* b, const KeyDescriptor& key) {
   for (const KeyPart& part : key.parts) {
     int c = ComparePart(part, a, part.data, b, part.data);
     if (c != 0) return c;

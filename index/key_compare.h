@@ -33,18 +33,15 @@ bool DataLocatorsFit(const KeyDescriptor& key, int record_bytes);
 // Copies every part's field from the record image into the key image. For
 // texts, digits and decimals the count is the data locator's Length. Bytes
 // no key field covers are left as they were.
-void BuildKeyImage(const uint8_t* record, uint8_t* key_image,
-                   const KeyDescriptor& key);
+void BuildKeyImage(const uint8_t* record, uint8_t* key_image, const KeyDescriptor& key);
 
 // Compares the record with the key image over the first `n` parts (255:
 // all of them), stopping at the first part that differs. Returns -1, 0 or 1.
-int CompareKey(int n, const uint8_t* record, const uint8_t* key_image,
-               const KeyDescriptor& key);
+int CompareKey(int n, const uint8_t* record, const uint8_t* key_image, const KeyDescriptor& key);
 
 // Compares the key fields of two record images, both through the data
 // locators, over all parts. Returns -1, 0 or 1.
-int CompareRecordKeys(const uint8_t* a, const uint8_t* b,
-                      const KeyDescriptor& key);
+int CompareRecordKeys(const uint8_t* a, const uint8_t* b, const KeyDescriptor& key);
 
 // The text forms of the key-image fields of all parts (key-image locator
 // with the part's Width), joined without separator, cut to 255 characters.

@@ -15,8 +15,7 @@ namespace {
 using testing::Bytes;
 using testing::Record;
 
-KeyPart Part(FieldLocator data, FieldLocator key, uint8_t mode = cmBytes,
-             int16_t width = 0) {
+KeyPart Part(FieldLocator data, FieldLocator key, uint8_t mode = cmBytes, int16_t width = 0) {
   KeyPart p;
   p.data = data;
   p.key = key;
@@ -53,21 +52,32 @@ TEST(BuildKeyImage, CopiesEachFieldByTheTypeOfItsDataLocator) {
   for (const Case& c : std::initializer_list<Case>{
            // Bits 4..7 of word 1 (hex A) go to bits 12..15 of key word 1;
            // the other bits of the key word stay.
-           {"bits", Part({ftBitNumber, 1, 4, 4}, {ftBitNumber, 1, 4, 12}),
-            {0x50, 0x0A, 0, 0}, {0xEA, 0xEE, 0xEE, 0xEE}},
-           {"date word", Part({ftDate1900, 2, 16, 0}, {ftDate1900, 1, 16, 0}),
-            {0, 0, 0x6C, 0x97}, {0x6C, 0x97, 0xEE, 0xEE}},
+           {"bits",
+            Part({ftBitNumber, 1, 4, 4}, {ftBitNumber, 1, 4, 12}),
+            {0x50, 0x0A, 0, 0},
+            {0xEA, 0xEE, 0xEE, 0xEE}},
+           {"date word",
+            Part({ftDate1900, 2, 16, 0}, {ftDate1900, 1, 16, 0}),
+            {0, 0, 0x6C, 0x97},
+            {0x6C, 0x97, 0xEE, 0xEE}},
            // Ten bytes from byte 3 although the key locator says 2.
-           {"text", Part({ftText, 2, 10, 1}, {ftText, 1, 2, 1}),
+           {"text",
+            Part({ftText, 2, 10, 1}, {ftText, 1, 2, 1}),
             {'-', '-', '-', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', '-'},
             {0xEE, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 0xEE}},
            // Digits "123456" from place 2 of word 1 to place 1 of key word 1.
-           {"digits", Part({ftPackedDigits, 1, 6, 2}, {ftPackedDigits, 1, 6, 1}),
-            {0x00, 0x21, 0x43, 0x65}, {0x1E, 0x32, 0x54, 0xE6}},
-           {"decimal", Part({ftDecimal, 2, 2, 0}, {ftDecimal, 1, 2, 0}),
-            {9, 9, 0x01, 0x00, 0x0F, 0x27}, {0x01, 0x00, 0x0F, 0x27}},
-           {"no storage form", Part({7, 1, 2, 0}, {7, 1, 2, 0}),
-            {1, 2, 3, 4}, {0xEE, 0xEE, 0xEE, 0xEE}},
+           {"digits",
+            Part({ftPackedDigits, 1, 6, 2}, {ftPackedDigits, 1, 6, 1}),
+            {0x00, 0x21, 0x43, 0x65},
+            {0x1E, 0x32, 0x54, 0xE6}},
+           {"decimal",
+            Part({ftDecimal, 2, 2, 0}, {ftDecimal, 1, 2, 0}),
+            {9, 9, 0x01, 0x00, 0x0F, 0x27},
+            {0x01, 0x00, 0x0F, 0x27}},
+           {"no storage form",
+            Part({7, 1, 2, 0}, {7, 1, 2, 0}),
+            {1, 2, 3, 4},
+            {0xEE, 0xEE, 0xEE, 0xEE}},
            {"no part record", Part({}, {}), {1, 2, 3, 4}, {0xEE, 0xEE, 0xEE, 0xEE}},
        }) {
     KeyDescriptor key = Key({c.part}, static_cast<int>(c.image.size()));
@@ -94,26 +104,31 @@ TEST(CompareKey, ComparesEachPartTypeByItsStorageForm) {
   for (const Case& c : std::initializer_list<Case>{
            {"bits unsigned", Part(word1, word1), {0x00, 0x80}, {0x01, 0x00}, 1},
            {"bits smaller", Part(word1, word1), {5, 0}, {9, 0}, -1},
-           {"bits at own places", Part({ftBitNumber, 1, 4, 0}, {ftBitNumber, 1, 4, 12}),
-            {0x00, 0x30}, {0x03, 0x00}, 0},
-           {"text prefix first", Part({ftText, 1, 2, 0}, {ftText, 1, 3, 0}),
-            {'A', 'B', 'C', 0}, {'A', 'B', 'C', 0}, -1},
-           {"text unsigned bytes", Part(text5, text5), {0xE0, 0, 0, 0, 0, 0},
-            {'A', 0, 0, 0, 0, 0}, 1},
+           {"bits at own places",
+            Part({ftBitNumber, 1, 4, 0}, {ftBitNumber, 1, 4, 12}),
+            {0x00, 0x30},
+            {0x03, 0x00},
+            0},
+           {"text prefix first",
+            Part({ftText, 1, 2, 0}, {ftText, 1, 3, 0}),
+            {'A', 'B', 'C', 0},
+            {'A', 'B', 'C', 0},
+            -1},
+           {"text unsigned bytes",
+            Part(text5, text5),
+            {0xE0, 0, 0, 0, 0, 0},
+            {'A', 0, 0, 0, 0, 0},
+            1},
            {"text case counts in bytes", Part(text5, text5), text("abc"), text("ABC"), 1},
-           {"collated CH after H", Part(text5, text5, cmCollated), text("CHATA"),
-            text("HRAD"), 1},
-           {"collated CH before I", Part(text5, text5, cmCollated), text("CHATA"),
-            text("IVAN"), -1},
+           {"collated CH after H", Part(text5, text5, cmCollated), text("CHATA"), text("HRAD"), 1},
+           {"collated CH before I", Part(text5, text5, cmCollated), text("CHATA"), text("IVAN"),
+            -1},
            {"folded case", Part(text5, text5, cmFolded), text("abc"), text("ABC"), 0},
-           {"folded diacritics", Part(text5, text5, cmFolded), koi8_c_caron,
-            text("CAJ"), 0},
+           {"folded diacritics", Part(text5, text5, cmFolded), koi8_c_caron, text("CAJ"), 0},
            {"folded order", Part(text5, text5, cmFolded), text("abd"), text("ABC"), 1},
            {"digits", Part({ftPackedDigits, 1, 4, 0}, {ftPackedDigits, 1, 4, 0}),
-            Record(1).Packed(1, 0, "1234").bytes(), Record(1).Packed(1, 0, "1240").bytes(),
-            -1},
-           {"digits from own places",
-            Part({ftPackedDigits, 1, 3, 1}, {ftPackedDigits, 1, 3, 0}),
+            Record(1).Packed(1, 0, "1234").bytes(), Record(1).Packed(1, 0, "1240").bytes(), -1},
+           {"digits from own places", Part({ftPackedDigits, 1, 3, 1}, {ftPackedDigits, 1, 3, 0}),
             Record(1).Packed(1, 1, "987").bytes(), Record(1).Packed(1, 0, "987").bytes(), 0},
            {"decimal 10000 > 9999", Part(dec2, dec2), decimal(10000), decimal(9999), 1},
            {"decimal equal", Part(dec2, dec2), decimal(123456), decimal(123456), 0},
@@ -124,8 +139,7 @@ TEST(CompareKey, ComparesEachPartTypeByItsStorageForm) {
            {"no part record", Part({}, {}), {1, 2}, {3, 4}, 0},
        }) {
     KeyDescriptor key = Key({c.part}, static_cast<int>(c.image.size()));
-    EXPECT_EQ(CompareKey(255, c.record.data(), c.image.data(), key), c.result)
-        << c.name;
+    EXPECT_EQ(CompareKey(255, c.record.data(), c.image.data(), key), c.result) << c.name;
   }
 }
 
@@ -139,7 +153,7 @@ TEST(CompareKey, StopsAtTheFirstDifferingPartOrAfterNParts) {
   for (const Case& c : std::initializer_list<Case>{
            {1, 9, 2, 0, 255, -1},  // the first part decides
            {2, 9, 2, 0, 255, 1},
-           {2, 9, 2, 0, 1, 0},     // only the first part compared
+           {2, 9, 2, 0, 1, 0},  // only the first part compared
            {2, 9, 2, 0, 0, 0},
            {2, 0, 2, 0, 255, 0},
        }) {
@@ -161,8 +175,7 @@ TEST(CompareRecordKeys, ReadsBothRecordsThroughTheDataLocators) {
 }
 
 TEST(KeyText, JoinsTheTextFormsOfTheKeyImageFields) {
-  KeyDescriptor key = Key({Part({ftBitNumber, 1, 16, 0}, {ftBitNumber, 1, 16, 0},
-                                cmBytes, 5),
+  KeyDescriptor key = Key({Part({ftBitNumber, 1, 16, 0}, {ftBitNumber, 1, 16, 0}, cmBytes, 5),
                            Part({}, {}),  // a part no record names
                            Part({ftText, 3, 2, 0}, {ftText, 2, 2, 0})},
                           4);
@@ -178,24 +191,19 @@ TEST(PartFits, RefusesFieldsOutsideTheirImages) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {"bits", Part({ftBitNumber, 8, 16, 0}, {ftBitNumber, 2, 16, 0}), true},
-           {"bits past the word", Part({ftBitNumber, 1, 8, 9}, {ftBitNumber, 1, 8, 0}),
-            false},
-           {"bits past the record", Part({ftBitNumber, 9, 16, 0}, {ftBitNumber, 1, 16, 0}),
-            false},
+           {"bits past the word", Part({ftBitNumber, 1, 8, 9}, {ftBitNumber, 1, 8, 0}), false},
+           {"bits past the record", Part({ftBitNumber, 9, 16, 0}, {ftBitNumber, 1, 16, 0}), false},
            {"key bits past the image", Part({ftBitNumber, 1, 16, 0}, {ftBitNumber, 3, 16, 0}),
             false},
            {"decimals make no place", Part({ftBitNumber, 1, 4, 100}, {ftBitNumber, 1, 4, 0}),
             false},
            {"text", Part({ftText, 7, 4, 0}, {ftText, 1, 4, 0}), true},
-           {"text copied past the image", Part({ftText, 1, 6, 0}, {ftText, 1, 4, 0}),
-            false},
-           {"key text longer than the image", Part({ftText, 1, 2, 0}, {ftText, 1, 5, 0}),
-            false},
+           {"text copied past the image", Part({ftText, 1, 6, 0}, {ftText, 1, 4, 0}), false},
+           {"key text longer than the image", Part({ftText, 1, 2, 0}, {ftText, 1, 5, 0}), false},
            {"digits", Part({ftPackedDigits, 8, 4, 0}, {ftPackedDigits, 2, 4, 0}), true},
            {"digits past the image", Part({ftPackedDigits, 1, 5, 0}, {ftPackedDigits, 2, 5, 0}),
             false},
-           {"decimal past the record", Part({ftDecimal, 8, 2, 0}, {ftDecimal, 1, 2, 0}),
-            false},
+           {"decimal past the record", Part({ftDecimal, 8, 2, 0}, {ftDecimal, 1, 2, 0}), false},
            {"word 0", Part({ftText, 0, 1, 0}, {ftText, 1, 1, 0}), false},
            {"no part record", Part({}, {}), true},
        }) {

@@ -7,8 +7,7 @@ FieldLocator DecodeLocator(const uint8_t* p) {
   loc.type = p[kLocType];
   loc.word_index = DecodeI16(p + kLocWordIndex) + 1;
   loc.length = p[kLocLength];
-  loc.position = static_cast<int16_t>(100 * (p[kLocDecimals] / 8) +
-                                      p[kLocPlace] / 8);
+  loc.position = static_cast<int16_t>(100 * (p[kLocDecimals] / 8) + p[kLocPlace] / 8);
   return loc;
 }
 

@@ -55,15 +55,15 @@ constexpr int kKeyRecWords = 4;       // 16-bit L
 constexpr int kKeyRecPartCount = 6;   // 16-bit K, signed
 constexpr int kKeyRecFixedSize = 8;
 constexpr int kKeyRecItemSize = 8;
-constexpr int kKeyRecItemMode = 3;    // compare mode inside an item
+constexpr int kKeyRecItemMode = 3;  // compare mode inside an item
 
 // Key area.
 constexpr int kAreaHeaderSize = 142;
-constexpr int kAreaPrimaryCount = 16;     // 32-bit, signed
-constexpr int kAreaUpdateCount = 50;      // 32-bit
-constexpr int kAreaDescriptorWords = 106; // 16-bit
+constexpr int kAreaPrimaryCount = 16;      // 32-bit, signed
+constexpr int kAreaUpdateCount = 50;       // 32-bit
+constexpr int kAreaDescriptorWords = 106;  // 16-bit
 constexpr int kMinDescriptorSize = 16;
-constexpr int kDescWidth = 12;            // 16-bit, signed
+constexpr int kDescWidth = 12;  // 16-bit, signed
 constexpr int kDescIdent = 16;
 // Byte offset of the part records from the area start.
 inline int64_t PartRecordsOffset(int part_count, int descriptor_size) {
@@ -103,10 +103,10 @@ enum CompareMode : uint8_t {
 
 // Where a field lies in a record image or in a key image.
 struct FieldLocator {
-  uint8_t type = 0;         // FieldType code; 0: no field
-  int32_t word_index = 0;   // counted from 1
-  int16_t length = 0;       // 0..255
-  int16_t position = 0;     // 100 * decimals + place; keys use it as a place
+  uint8_t type = 0;        // FieldType code; 0: no field
+  int32_t word_index = 0;  // counted from 1
+  int16_t length = 0;      // 0..255
+  int16_t position = 0;    // 100 * decimals + place; keys use it as a place
 };
 
 FieldLocator DecodeLocator(const uint8_t* p);
@@ -114,18 +114,18 @@ FieldLocator DecodeLocator(const uint8_t* p);
 void EncodeLocator(const FieldLocator& loc, uint8_t* p);
 
 struct KeyPart {
-  FieldLocator data;        // the field in the data record
-  FieldLocator key;         // the field in the key image
+  FieldLocator data;  // the field in the data record
+  FieldLocator key;   // the field in the key image
   uint8_t compare_mode = 0;
   uint8_t ident[kIdentSize] = {};  // blank-filled
-  int16_t width = 0;        // text width, from the field descriptor
+  int16_t width = 0;               // text width, from the field descriptor
 };
 
 struct KeyDescriptor {
   int key_number = 0;
-  int32_t area_pos = 0;     // A
-  int32_t first_pos = 0;    // A + H: the first entry of the chain
-  int entry_size = 0;       // S
+  int32_t area_pos = 0;   // A
+  int32_t first_pos = 0;  // A + H: the first entry of the chain
+  int entry_size = 0;     // S
   std::vector<KeyPart> parts;
 
   int part_count() const { return static_cast<int>(parts.size()); }

@@ -21,14 +21,14 @@ TEST(CompareKeyText, IgnoresCaseAndFollowsCzechLetterOrder) {
            {"čaj", "ČAJ", 0},
            {"žluťoučký", "ŽLUŤOUČKÝ", 0},
            {"řeka", "Řeka", 0},
-           {"cukr", "čaj", -1},     // Č follows C
-           {"hrad", "chata", -1},   // CH follows H ...
-           {"chata", "ivan", -1},   // ... and comes before I
+           {"cukr", "čaj", -1},    // Č follows C
+           {"hrad", "chata", -1},  // CH follows H ...
+           {"chata", "ivan", -1},  // ... and comes before I
            {"Chata", "CHATA", 0},
            {"rak", "řeka", -1},
-           {"AB", "ABC", -1},       // a text before its extension
+           {"AB", "ABC", -1},  // a text before its extension
            {"AB", "AB ", -1},
-           {"A[", "A_", -1},        // texts differing in more than case differ
+           {"A[", "A_", -1},  // texts differing in more than case differ
            {"10", "9", -1},
            {"", "A", -1},
        }) {
@@ -50,7 +50,7 @@ TEST(KeyList, KeepsItemsSortedAndPutsANewTextBeforeEqualOnes) {
   KeyList list;
   list.Add("HRAD", 1);
   list.Add("ADAM", 2);
-  list.Add("hrad", 3);   // equal to "HRAD": goes before it
+  list.Add("hrad", 3);  // equal to "HRAD": goes before it
   list.Add("IVAN", 4);
   list.Add("CHATA", 5);  // between H and I
   list.Add("Hrad", 6);
@@ -65,9 +65,14 @@ TEST(KeyList, LookupFindsTheFirstEqualTextOrTheInsertionPlace) {
     bool found;
     int index;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"D", true, 1}, {"d", true, 1}, {"b", true, 0}, {"A", false, 0},
-           {"C", false, 1}, {"E", false, 3}, {"G", false, 4}, {"DD", false, 3}}) {
+  for (const Case& c : std::initializer_list<Case>{{"D", true, 1},
+                                                   {"d", true, 1},
+                                                   {"b", true, 0},
+                                                   {"A", false, 0},
+                                                   {"C", false, 1},
+                                                   {"E", false, 3},
+                                                   {"G", false, 4},
+                                                   {"DD", false, 3}}) {
     int index = -1;
     EXPECT_EQ(list.Find(c.text, &index), c.found) << c.text;
     EXPECT_EQ(index, c.index) << c.text;

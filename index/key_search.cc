@@ -10,8 +10,7 @@ namespace {
 constexpr int64_t kMaxPosition = std::numeric_limits<int32_t>::max();
 }  // namespace
 
-KeyChain::KeyChain(IndexIo& io, const KeyDescriptor& key,
-                   int32_t primary_count, uint8_t* entry)
+KeyChain::KeyChain(IndexIo& io, const KeyDescriptor& key, int32_t primary_count, uint8_t* entry)
     : io_(io), key_(key), primary_(primary_count), entry_(entry) {}
 
 bool KeyChain::ReadEntry(int64_t pos) {
@@ -45,9 +44,7 @@ bool KeyChain::WriteLinks(int64_t pos, const EntryLinks& links) {
   return io_.Write(pos + key_.image_size(), bytes, sizeof(bytes));
 }
 
-void KeyChain::SetLinks(const EntryLinks& links) {
-  EncodeLinks(entry_ + key_.image_size(), links);
-}
+void KeyChain::SetLinks(const EntryLinks& links) { EncodeLinks(entry_ + key_.image_size(), links); }
 
 bool KeyChain::WriteEntry(int64_t pos, const EntryLinks& links) {
   SetLinks(links);
@@ -210,8 +207,7 @@ void KeyChain::DeleteKey(const uint8_t* old_record, int32_t r) {
 // The bisection stops at the last of several equal keys of the primary run,
 // so the entry of r may stand before the place found: look for it among the
 // entries with the same key (and retired ones) back along the chain.
-void KeyChain::RetireBefore(const uint8_t* old_record, int64_t located,
-                            int32_t r) {
+void KeyChain::RetireBefore(const uint8_t* old_record, int64_t located, int32_t r) {
   if (!ReadEntry(located)) return;
   int64_t at = located;
   EntryLinks l = links();

@@ -26,8 +26,7 @@ class KeyChain {
  public:
   // `entry` is a buffer of at least key.entry_size bytes; `primary_count`
   // the PrimaryCount of the key's area header.
-  KeyChain(IndexIo& io, const KeyDescriptor& key, int32_t primary_count,
-           uint8_t* entry);
+  KeyChain(IndexIo& io, const KeyDescriptor& key, int32_t primary_count, uint8_t* entry);
 
   // The position of the first live entry with the record's key that the
   // search meets, or else of the entry after which the key belongs, or 0
@@ -70,7 +69,7 @@ class KeyChain {
   const KeyDescriptor& key_;
   int32_t primary_;
   uint8_t* entry_;
-  int32_t pos_ = 0;       // position of the entry in the buffer
+  int32_t pos_ = 0;         // position of the entry in the buffer
   int32_t primary_no_ = 0;  // its number in the primary run, 0 when none
   int64_t steps_left_ = 0;
 };

@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 
-
 namespace pv {
 namespace {
 
@@ -35,9 +34,8 @@ TEST(SelectKey, AnExtensionOfXAndANumberSelectsThatKey) {
 }
 
 TEST(SelectKey, OtherExtensionsSelectNothing) {
-  for (const char* path : {"OBRATY.RDA", "OBRATY.X__", "OBRATY.X", "OBRATY",
-                           "OBRATY.X1A", "OBRATY.Y01", "OBRATY.X1 ", "X01",
-                           "C:\\X.X01\\OBRATY"}) {
+  for (const char* path : {"OBRATY.RDA", "OBRATY.X__", "OBRATY.X", "OBRATY", "OBRATY.X1A",
+                           "OBRATY.Y01", "OBRATY.X1 ", "X01", "C:\\X.X01\\OBRATY"}) {
     EXPECT_FALSE(SelectKey(path, NameSplit::kFirstDot).selected) << path;
   }
 }

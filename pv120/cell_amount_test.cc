@@ -35,25 +35,25 @@ TEST(QuickAmountDigits, TakesTheCommonAmountsAndLeavesTheRest) {
     uint64_t hundredths, units;
   };
   const double kMax = 2147483648.0;  // 2^31
-  for (const Case& c : std::initializer_list<Case>{
-           {0.0, true, 0, 0},
-           {-0.001, true, 0, 0},
-           {1300.25, true, 130025, 1300},
-           {-1234.51, true, 123451, 1235},
-           {2.49, true, 249, 2},
-           {0.1 + 0.2, true, 30, 0},
-           {21474836.47, true, 2147483647, 21474836},
-           {2147483647.99, true, 214748364799, 2147483648},
-           // Half a unit: the 18 digits decide the side.
-           {2.5, false, 0, 0},
-           {-1300.5, false, 0, 0},
-           // Between hundredths.
-           {0.125, false, 0, 0},
-           {1.0 / 3, false, 0, 0},
-           {kMax, false, 0, 0},
-           {1e20, false, 0, 0},
-           {std::numeric_limits<double>::infinity(), false, 0, 0},
-           {std::numeric_limits<double>::quiet_NaN(), false, 0, 0}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{0.0, true, 0, 0},
+                                   {-0.001, true, 0, 0},
+                                   {1300.25, true, 130025, 1300},
+                                   {-1234.51, true, 123451, 1235},
+                                   {2.49, true, 249, 2},
+                                   {0.1 + 0.2, true, 30, 0},
+                                   {21474836.47, true, 2147483647, 21474836},
+                                   {2147483647.99, true, 214748364799, 2147483648},
+                                   // Half a unit: the 18 digits decide the side.
+                                   {2.5, false, 0, 0},
+                                   {-1300.5, false, 0, 0},
+                                   // Between hundredths.
+                                   {0.125, false, 0, 0},
+                                   {1.0 / 3, false, 0, 0},
+                                   {kMax, false, 0, 0},
+                                   {1e20, false, 0, 0},
+                                   {std::numeric_limits<double>::infinity(), false, 0, 0},
+                                   {std::numeric_limits<double>::quiet_NaN(), false, 0, 0}}) {
     const double x = NarrowTo40Bits(c.x);
     uint64_t hundredths = 7, units = 7;
     ASSERT_EQ(QuickAmountDigits(x, &hundredths, &units), c.quick) << c.x;
@@ -88,7 +88,8 @@ TEST(QuickAmountDigits, GivesTheDigitsOfTheTexts) {
         break;
       case 3:  // a quarter of a hundredth off, give or take
         a = (static_cast<double>(cents) + 0.25 +
-             std::ldexp(static_cast<double>(rng() % 64) - 32, -40)) / 100.0;
+             std::ldexp(static_cast<double>(rng() % 64) - 32, -40)) /
+            100.0;
         break;
       default:  // any bits
         const uint64_t bits = rng();

@@ -35,7 +35,10 @@ TEST(CellRecordTexts, FieldsInStoringOrder) {
 }
 
 TEST(CellRecordTexts, AmountsRoundHalfAwayFromZeroAfterNarrowing) {
-  struct Case { double amount, amount2; const char* texts; };
+  struct Case {
+    double amount, amount2;
+    const char* texts;
+  };
   for (const Case& c : std::initializer_list<Case>{
            {1300.25, 0, "1|211001|3|1300.25|0.00|1300|0.00|0"},
            {2.5, 0, "1|211001|3|2.50|0.00|3|0.00|0"},
@@ -46,10 +49,8 @@ TEST(CellRecordTexts, AmountsRoundHalfAwayFromZeroAfterNarrowing) {
            {1234.5, -12.3, "1|211001|3|1234.50|-12.30|1235|-12.30|-12"},
            {0, 200.25, "1|211001|3|0.00|200.25|0|200.25|200"},
            // Above 2^36 the 40 bits keep eighths only.
-           {-123456789012.345, 0,
-            "1|211001|3|-123456789012.38|0.00|-123456789012|0.00|0"},
-           {100000000000.01, 0,
-            "1|211001|3|100000000000.00|0.00|100000000000|0.00|0"}}) {
+           {-123456789012.345, 0, "1|211001|3|-123456789012.38|0.00|-123456789012|0.00|0"},
+           {100000000000.01, 0, "1|211001|3|100000000000.00|0.00|100000000000|0.00|0"}}) {
     StructureLine line;
     line.strana = 1;
     line.rad = 211001;
@@ -61,11 +62,15 @@ TEST(CellRecordTexts, AmountsRoundHalfAwayFromZeroAfterNarrowing) {
 }
 
 TEST(CellRecordTexts, IntegersAreTrimmedAndNeverCut) {
-  struct Case { int32_t strana, rad; uint8_t sloup; const char* texts; };
-  for (const Case& c : std::initializer_list<Case>{
-           {0, 0, 0, "0|0|0|0.00|0.00|0|0.00|0"},
-           {-5, -211001, 255, "-5|-211001|255|0.00|0.00|0|0.00|0"},
-           {123, 1234567, 41, "123|1234567|41|0.00|0.00|0|0.00|0"}}) {
+  struct Case {
+    int32_t strana, rad;
+    uint8_t sloup;
+    const char* texts;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{{0, 0, 0, "0|0|0|0.00|0.00|0|0.00|0"},
+                                   {-5, -211001, 255, "-5|-211001|255|0.00|0.00|0|0.00|0"},
+                                   {123, 1234567, 41, "123|1234567|41|0.00|0.00|0|0.00|0"}}) {
     StructureLine line;
     line.strana = c.strana;
     line.rad = c.rad;
@@ -100,19 +105,25 @@ class TextSink : public CellSink {
 // field, no number; whole hundredths of every size and sign; and binary
 // fractions, which lie between hundredths.
 double SampleAmount(std::mt19937& rng) {
-  static const double kSpecial[] = {0.0, -0.0, 1300.25, -2.5, 0.125, -0.004, 1e20,
-                                    -123456789012.345, 99999999999999.99, 2147483647.99,
+  static const double kSpecial[] = {0.0,
+                                    -0.0,
+                                    1300.25,
+                                    -2.5,
+                                    0.125,
+                                    -0.004,
+                                    1e20,
+                                    -123456789012.345,
+                                    99999999999999.99,
+                                    2147483647.99,
                                     std::numeric_limits<double>::quiet_NaN()};
   switch (rng() % 4) {
-    case 0:
-      return kSpecial[rng() % std::size(kSpecial)];
+    case 0: return kSpecial[rng() % std::size(kSpecial)];
     case 1: {
       const int64_t cents = static_cast<int64_t>(rng() % 200000001) - 100000000;
       return static_cast<double>(cents) / static_cast<double>(int64_t{1} << (rng() % 3 * 10)) /
              100.0;
     }
-    case 2:
-      return static_cast<double>(static_cast<int64_t>(rng() % 20000) - 10000) + 0.5;
+    case 2: return static_cast<double>(static_cast<int64_t>(rng() % 20000) - 10000) + 0.5;
     default:
       return std::ldexp(static_cast<double>(static_cast<int32_t>(rng())),
                         -static_cast<int>(rng() % 40));
@@ -249,8 +260,7 @@ TEST(StatementFileSink, WritesWhatPuttingTheTextsWrites) {
         RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
         RdfField("KCD", 4, 10, 200, 3, 14), RdfField("KCStis", 5, 13, 0, 6, 6),
         RdfField("ODCH", 4, 17, 200, 2, 10), RdfField("POMOC", 4, 19, 0, 2, 8)}},
-      {"fields missing",
-       {RdfField("RAD", 4, 3, 0, 2, 8), RdfField("KCS", 4, 6, 200, 4, 17)}},
+      {"fields missing", {RdfField("RAD", 4, 3, 0, 2, 8), RdfField("KCS", 4, 6, 200, 4, 17)}},
   };
   std::mt19937 rng(120);
   // Enough records for several blocks written behind.
@@ -269,8 +279,8 @@ TEST(StatementFileSink, WritesWhatPuttingTheTextsWrites) {
     // disk at the first write, within the first block and at a later one.
     for (bool blocks : {false, true}) {
       for (int fail_write : {0, 1, 2, 1500}) {
-        const std::string what = std::string(c.name) + (blocks ? ", in blocks" : "") +
-                                 ", write " + std::to_string(fail_write) + " fails";
+        const std::string what = std::string(c.name) + (blocks ? ", in blocks" : "") + ", write " +
+                                 std::to_string(fail_write) + " fails";
         // The same data name in two directories: the name is in the header.
         const Written expected =
             WriteLines<TextSink>(definition, dir.Sub("text/P12A07.RDA"), lines, blocks, fail_write);

@@ -27,7 +27,7 @@ TEST(CellTemplates, FindsWhatWasEnteredUnderEachKey) {
   CellTemplates table(6, 1 << 20);
   // Keys that differ in one value each, the second amount's sign included,
   // and many more than the table first has room for.
-  std::vector<StructureLine> lines = {Line(1, 10, 1), Line(2, 10, 1), Line(1, 11, 1),
+  std::vector<StructureLine> lines = {Line(1, 10, 1), Line(2, 10, 1),       Line(1, 11, 1),
                                       Line(1, 10, 2), Line(1, 10, 1, -0.0), Line(1, 10, 1, 200.25)};
   for (int n = 0; n < 3000; n++) {
     lines.push_back(Line(n % 7, n, static_cast<uint8_t>(n % 5), n % 3));

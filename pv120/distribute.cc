@@ -95,8 +95,7 @@ void RouteUnmatched(const TurnoverValues& v, const Routing& routing, bool matche
 
 }  // namespace
 
-void DistributeTurnover(const TurnoverValues& v, StructureList& list,
-                        const Routing& routing) {
+void DistributeTurnover(const TurnoverValues& v, StructureList& list, const Routing& routing) {
   const RecordAmounts amounts(v);
   bool matched3 = false;
   for (StructureLine& line : list) {

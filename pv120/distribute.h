@@ -19,12 +19,12 @@ namespace pv {
 
 // The values of one live turnover record.
 struct TurnoverValues {
-  int32_t account = 0;            // "MD"
-  double pm = 0, pd = 0;          // opening balances, debit and credit
-  double m1 = 0, d1 = 0;          // "M1", "D1"
-  double km = 0, kd = 0;          // "KM", "KD"
-  double om = 0, od = 0;          // turnovers of the period
-  double zm = 0, zd = 0;          // "ZM", "ZD"
+  int32_t account = 0;    // "MD"
+  double pm = 0, pd = 0;  // opening balances, debit and credit
+  double m1 = 0, d1 = 0;  // "M1", "D1"
+  double km = 0, kd = 0;  // "KM", "KD"
+  double om = 0, od = 0;  // turnovers of the period
+  double zm = 0, zd = 0;  // "ZM", "ZD"
 };
 
 // The amount of a line with amount code `typvyp`. Returns false, leaving
@@ -48,8 +48,7 @@ void RouteLine(const StructureLine& line, CellSink* statement, int32_t account,
 
 // Distributes one live turnover record over the whole list, in list order;
 // each matched line keeps its computed amount until its next match.
-void DistributeTurnover(const TurnoverValues& v, StructureList& list,
-                        const Routing& routing);
+void DistributeTurnover(const TurnoverValues& v, StructureList& list, const Routing& routing);
 // The same with the lines that hold the account taken from `index`, a
 // table over `list` (the main pass; the walk above is its reference).
 void DistributeTurnover(const TurnoverValues& v, StructureList& list, const LineIndex& index,

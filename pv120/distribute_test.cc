@@ -15,11 +15,28 @@ TEST(LineAmount, FormulaOfEveryAmountCode) {
   TurnoverValues v;
   v.pm = 1, v.pd = 2, v.m1 = 4, v.d1 = 8, v.km = 16, v.kd = 32;
   v.om = 64, v.od = 128, v.zm = 256, v.zd = 512;
-  struct Case { int code; double amount; };
-  for (const Case& c : std::initializer_list<Case>{
-           {1, -64}, {2, 64}, {3, 64}, {4, 128}, {5, -256}, {6, 256},
-           {7, -64}, {8, -128}, {9, -1}, {10, 1}, {11, -16}, {12, 16},
-           {13, 16}, {14, 32}, {17, -16}, {18, -32}, {19, -5}, {20, 5}}) {
+  struct Case {
+    int code;
+    double amount;
+  };
+  for (const Case& c : std::initializer_list<Case>{{1, -64},
+                                                   {2, 64},
+                                                   {3, 64},
+                                                   {4, 128},
+                                                   {5, -256},
+                                                   {6, 256},
+                                                   {7, -64},
+                                                   {8, -128},
+                                                   {9, -1},
+                                                   {10, 1},
+                                                   {11, -16},
+                                                   {12, 16},
+                                                   {13, 16},
+                                                   {14, 32},
+                                                   {17, -16},
+                                                   {18, -32},
+                                                   {19, -5},
+                                                   {20, 5}}) {
     double amount = 999;
     EXPECT_TRUE(LineAmount(static_cast<uint8_t>(c.code), v, &amount)) << c.code;
     EXPECT_EQ(amount, c.amount) << c.code;
@@ -60,8 +77,7 @@ class Recorder : public CellSink {
   std::vector<std::string>* log_;
 };
 
-StructureLine Line(int32_t from, int32_t to, int typvyp, int vykaz, int32_t rad,
-                   int sloup = 1) {
+StructureLine Line(int32_t from, int32_t to, int typvyp, int vykaz, int32_t rad, int sloup = 1) {
   StructureLine l;
   l.suau1 = from, l.suau2 = to;
   l.typvyp = static_cast<uint8_t>(typvyp);
@@ -99,12 +115,15 @@ struct Distribution {
 };
 
 TEST(DistributeTurnover, StatementTypeSelectsWhichLinesAreWritten) {
-  struct Case { int type; const char* cells; };
-  for (const Case& c : std::initializer_list<Case>{
-           {0, "A 1/10/1 64 0; B 2/20/1 64 0; C 3/30/1 64 0; "},
-           {1, "A 1/10/1 64 0; "},
-           {2, "B 2/20/1 64 0; "},
-           {3, "C 3/30/1 64 0; "}}) {
+  struct Case {
+    int type;
+    const char* cells;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{{0, "A 1/10/1 64 0; B 2/20/1 64 0; C 3/30/1 64 0; "},
+                                   {1, "A 1/10/1 64 0; "},
+                                   {2, "B 2/20/1 64 0; "},
+                                   {3, "C 3/30/1 64 0; "}}) {
     StructureList list = {Line(100, 200, 3, 1, 10), Line(100, 200, 3, 2, 20),
                           Line(100, 200, 3, 3, 30), Line(100, 200, 3, 4, 40),
                           Line(100, 200, 3, 0, 50), Line(100, 200, 3, 255, 60)};
@@ -114,13 +133,11 @@ TEST(DistributeTurnover, StatementTypeSelectsWhichLinesAreWritten) {
 }
 
 TEST(DistributeTurnover, RangesAreInclusiveAndWalkedInListOrder) {
-  StructureList list = {Line(300, 400, 1, 1, 1), Line(100, 300, 3, 1, 2),
-                        Line(300, 300, 4, 1, 3), Line(301, 299, 3, 1, 4),
-                        Line(-10, 99, 3, 1, 5)};
+  StructureList list = {Line(300, 400, 1, 1, 1), Line(100, 300, 3, 1, 2), Line(300, 300, 4, 1, 3),
+                        Line(301, 299, 3, 1, 4), Line(-10, 99, 3, 1, 5)};
   Distribution run(1, false);
-  EXPECT_EQ(run.Distribute(list, {Turnover(300, 10, 4), Turnover(100, 7, 0),
-                                  Turnover(400, 5, 0), Turnover(401, 1, 0),
-                                  Turnover(-10, 2, 0), Turnover(300, 1, 1)}),
+  EXPECT_EQ(run.Distribute(list, {Turnover(300, 10, 4), Turnover(100, 7, 0), Turnover(400, 5, 0),
+                                  Turnover(401, 1, 0), Turnover(-10, 2, 0), Turnover(300, 1, 1)}),
             "A 1/1/1 6 0; A 1/2/1 10 0; A 1/3/1 4 0; "   // 300 in three lines
             "A 1/2/1 7 0; "                              // 100 = SUAU1
             "A 1/1/1 5 0; "                              // 400 = SUAU2
@@ -159,19 +176,24 @@ TEST(DistributeTurnover, LineAmountIsKeptUntilTheNextMatch) {
 }
 
 TEST(DistributeTurnover, UnmatchedAccountRowsOnlyForStatement3Alone) {
-  struct Case { int type; bool regroup; int32_t account; const char* cells; };
-  for (const Case& c : std::initializer_list<Case>{
-           // Matched only by a statement-2 line: a row of its own.
-           {3, false, 211001, "C 0/211001/0 15 4; "},
-           {3, false, 200000, "C 0/200000/0 15 4; "},
-           {3, false, 998999, "C 0/998999/0 15 4; "},
-           {3, false, 199999, ""},
-           {3, false, 999000, ""},
-           // Matched by a statement-3 line: that line only.
-           {3, false, 500000, "C 3/7/1 11 0; "},
-           {0, false, 211001, "B 2/2/1 11 0; "},
-           {2, false, 211001, "B 2/2/1 11 0; "},
-           {3, true, 211001, ""}}) {
+  struct Case {
+    int type;
+    bool regroup;
+    int32_t account;
+    const char* cells;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{// Matched only by a statement-2 line: a row of its own.
+                                   {3, false, 211001, "C 0/211001/0 15 4; "},
+                                   {3, false, 200000, "C 0/200000/0 15 4; "},
+                                   {3, false, 998999, "C 0/998999/0 15 4; "},
+                                   {3, false, 199999, ""},
+                                   {3, false, 999000, ""},
+                                   // Matched by a statement-3 line: that line only.
+                                   {3, false, 500000, "C 3/7/1 11 0; "},
+                                   {0, false, 211001, "B 2/2/1 11 0; "},
+                                   {2, false, 211001, "B 2/2/1 11 0; "},
+                                   {3, true, 211001, ""}}) {
     StructureList list = {Line(211001, 211001, 1, 2, 2), Line(500000, 500000, 1, 3, 7)};
     Distribution run(c.type, c.regroup);
     EXPECT_EQ(run.Distribute(list, {Turnover(c.account, 15, 4)}), c.cells)
@@ -187,8 +209,8 @@ TEST(DistributeTurnover, UnmatchedRowFollowsTheLinesOfItsRecord) {
 }
 
 TEST(DistributeTurnover, RegroupCollectsRoutedLinesExceptRow3) {
-  StructureList list = {Line(1, 9, 3, 3, 3), Line(1, 9, 3, 3, 50),
-                        Line(1, 9, 3, 1, 60), Line(1, 9, 3, 3, 70, 5)};
+  StructureList list = {Line(1, 9, 3, 3, 3), Line(1, 9, 3, 3, 50), Line(1, 9, 3, 1, 60),
+                        Line(1, 9, 3, 3, 70, 5)};
   Distribution run(3, true);
   EXPECT_EQ(run.Distribute(list, {Turnover(5, 100, 0)}), "");
   ASSERT_EQ(run.regrouper.entries().size(), 1u);

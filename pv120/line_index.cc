@@ -23,8 +23,7 @@ LineIndex::LineIndex(const StructureList& list) : list_(list) {
   // Segment j holds the accounts a with j cuts at or below a. A line
   // covers the segments after its start's cut up to its end's cut.
   auto cut_number = [this](int64_t cut) {
-    return static_cast<size_t>(std::lower_bound(cuts_.begin(), cuts_.end(), cut) -
-                               cuts_.begin());
+    return static_cast<size_t>(std::lower_bound(cuts_.begin(), cuts_.end(), cut) - cuts_.begin());
   };
   const size_t segments = cuts_.size() + 1;
   std::vector<int64_t> change(segments + 1, 0);

@@ -35,13 +35,13 @@ class LineIndex {
   // The segment of an account: the number of cuts at or below it.
   size_t SegmentOf(int32_t account) const;
 
-  std::vector<int64_t> cuts_;       // ascending; segment j lies below cuts_[j]
+  std::vector<int64_t> cuts_;  // ascending; segment j lies below cuts_[j]
   // Where the search for an account starts: the accounts from the first cut
   // on fall into buckets of 2^shift_ accounts, and bucket b's cuts begin
   // at cuts_[by_bucket_[b]].
   std::vector<uint32_t> by_bucket_;
   int shift_ = 0;
-  std::vector<uint32_t> offsets_;   // segment j: lines_[offsets_[j] .. offsets_[j+1])
+  std::vector<uint32_t> offsets_;  // segment j: lines_[offsets_[j] .. offsets_[j+1])
   std::vector<uint32_t> lines_;
   mutable std::vector<uint32_t> walked_;  // the result of a walk
 };

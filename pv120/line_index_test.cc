@@ -17,8 +17,7 @@ std::vector<uint32_t> Walk(const StructureList& list, int32_t account) {
   return lines;
 }
 
-void ExpectSameAsWalk(const StructureList& list, const std::vector<int32_t>& accounts,
-                      int round) {
+void ExpectSameAsWalk(const StructureList& list, const std::vector<int32_t>& accounts, int round) {
   const LineIndex index(list);
   for (int32_t a : accounts) {
     const std::span<const uint32_t> found = index.Matches(a);
@@ -51,8 +50,8 @@ TEST(LineIndex, RangesAtTheEndsOfTheAccountNumbers) {
   list[1].suau1 = INT32_MAX, list[1].suau2 = INT32_MAX;
   list[2].suau1 = INT32_MIN, list[2].suau2 = INT32_MIN;
   list[3].suau1 = 211001, list[3].suau2 = 211001;
-  ExpectSameAsWalk(list, {INT32_MIN, INT32_MIN + 1, 0, 211000, 211001, 211002,
-                          INT32_MAX - 1, INT32_MAX}, 0);
+  ExpectSameAsWalk(
+      list, {INT32_MIN, INT32_MIN + 1, 0, 211000, 211001, 211002, INT32_MAX - 1, INT32_MAX}, 0);
 }
 
 TEST(LineIndex, AStructureTooLargeToTabulateIsWalked) {

@@ -39,8 +39,7 @@ using testing::Record;
 // Turnover record, 34 words: the account as six packed digits, ten amounts
 // of three words with two decimals, the deletion bit, the check word.
 constexpr int kTurnoverWords = 34;
-const char* const kAmountNames[10] = {"PM", "PD", "M1", "D1", "KM",
-                                      "KD", "OM", "OD", "ZM", "ZD"};
+const char* const kAmountNames[10] = {"PM", "PD", "M1", "D1", "KM", "KD", "OM", "OD", "ZM", "ZD"};
 
 std::string TurnoverRdf() {
   std::vector<std::string> lines = {"OBRATY.RDA", "34 68", testing::RdfField("MD", 5, 1, 0, 6, 6)};
@@ -55,29 +54,22 @@ std::string TurnoverRdf() {
 // Structure record, 13 words.
 constexpr int kStructureWords = 13;
 std::string StructureRdf() {
-  return testing::RdfText({"STR21.RDA", "13 26",
-                           testing::RdfField("SUAU1", 4, 1, 0, 2, 8),
-                           testing::RdfField("SUAU2", 4, 3, 0, 2, 8),
-                           testing::RdfField("TYPVYP", 1, 5, 0, 16, 5),
-                           testing::RdfField("VYKAZ", 1, 6, 0, 16, 5),
-                           testing::RdfField("STRANA", 4, 7, 0, 2, 8),
-                           testing::RdfField("RAD", 4, 9, 0, 2, 8),
-                           testing::RdfField("SLOUP", 1, 11, 0, 16, 5),
-                           testing::RdfField("VM", 1, 12, 15, 1, 1), "$"});
+  return testing::RdfText(
+      {"STR21.RDA", "13 26", testing::RdfField("SUAU1", 4, 1, 0, 2, 8),
+       testing::RdfField("SUAU2", 4, 3, 0, 2, 8), testing::RdfField("TYPVYP", 1, 5, 0, 16, 5),
+       testing::RdfField("VYKAZ", 1, 6, 0, 16, 5), testing::RdfField("STRANA", 4, 7, 0, 2, 8),
+       testing::RdfField("RAD", 4, 9, 0, 2, 8), testing::RdfField("SLOUP", 1, 11, 0, 16, 5),
+       testing::RdfField("VM", 1, 12, 15, 1, 1), "$"});
 }
 
 // Cell record, 22 words; "VM" is never set by the program.
 std::string StatementRdf() {
-  return testing::RdfText({"P12A.RDA", "22 44",
-                           testing::RdfField("STRANA", 4, 1, 0, 2, 8),
-                           testing::RdfField("RAD", 4, 3, 0, 2, 8),
-                           testing::RdfField("SLOUP", 1, 5, 0, 8, 3),
-                           testing::RdfField("KCS", 4, 6, 200, 3, 14),
-                           testing::RdfField("KCD", 4, 9, 200, 3, 14),
-                           testing::RdfField("KCStis", 4, 12, 0, 3, 12),
-                           testing::RdfField("ODCH", 4, 15, 200, 3, 14),
-                           testing::RdfField("POMOC", 4, 18, 0, 3, 12),
-                           testing::RdfField("VM", 1, 21, 15, 1, 1), "$"});
+  return testing::RdfText(
+      {"P12A.RDA", "22 44", testing::RdfField("STRANA", 4, 1, 0, 2, 8),
+       testing::RdfField("RAD", 4, 3, 0, 2, 8), testing::RdfField("SLOUP", 1, 5, 0, 8, 3),
+       testing::RdfField("KCS", 4, 6, 200, 3, 14), testing::RdfField("KCD", 4, 9, 200, 3, 14),
+       testing::RdfField("KCStis", 4, 12, 0, 3, 12), testing::RdfField("ODCH", 4, 15, 200, 3, 14),
+       testing::RdfField("POMOC", 4, 18, 0, 3, 12), testing::RdfField("VM", 1, 21, 15, 1, 1), "$"});
 }
 
 // --- Inputs -----------------------------------------------------------------
@@ -158,10 +150,10 @@ std::string Hundredths(int64_t v) {
 // "STRANA RAD SLOUP KCS KCD KCStis ODCH POMOC" of a cell record.
 std::string Cell(const NewFile& f, size_t r) {
   EXPECT_EQ(f.Word(r, 21), 0) << "VM set in record " << r;
-  return std::to_string(DecimalAt(f, r, 1, 2)) + " " + std::to_string(DecimalAt(f, r, 3, 2)) +
-         " " + std::to_string(f.Word(r, 5) >> 8) + " " + Hundredths(DecimalAt(f, r, 6, 3)) +
-         " " + Hundredths(DecimalAt(f, r, 9, 3)) + " " + std::to_string(DecimalAt(f, r, 12, 3)) +
-         " " + Hundredths(DecimalAt(f, r, 15, 3)) + " " + std::to_string(DecimalAt(f, r, 18, 3));
+  return std::to_string(DecimalAt(f, r, 1, 2)) + " " + std::to_string(DecimalAt(f, r, 3, 2)) + " " +
+         std::to_string(f.Word(r, 5) >> 8) + " " + Hundredths(DecimalAt(f, r, 6, 3)) + " " +
+         Hundredths(DecimalAt(f, r, 9, 3)) + " " + std::to_string(DecimalAt(f, r, 12, 3)) + " " +
+         Hundredths(DecimalAt(f, r, 15, 3)) + " " + std::to_string(DecimalAt(f, r, 18, 3));
 }
 
 // --- The run ----------------------------------------------------------------
@@ -248,12 +240,12 @@ Turnover Ties() {
 TEST(Pv120Run, WritesTheCellsOfTheSelectedStatements) {
   const std::vector<Line> month = {
       {211000, 211999, 1, 1, 1, 10, 1},
-      {211001, 211001, 3, 1, 1, 11, 2},           // overlaps the line above
+      {211001, 211001, 3, 1, 1, 11, 2},  // overlaps the line above
       {211000, 211999, 2, 2, 2, 20, 1},
       {211500, 212000, 5, 3, 3, 30, 3},
-      {211000, 211999, 3, 1, 1, 99, 1, true},     // deleted
-      {300000, 100000, 3, 1, 1, 98, 1},           // empty range
-      {211000, 211999, 3, 4, 4, 97, 1},           // no such statement
+      {211000, 211999, 3, 1, 1, 99, 1, true},  // deleted
+      {300000, 100000, 3, 1, 1, 98, 1},        // empty range
+      {211000, 211999, 3, 4, 4, 97, 1},        // no such statement
   };
   Turnover t1 = T("211001", 150050, 20025);
   t1.zm = 1000, t1.zd = 300;
@@ -271,57 +263,97 @@ TEST(Pv120Run, WritesTheCellsOfTheSelectedStatements) {
   const Cells c = {"3 30 3 -3.00 0.00 -3 0.00 0", "3 30 3 9.99 0.00 10 0.00 0"};
 
   const std::vector<Case> cases = {
-      {"all statements", month, month_turnovers, "07 ../def/ OBRATY.RDA 0", 0, "",
+      {"all statements",
+       month,
+       month_turnovers,
+       "07 ../def/ OBRATY.RDA 0",
+       0,
+       "",
        {{"P12A07.RDA", a}, {"P12B07.RDA", b}, {"P12C07.RDA", c}}},
-      {"statement 1, month 7, backslashes, input in a subdirectory", month,
-       month_turnovers, "7 '..\\def\\' 'data\\OBRATY.RDA' 1", 0, "",
-       {{"data/P12A07.RDA", a}, {"data/P12B07.RDA", kAbsent},
-        {"data/P12C07.RDA", kAbsent}, {"P12A07.RDA", kAbsent}},
-       "STR21.RDA", "data/OBRATY.RDA"},
-      {"statement 2 with a structure suffix", month, month_turnovers,
-       "07 ../def/ OBRATY.RDA 2 X", 0, "",
+      {"statement 1, month 7, backslashes, input in a subdirectory",
+       month,
+       month_turnovers,
+       "7 '..\\def\\' 'data\\OBRATY.RDA' 1",
+       0,
+       "",
+       {{"data/P12A07.RDA", a},
+        {"data/P12B07.RDA", kAbsent},
+        {"data/P12C07.RDA", kAbsent},
+        {"P12A07.RDA", kAbsent}},
+       "STR21.RDA",
+       "data/OBRATY.RDA"},
+      {"statement 2 with a structure suffix",
+       month,
+       month_turnovers,
+       "07 ../def/ OBRATY.RDA 2 X",
+       0,
+       "",
        {{"P12A07.RDA", kAbsent}, {"P12B07.RDA", b}, {"P12C07.RDA", kAbsent}},
        "STR21X.RDA"},
-      {"statement 3 without regrouping", month, month_turnovers,
-       "07 ../def/ OBRATY.RDA 3 .OLD 04", 0, "",
-       {{"P12A07.RDA", kAbsent}, {"P12B07.RDA", kAbsent},
+      {"statement 3 without regrouping",
+       month,
+       month_turnovers,
+       "07 ../def/ OBRATY.RDA 3 .OLD 04",
+       0,
+       "",
+       {{"P12A07.RDA", kAbsent},
+        {"P12B07.RDA", kAbsent},
         {"P12C07.RDA",
          {"0 211001 0 1500.50 200.25 1501 200.25 200", c[0], c[1],
           "0 210999 0 1.00 0.00 1 0.00 0"}}},
        "STR21.OLD"},
-      {"unknown statement type selects all", month, month_turnovers,
-       "07 ../def/ OBRATY.RDA x", 0, "",
+      {"unknown statement type selects all",
+       month,
+       month_turnovers,
+       "07 ../def/ OBRATY.RDA x",
+       0,
+       "",
        {{"P12A07.RDA", a}, {"P12B07.RDA", b}, {"P12C07.RDA", c}}},
-      {"every amount code reads its fields; rounding ties", [] {
+      {"every amount code reads its fields; rounding ties",
+       [] {
          std::vector<Line> l = EveryCode();
          for (int code : {3, 4, 5, 6}) l.push_back({100001, 100001, code, 1, 1, 100 + code, 1});
          return l;
        }(),
-       {Powers(), Ties()}, "07 ../def/ OBRATY.RDA 1", 0, "",
-       {{"P12A07.RDA",
-         {"1 1 1 -64.00 0.00 -64 0.00 0", "1 2 1 64.00 0.00 64 0.00 0",
-          "1 3 1 64.00 0.00 64 0.00 0", "1 4 1 128.00 0.00 128 0.00 0",
-          "1 5 1 -256.00 0.00 -256 0.00 0", "1 6 1 256.00 0.00 256 0.00 0",
-          "1 7 1 -64.00 0.00 -64 0.00 0", "1 8 1 -128.00 0.00 -128 0.00 0",
-          "1 9 1 -1.00 0.00 -1 0.00 0", "1 10 1 1.00 0.00 1 0.00 0",
-          "1 11 1 -16.00 0.00 -16 0.00 0", "1 12 1 16.00 0.00 16 0.00 0",
-          "1 13 1 16.00 0.00 16 0.00 0", "1 14 1 32.00 0.00 32 0.00 0",
-          "1 15 1 0.00 0.00 0 0.00 0", "1 16 1 0.00 0.00 0 0.00 0",
-          "1 17 1 -16.00 0.00 -16 0.00 0", "1 18 1 -32.00 0.00 -32 0.00 0",
-          "1 19 1 -5.00 0.00 -5 0.00 0", "1 20 1 5.00 0.00 5 0.00 0",
-          "1 103 1 2.50 0.00 3 0.00 0", "1 104 1 -2.50 0.00 -3 0.00 0",
-          "1 105 1 -0.99 0.00 -1 0.00 0", "1 106 1 0.99 0.00 1 0.00 0"}}}},
+       {Powers(), Ties()},
+       "07 ../def/ OBRATY.RDA 1",
+       0,
+       "",
+       {{"P12A07.RDA", {"1 1 1 -64.00 0.00 -64 0.00 0",   "1 2 1 64.00 0.00 64 0.00 0",
+                        "1 3 1 64.00 0.00 64 0.00 0",     "1 4 1 128.00 0.00 128 0.00 0",
+                        "1 5 1 -256.00 0.00 -256 0.00 0", "1 6 1 256.00 0.00 256 0.00 0",
+                        "1 7 1 -64.00 0.00 -64 0.00 0",   "1 8 1 -128.00 0.00 -128 0.00 0",
+                        "1 9 1 -1.00 0.00 -1 0.00 0",     "1 10 1 1.00 0.00 1 0.00 0",
+                        "1 11 1 -16.00 0.00 -16 0.00 0",  "1 12 1 16.00 0.00 16 0.00 0",
+                        "1 13 1 16.00 0.00 16 0.00 0",    "1 14 1 32.00 0.00 32 0.00 0",
+                        "1 15 1 0.00 0.00 0 0.00 0",      "1 16 1 0.00 0.00 0 0.00 0",
+                        "1 17 1 -16.00 0.00 -16 0.00 0",  "1 18 1 -32.00 0.00 -32 0.00 0",
+                        "1 19 1 -5.00 0.00 -5 0.00 0",    "1 20 1 5.00 0.00 5 0.00 0",
+                        "1 103 1 2.50 0.00 3 0.00 0",     "1 104 1 -2.50 0.00 -3 0.00 0",
+                        "1 105 1 -0.99 0.00 -1 0.00 0",   "1 106 1 0.99 0.00 1 0.00 0"}}}},
       {"statement 3 alone adds the rows of unmatched accounts",
        {{211001, 211001, 1, 2, 2, 2, 1}, {500000, 500999, 3, 3, 3, 7, 1}},
        {T("211001", 1500, 400), T("199999", 100), T("200000", 200, 50), T("998999", 0),
         T("999000", 100), T("500001", 300)},
-       "07 ../def/ OBRATY.RDA 3", 0, "",
+       "07 ../def/ OBRATY.RDA 3",
+       0,
+       "",
        {{"P12C07.RDA",
          {"0 211001 0 15.00 4.00 15 4.00 4", "0 200000 0 2.00 0.50 2 0.50 1",
           "0 998999 0 0.00 0.00 0 0.00 0", "3 7 1 3.00 0.00 3 0.00 0"}}}},
-      {"an empty turnover file", month, {}, "07 ../def/ OBRATY.RDA 0", 0, "",
+      {"an empty turnover file",
+       month,
+       {},
+       "07 ../def/ OBRATY.RDA 0",
+       0,
+       "",
        {{"P12A07.RDA", kEmpty}, {"P12B07.RDA", kEmpty}, {"P12C07.RDA", kEmpty}}},
-      {"an empty structure", {}, month_turnovers, "07 ../def/ OBRATY.RDA 0", 0, "",
+      {"an empty structure",
+       {},
+       month_turnovers,
+       "07 ../def/ OBRATY.RDA 0",
+       0,
+       "",
        {{"P12A07.RDA", kEmpty}, {"P12B07.RDA", kEmpty}, {"P12C07.RDA", kEmpty}}},
   };
   for (const Case& c : cases) {
@@ -329,33 +361,32 @@ TEST(Pv120Run, WritesTheCellsOfTheSelectedStatements) {
     testing::RunResult r = tree.Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
     EXPECT_EQ(r.out, c.console) << c.name;
-    for (const Out& o : c.outputs) EXPECT_EQ(tree.Cells(o.file), o.cells) << c.name << ": " << o.file;
+    for (const Out& o : c.outputs)
+      EXPECT_EQ(tree.Cells(o.file), o.cells) << c.name << ": " << o.file;
   }
 }
 
 TEST(Pv120Run, RegroupedStatement3) {
   const std::vector<Line> structure = {
-      {100001, 100001, 3, 3, 0, 30, 1},
-      {100002, 100002, 7, 3, 0, 30, 1},    // negative: row 31
-      {100003, 100003, 1, 3, 0, 391, 2},   // positive: row 39
-      {100004, 100004, 7, 3, 0, 461, 1},   // a pair: column 1 ...
-      {100004, 100004, 4, 3, 0, 461, 2},   // ... and column 2
-      {100005, 100005, 3, 3, 0, 133, 1},
-      {100005, 100005, 8, 3, 0, 133, 41},
-      {100001, 100006, 3, 3, 0, 3, 1},     // row 3 is never collected
-      {100001, 100006, 3, 1, 0, 50, 1},    // statement 1 is not routed
-      {100006, 100006, 3, 3, 0, 131, 2},   // row 131 outside column 1
-      {100006, 100006, 3, 3, 0, 102, 1},   // folded into row 1
-      {100006, 100006, 3, 3, 0, 60, 5},    // column 5 is never collected
+      {100001, 100001, 3, 3, 0, 30, 1},  {100002, 100002, 7, 3, 0, 30, 1},  // negative: row 31
+      {100003, 100003, 1, 3, 0, 391, 2},                                    // positive: row 39
+      {100004, 100004, 7, 3, 0, 461, 1},                                    // a pair: column 1 ...
+      {100004, 100004, 4, 3, 0, 461, 2},                                    // ... and column 2
+      {100005, 100005, 3, 3, 0, 133, 1}, {100005, 100005, 8, 3, 0, 133, 41},
+      {100001, 100006, 3, 3, 0, 3, 1},    // row 3 is never collected
+      {100001, 100006, 3, 1, 0, 50, 1},   // statement 1 is not routed
+      {100006, 100006, 3, 3, 0, 131, 2},  // row 131 outside column 1
+      {100006, 100006, 3, 3, 0, 102, 1},  // folded into row 1
+      {100006, 100006, 3, 3, 0, 60, 5},   // column 5 is never collected
   };
   const std::vector<Turnover> turnovers = {
-      T("100001", 5000), T("100002", 2000), T("100003", 10000), T("100004", 30000, 50000),
+      T("100001", 5000),       T("100002", 2000), T("100003", 10000), T("100004", 30000, 50000),
       T("100005", 7000, 2000), T("100006", 4000), T("250000", 100)};
   const Cells regrouped = {
-      "30 100001 3 50.00 0.00 50 0.00 0",    "31 100002 7 -20.00 0.00 -20 0.00 0",
-      "39 100003 1 100.00 0.00 100 0.00 0",  "14 100004 9 -300.00 0.00 -300 0.00 0",
-      "46 100004 5 500.00 0.00 500 0.00 0",  "13 100005 3 -70.00 0.00 -70 0.00 0",
-      "13 100005 8 20.00 0.00 20 0.00 0",    "1 100006 3 40.00 0.00 40 0.00 0"};
+      "30 100001 3 50.00 0.00 50 0.00 0",   "31 100002 7 -20.00 0.00 -20 0.00 0",
+      "39 100003 1 100.00 0.00 100 0.00 0", "14 100004 9 -300.00 0.00 -300 0.00 0",
+      "46 100004 5 500.00 0.00 500 0.00 0", "13 100005 3 -70.00 0.00 -70 0.00 0",
+      "13 100005 8 20.00 0.00 20 0.00 0",   "1 100006 3 40.00 0.00 40 0.00 0"};
   struct Invocation {
     const char* args;
     std::vector<Out> outputs;
@@ -371,7 +402,8 @@ TEST(Pv120Run, RegroupedStatement3) {
     testing::RunResult r = tree.Run(run.args);
     EXPECT_EQ(r.exit_code, 0) << run.args;
     EXPECT_EQ(r.out, "") << run.args;
-    for (const Out& o : run.outputs) EXPECT_EQ(tree.Cells(o.file), o.cells) << run.args << ": " << o.file;
+    for (const Out& o : run.outputs)
+      EXPECT_EQ(tree.Cells(o.file), o.cells) << run.args << ": " << o.file;
   }
 }
 
@@ -379,33 +411,61 @@ TEST(Pv120Run, ErrorsEndTheRunWithTheirMessage) {
   const std::vector<Line> structure = {{1, 999999, 3, 1, 1, 1, 1}};
   const std::vector<Turnover> turnovers = {T("211001", 100)};
   const std::vector<Case> cases = {
-      {"three arguments", structure, turnovers, "07 ../def/ OBRATY.RDA", 1,
+      {"three arguments",
+       structure,
+       turnovers,
+       "07 ../def/ OBRATY.RDA",
+       1,
        "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n",
        {{"P12A07.RDA", kAbsent}, {"P12B07.RDA", kAbsent}, {"P12C07.RDA", kAbsent}}},
-      {"no arguments", structure, turnovers, "", 1,
+      {"no arguments",
+       structure,
+       turnovers,
+       "",
+       1,
        "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n",
        {{"P12A07.RDA", kAbsent}}},
       // The turnover file is opened before any statement file is created.
-      {"missing turnover file", structure, {}, "07 ../def/ OBRATY.RDA 0", 1,
+      {"missing turnover file",
+       structure,
+       {},
+       "07 ../def/ OBRATY.RDA 0",
+       1,
        "Chyba: OBRATY.RDA: soubor nenalezen 31\n",
        {{"P12A07.RDA", kAbsent}, {"P12B07.RDA", kAbsent}, {"P12C07.RDA", kAbsent}},
-       "STR21.RDA", ""},
-      {"missing structure file", structure, turnovers, "07 ../def/ OBRATY.RDA 0", 1,
+       "STR21.RDA",
+       ""},
+      {"missing structure file",
+       structure,
+       turnovers,
+       "07 ../def/ OBRATY.RDA 0",
+       1,
        "Chyba: ..\\STR21.RDA: soubor nenalezen 31\n",
-       {{"P12A07.RDA", kAbsent}, {"P12B07.RDA", kAbsent}, {"P12C07.RDA", kAbsent}}, ""},
-      {"missing structure file with a suffix", structure, turnovers,
-       "07 ../def/ OBRATY.RDA 1 .OLD", 1, "Chyba: ..\\STR21.OLD: soubor nenalezen 31\n",
+       {{"P12A07.RDA", kAbsent}, {"P12B07.RDA", kAbsent}, {"P12C07.RDA", kAbsent}},
+       ""},
+      {"missing structure file with a suffix",
+       structure,
+       turnovers,
+       "07 ../def/ OBRATY.RDA 1 .OLD",
+       1,
+       "Chyba: ..\\STR21.OLD: soubor nenalezen 31\n",
        {{"P12A07.RDA", kAbsent}}},
       // Engine messages are shown in Windows-1250.
-      {"missing definition", structure, turnovers, "07 ../def/X OBRATY.RDA 1", 1,
-       "Chyba: ../def/XSTRUK21: chyb\xED .RDF\n", {{"P12A07.RDA", kAbsent}}},
+      {"missing definition",
+       structure,
+       turnovers,
+       "07 ../def/X OBRATY.RDA 1",
+       1,
+       "Chyba: ../def/XSTRUK21: chyb\xED .RDF\n",
+       {{"P12A07.RDA", kAbsent}}},
   };
   for (const Case& c : cases) {
     Tree tree(c.structure, c.structure_name, c.turnovers, c.turnover_file);
     testing::RunResult r = tree.Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
     EXPECT_EQ(r.out, c.console) << c.name;
-    for (const Out& o : c.outputs) EXPECT_EQ(tree.Cells(o.file), o.cells) << c.name << ": " << o.file;
+    for (const Out& o : c.outputs)
+      EXPECT_EQ(tree.Cells(o.file), o.cells) << c.name << ": " << o.file;
   }
 }
 
@@ -415,16 +475,16 @@ TEST(Pv120Run, ARunRefusedForAnInputLeavesLastMonthsStatements) {
   // that is not a NEW file already, so P12B07.RDA is removed for it.
   struct Refusal {
     const char* name;
-    const char* file;       // relative to the root
-    const char* damage;     // "" removes the file, else its new bytes
-    const char* console;    // the start of the console line
+    const char* file;     // relative to the root
+    const char* damage;   // "" removes the file, else its new bytes
+    const char* console;  // the start of the console line
     const char* remove_also;
   };
   for (const Refusal& c : std::vector<Refusal>{
            {"turnover definition", "def/OBRATY.RDF", "", "Chyba: ../def/OBRATY: ", ""},
            {"structure definition", "def/STRUK21.RDF", "", "Chyba: ../def/STRUK21: ", ""},
-           {"statement definition", "def/PV120.RDF", "", "Chyba: ../def/PV120: ",
-            "work/P12B07.RDA"},
+           {"statement definition", "def/PV120.RDF", "",
+            "Chyba: ../def/PV120: ", "work/P12B07.RDA"},
            {"broken turnover definition", "def/OBRATY.RDF", "OBRATY.RDA\r\nxx\r\n",
             "Chyba: ../def/OBRATY: ", ""},
            {"structure file", "STR21.RDA", "", "Chyba: ..\\STR21.RDA: ", ""},
@@ -437,7 +497,8 @@ TEST(Pv120Run, ARunRefusedForAnInputLeavesLastMonthsStatements) {
     if (*c.remove_also != '\0') fs::remove(tree.root.Sub(c.remove_also));
     std::vector<std::pair<std::string, Bytes>> before;
     for (const char* out : {"P12A07.RDA", "P12B07.RDA", "P12C07.RDA"}) {
-      if (fs::exists(tree.work + "/" + out)) before.emplace_back(out, testing::ReadFile(tree.work + "/" + out));
+      if (fs::exists(tree.work + "/" + out))
+        before.emplace_back(out, testing::ReadFile(tree.work + "/" + out));
     }
     if (*c.damage == '\0') {
       fs::remove(tree.root.Sub(c.file));
@@ -466,44 +527,55 @@ TEST(Pv120Run, AStatementFileNeverReplacesAnInputOfTheRun) {
     std::string console;
     std::vector<std::string> absent;  // statement files that must not appear
   };
-  for (const SameCase& c : std::vector<SameCase>{
-           {"the turnover file named as a statement", "07 ../def/ P12A07.RDA 1",
-            [](const std::string&, const std::string& work) {
-              fs::rename(work + "/OBRATY.RDA", work + "/P12A07.RDA");
-              return work + "/P12A07.RDA";
-            },
-            "Chyba: P12A07.RDA" + same + "\n", {}},
-           {"the turnover file in other letter case", "07 ../def/ p12b07.rda 0",
-            [](const std::string&, const std::string& work) {
-              fs::rename(work + "/OBRATY.RDA", work + "/p12b07.rda");
-              return work + "/p12b07.rda";
-            },
-            "Chyba: P12B07.RDA" + same + "\n", {"P12A07.RDA", "P12C07.RDA"}},
-           {"a statement linked to the turnover file", "07 ../def/ OBRATY.RDA 0",
-            [](const std::string&, const std::string& work) {
-              fs::create_symlink("OBRATY.RDA", work + "/P12C07.RDA");
-              return work + "/OBRATY.RDA";
-            },
-            "Chyba: P12C07.RDA" + same + "\n", {"P12A07.RDA", "P12B07.RDA"}},
-           {"a statement hard-linked to the structure file", "07 ../def/ OBRATY.RDA 2",
-            [](const std::string& root, const std::string& work) {
-              fs::create_hard_link(root + "/STR21.RDA", work + "/P12B07.RDA");
-              return root + "/STR21.RDA";
-            },
-            "Chyba: P12B07.RDA" + same + "\n", {}},
-           {"a statement linked to its own definition", "07 ../def/ OBRATY.RDA 3",
-            [](const std::string& root, const std::string& work) {
-              fs::create_symlink(root + "/def/PV120.RDF", work + "/P12C07.RDA");
-              return root + "/def/PV120.RDF";
-            },
-            "Chyba: P12C07.RDA" + same + "\n", {}},
-           {"a statement linked to the turnover definition, in other letter case",
-            "07 ../def/ OBRATY.RDA 0",
-            [](const std::string& root, const std::string& work) {
-              fs::create_symlink(root + "/def/OBRATY.RDF", work + "/p12a07.rda");
-              return root + "/def/OBRATY.RDF";
-            },
-            "Chyba: P12A07.RDA" + same + "\n", {"P12B07.RDA", "P12C07.RDA"}}}) {
+  for (const SameCase& c :
+       std::vector<SameCase>{{"the turnover file named as a statement",
+                              "07 ../def/ P12A07.RDA 1",
+                              [](const std::string&, const std::string&work) {
+                                fs::rename(work + "/OBRATY.RDA", work + "/P12A07.RDA");
+                                return work + "/P12A07.RDA";
+                              },
+                              "Chyba: P12A07.RDA" + same + "\n",
+                              {}},
+                             {"the turnover file in other letter case",
+                              "07 ../def/ p12b07.rda 0",
+                              [](const std::string&, const std::string&work) {
+                                fs::rename(work + "/OBRATY.RDA", work + "/p12b07.rda");
+                                return work + "/p12b07.rda";
+                              },
+                              "Chyba: P12B07.RDA" + same + "\n",
+                              {"P12A07.RDA", "P12C07.RDA"}},
+                             {"a statement linked to the turnover file",
+                              "07 ../def/ OBRATY.RDA 0",
+                              [](const std::string&, const std::string&work) {
+                                fs::create_symlink("OBRATY.RDA", work + "/P12C07.RDA");
+                                return work + "/OBRATY.RDA";
+                              },
+                              "Chyba: P12C07.RDA" + same + "\n",
+                              {"P12A07.RDA", "P12B07.RDA"}},
+                             {"a statement hard-linked to the structure file",
+                              "07 ../def/ OBRATY.RDA 2",
+                              [](const std::string&root, const std::string&work) {
+                                fs::create_hard_link(root + "/STR21.RDA", work + "/P12B07.RDA");
+                                return root + "/STR21.RDA";
+                              },
+                              "Chyba: P12B07.RDA" + same + "\n",
+                              {}},
+                             {"a statement linked to its own definition",
+                              "07 ../def/ OBRATY.RDA 3",
+                              [](const std::string&root, const std::string&work) {
+                                fs::create_symlink(root + "/def/PV120.RDF", work + "/P12C07.RDA");
+                                return root + "/def/PV120.RDF";
+                              },
+                              "Chyba: P12C07.RDA" + same + "\n",
+                              {}},
+                             {"a statement linked to the turnover definition, in other letter case",
+                              "07 ../def/ OBRATY.RDA 0",
+                              [](const std::string&root, const std::string&work) {
+                                fs::create_symlink(root + "/def/OBRATY.RDF", work + "/p12a07.rda");
+                                return root + "/def/OBRATY.RDF";
+                              },
+                              "Chyba: P12A07.RDA" + same + "\n",
+                              {"P12B07.RDA", "P12C07.RDA"}}}) {
     Tree tree({{1, 999999, 3, 1, 1, 1, 1}}, "STR21.RDA", {T("211001", 100)}, "OBRATY.RDA");
     std::string input = c.arrange(tree.root.path().string(), tree.work);
     Bytes before = testing::ReadFile(input);
@@ -511,7 +583,8 @@ TEST(Pv120Run, AStatementFileNeverReplacesAnInputOfTheRun) {
     EXPECT_EQ(r.exit_code, 1) << c.name;
     EXPECT_EQ(r.out, c.console) << c.name;
     EXPECT_EQ(testing::ReadFile(input), before) << c.name;
-    for (const std::string& f : c.absent) EXPECT_FALSE(fs::exists(tree.work + "/" + f)) << c.name << ": " << f;
+    for (const std::string& f : c.absent)
+      EXPECT_FALSE(fs::exists(tree.work + "/" + f)) << c.name << ": " << f;
   }
 }
 
@@ -520,26 +593,30 @@ TEST(Pv120Run, AStatementFileNeverReplacesAnInputOfTheRun) {
 // PV120 run in the tree's working directory with the variables `vars`; the
 // console variables of the environment the tests run in are not passed on.
 testing::RunResult RunWith(const Tree& tree, const std::string& vars, const std::string& args) {
-  return testing::Run(tree.work, "env -u PV_CONSOLE -u PV_WAIT " + vars + " '" + PV120_BINARY +
-                                     "' " + args);
+  return testing::Run(tree.work,
+                      "env -u PV_CONSOLE -u PV_WAIT " + vars + " '" + PV120_BINARY + "' " + args);
 }
 
 TEST(Pv120Console, HelpAndVersionAnswerWhenAloneAndEndWithCode0) {
   Tree tree({}, "STR21.RDA", {}, "OBRATY.RDA");
   const std::string usage = "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n";
-  struct Case { const char* args; int exit_code; std::string out; };
-  for (const Case& c : std::vector<Case>{
-           {"--help", 0, std::string(Pv120HelpText())},
-           {"-h", 0, std::string(Pv120HelpText())},
-           {"--version", 0, VersionText("PV120")},
-           // Not alone: the command line as it always was.
-           {"--help ../def/ OBRATY.RDA", 1, usage},
-           {"--version -h", 1, usage}}) {
+  struct Case {
+    const char* args;
+    int exit_code;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{{"--help", 0, std::string(Pv120HelpText())},
+                                         {"-h", 0, std::string(Pv120HelpText())},
+                                         {"--version", 0, VersionText("PV120")},
+                                         // Not alone: the command line as it always was.
+                                         {"--help ../def/ OBRATY.RDA", 1, usage},
+                                         {"--version -h", 1, usage}}) {
     testing::RunResult r = RunWith(tree, "", c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
     EXPECT_EQ(r.out, c.out) << c.args;
   }
-  EXPECT_NE(std::string(Pv120HelpText()).find("PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu [přípona [4]]"),
+  EXPECT_NE(std::string(Pv120HelpText())
+                .find("PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu [přípona [4]]"),
             std::string::npos);
 }
 
@@ -552,8 +629,13 @@ TEST(Pv120Console, TheLocaleAndPvConsoleChooseBetweenTodaysBytesAndUtf8) {
   // Today's bytes: the engine converts its whole message, path included,
   // from Kamenický to Windows-1250.
   const std::string engine_bytes =
-      ConvertCodePage(PStr("../účty/STRUK21" + Kam(": chybí .RDF")), kKamenicky, kWindows1250).str();
-  struct Case { const char* vars; const char* args; std::string out; };
+      ConvertCodePage(PStr("../účty/STRUK21" + Kam(": chybí .RDF")), kKamenicky, kWindows1250)
+          .str();
+  struct Case {
+    const char* vars;
+    const char* args;
+    std::string out;
+  };
   for (const Case& c : std::vector<Case>{
            {"PV_CONSOLE=utf-8", "", "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\n"},
            {"PV_CONSOLE=utf-8", "07 ../účty/ OBRATY.RDA 1", "Chyba: ../účty/STRUK21: chybí .RDF\n"},
@@ -564,7 +646,8 @@ TEST(Pv120Console, TheLocaleAndPvConsoleChooseBetweenTodaysBytesAndUtf8) {
            {"", "07 ../def/ P12A07.RDA 0",
             "Chyba: P12A07.RDA" + Kam(": výstupní soubor je totožný se vstupním souborem") + "\n"},
            // The locale decides on a file as on a terminal.
-           {"LC_ALL=cs_CZ.UTF-8", "07 ../účty/ OBRATY.RDA 1", "Chyba: ../účty/STRUK21: chybí .RDF\n"},
+           {"LC_ALL=cs_CZ.UTF-8", "07 ../účty/ OBRATY.RDA 1",
+            "Chyba: ../účty/STRUK21: chybí .RDF\n"},
            {"LC_ALL=C.utf8", "", "Chyba:  PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu\n"},
            {"LC_ALL=cs_CZ.ISO-8859-2", "07 ../účty/ OBRATY.RDA 1", "Chyba: " + engine_bytes + "\n"},
            {"LC_ALL=C.UTF-8 PV_CONSOLE=bytes", "07 ../účty/ OBRATY.RDA 1",
@@ -580,8 +663,9 @@ TEST(Pv120Console, AnErrorDoesNotWaitForAPipeThatNeverEndsALine) {
   // would sit until `timeout` ended it with 124.
   Tree tree({}, "STR21.RDA", {}, "OBRATY.RDA");
   testing::RunResult r = testing::Run(
-      tree.work, "{ while printf x 2>/dev/null; do sleep 0.2; done | env -u PV_CONSOLE timeout 5 '" +
-                     std::string(PV120_BINARY) + "' 07; }");
+      tree.work,
+      "{ while printf x 2>/dev/null; do sleep 0.2; done | env -u PV_CONSOLE timeout 5 '" +
+          std::string(PV120_BINARY) + "' 07; }");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "Chyba: " + Kam(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu") + "\n");
 }
@@ -598,8 +682,9 @@ TEST(Pv120Console, OnAUtf8TerminalTheMessageIsReadableAndTheRunWaitsForEnterUnle
   // Held open here as well, so that the terminal stays whole between runs.
   const int slave_fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave_fd, 0);
-  const std::string command = "cd '" + tree.work + "' && env -u PV_CONSOLE LC_ALL=C.UTF-8 timeout 20 '" +
-                              PV120_BINARY + "' 07 <" + slave + " >" + slave + " 2>&1; echo $?";
+  const std::string command = "cd '" + tree.work +
+                              "' && env -u PV_CONSOLE LC_ALL=C.UTF-8 timeout 20 '" + PV120_BINARY +
+                              "' 07 <" + slave + " >" + slave + " 2>&1; echo $?";
   FILE* run = popen(command.c_str(), "r");
   ASSERT_NE(run, nullptr);
 

@@ -68,9 +68,15 @@ void Regrouper::WriteRegrouped(CellSink& p12c) const {
     out.amount2 = 0;
     const double* flip_by = nullptr;
     switch (e.row) {
-      case 30: if (totals_.t30 < 0) out.strana = 31; break;
-      case 32: if (totals_.t32 < 0) out.strana = 33; break;
-      case 34: if (totals_.t34 < 0) out.strana = 35; break;
+      case 30:
+        if (totals_.t30 < 0) out.strana = 31;
+        break;
+      case 32:
+        if (totals_.t32 < 0) out.strana = 33;
+        break;
+      case 34:
+        if (totals_.t34 < 0) out.strana = 35;
+        break;
       case 131:
         // Only column 1 is written; the other columns of row 131 are
         // summed apart and leave no cell.

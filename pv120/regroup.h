@@ -35,7 +35,7 @@ struct RegroupEntry {
 
 struct RowTotals {
   double t30 = 0, t32 = 0, t34 = 0;
-  double t131a = 0;  // row 131, column 1 (its other columns are not kept)
+  double t131a = 0;                     // row 131, column 1 (its other columns are not kept)
   double t13x[6] = {0, 0, 0, 0, 0, 0};  // rows 132 to 137
 };
 

@@ -39,7 +39,8 @@ Pv120Files Pv120FilesOf(const RunSettings& settings, const Options& options) {
   files.statement_definition = DefinitionPath(settings, "PV120");
   const PathParts input = SplitPath(settings.turnover_path, options.name_split);
   files.turnover = input.dir + input.name + input.ext;
-  for (int i = 0; i < 3; i++) files.statements[i] = input.dir + StatementName(i + 1) + settings.month;
+  for (int i = 0; i < 3; i++)
+    files.statements[i] = input.dir + StatementName(i + 1) + settings.month;
   return files;
 }
 

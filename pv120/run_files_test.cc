@@ -12,11 +12,11 @@ TEST(Pv120FilesOf, TakesTheTurnoverPathApartOnceAndPutsTheStatementsBesideIt) {
     const char *turnover_path, *turnover, *statement_dir;
   };
   // The directory is put together again with the system's own "\\".
-  for (const Case& c : {Case{"DATA/OBRATY.RDA", "DATA\\OBRATY.RDA", "DATA\\"},
-                        // A DOS name: eight characters and the extension
-                        // after the last dot.
-                        Case{"D/OBRATY2005.X.RDA", "D\\OBRATY20.RDA", "D\\"},
-                        Case{"OBRATY", "OBRATY", ""}}) {
+  for (const Case& c :
+       {Case{"DATA/OBRATY.RDA", "DATA\\OBRATY.RDA", "DATA\\"},
+        // A DOS name: eight characters and the extension
+        // after the last dot.
+        Case{"D/OBRATY2005.X.RDA", "D\\OBRATY20.RDA", "D\\"}, Case{"OBRATY", "OBRATY", ""}}) {
     RunSettings settings;
     settings.month = "07";
     settings.definition_prefix = "../DEF/";

@@ -32,10 +32,10 @@ std::string NameBeyondLimit(const RunSettings& s, std::string_view definition_pr
   if (!NameFits(WithDefaultExtension(data, ".RDA"))) return WithDefaultExtension(data, ".RDA");
   for (int statement = 0; statement < 3; statement++) {
     if (s.statement_type != 0 && s.statement_type != statement + 1) continue;
-    const std::string name = WithDefaultExtension(
-        std::string(input.dir.view()) + std::string(StatementName(statement + 1)) +
-            std::string(s.month.view()),
-        ".RDA");
+    const std::string name = WithDefaultExtension(std::string(input.dir.view()) +
+                                                      std::string(StatementName(statement + 1)) +
+                                                      std::string(s.month.view()),
+                                                  ".RDA");
     if (!NameFits(name)) return name;
   }
   return std::string();
@@ -43,9 +43,7 @@ std::string NameBeyondLimit(const RunSettings& s, std::string_view definition_pr
 
 }  // namespace
 
-PStr Pv120UsageText() {
-  return KamenickyText(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu");
-}
+PStr Pv120UsageText() { return KamenickyText(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu"); }
 
 std::string_view Pv120HelpText() {
   return "PV120 – rozpis obratů měsíce do buněk výkazů 1, 2 a 3\n"

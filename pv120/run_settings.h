@@ -26,8 +26,8 @@ struct RunSettings {
   PStr turnover_path;                  // split by the main pass
   // 0 statements 1, 2 and 3; 1, 2 or 3 that statement alone.
   uint8_t statement_type = 0;
-  PStr structure_suffix;               // appended to "STR21"
-  bool regroup = false;                // regrouped statement 3
+  PStr structure_suffix;  // appended to "STR21"
+  bool regroup = false;   // regrouped statement 3
 };
 
 // The options PV120 opens its files with: an identifier the definition

@@ -19,7 +19,6 @@ struct Parsed {
   MessagePage page;
 };
 
-
 // Parses the arguments after the program name.
 Parsed Parse(const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"PV120"};
@@ -56,27 +55,32 @@ TEST(ParsePv120Arguments, RefusesANameThatWouldBeCutToFit) {
 }
 
 TEST(ParsePv120Arguments, RefusesFewerThanFourArgumentsWithTheUsageAndReportsNothing) {
-  struct Case { std::vector<std::string> args; bool ok; };
-  for (const Case& c : std::vector<Case>{
-           {{}, false},
-           {{"07"}, false},
-           {{"07", "D\\", "OBRATY.RDA"}, false},
-           {{"", "", ""}, false},
-           {{"07", "D\\", "OBRATY.RDA", "1"}, true},
-           {{"", "", "", ""}, true}}) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{{}, false},
+                                         {{"07"}, false},
+                                         {{"07", "D\\", "OBRATY.RDA"}, false},
+                                         {{"", "", ""}, false},
+                                         {{"07", "D\\", "OBRATY.RDA", "1"}, true},
+                                         {{"", "", "", ""}, true}}) {
     Parsed p = Parse(c.args);
     EXPECT_EQ(p.ok, c.ok) << c.args.size() << " arguments";
-    EXPECT_EQ(p.error.str(), c.ok ? std::string() : Pv120UsageText().str()) << c.args.size() << " arguments";
+    EXPECT_EQ(p.error.str(), c.ok ? std::string() : Pv120UsageText().str())
+        << c.args.size() << " arguments";
     EXPECT_EQ(p.page, MessagePage::kKamenicky) << c.args.size() << " arguments";
     // Parsing shows nothing and ends nothing: main does that.
   }
 }
 
 TEST(ParsePv120Arguments, MonthIsTwoCharactersWithALeadingZero) {
-  struct Case { const char* arg; const char* month; };
+  struct Case {
+    const char* arg;
+    const char* month;
+  };
   for (const Case& c : std::initializer_list<Case>{
-           {"7", "07"}, {"07", "07"}, {"2005", "20"}, {"123", "12"}, {"", "0"},
-           {"x", "0x"}}) {
+           {"7", "07"}, {"07", "07"}, {"2005", "20"}, {"123", "12"}, {"", "0"}, {"x", "0x"}}) {
     Parsed p = Parse({c.arg, "D\\", "T", "0"});
     EXPECT_EQ(p.s.month, c.month) << c.arg;
     EXPECT_EQ(p.s.month.capacity(), 2) << c.arg;
@@ -84,25 +88,38 @@ TEST(ParsePv120Arguments, MonthIsTwoCharactersWithALeadingZero) {
 }
 
 TEST(ParsePv120Arguments, StatementTypeFromTheFirstCharacter) {
-  struct Case { const char* arg; int type; };
-  for (const Case& c : std::initializer_list<Case>{
-           {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"31", 3}, {"x", 0},
-           {"9", 0}, {"", 0}, {"4", 0}, {" 1", 0}}) {
+  struct Case {
+    const char* arg;
+    int type;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"0", 0},
+                                                   {"1", 1},
+                                                   {"2", 2},
+                                                   {"3", 3},
+                                                   {"31", 3},
+                                                   {"x", 0},
+                                                   {"9", 0},
+                                                   {"", 0},
+                                                   {"4", 0},
+                                                   {" 1", 0}}) {
     EXPECT_EQ(Parse({"07", "D\\", "T", c.arg}).s.statement_type, c.type) << c.arg;
   }
 }
 
 TEST(ParsePv120Arguments, RegroupOnlyForASixthArgumentOfExactly4) {
-  struct Case { std::vector<std::string> args; bool regroup; const char* suffix; };
-  for (const Case& c : std::vector<Case>{
-           {{"07", "D\\", "T", "3"}, false, ""},
-           {{"07", "D\\", "T", "3", "4"}, false, "4"},
-           {{"07", "D\\", "T", "3", "", "4"}, true, ""},
-           {{"07", "D\\", "T", "3", ".OLD", "4"}, true, ".OLD"},
-           {{"07", "D\\", "T", "3", "X", "04"}, false, "X"},
-           {{"07", "D\\", "T", "3", "X", "4 "}, false, "X"},
-           {{"07", "D\\", "T", "3", "X", "44"}, false, "X"},
-           {{"07", "D\\", "T", "3", "X", "4", "extra"}, true, "X"}}) {
+  struct Case {
+    std::vector<std::string> args;
+    bool regroup;
+    const char* suffix;
+  };
+  for (const Case& c : std::vector<Case>{{{"07", "D\\", "T", "3"}, false, ""},
+                                         {{"07", "D\\", "T", "3", "4"}, false, "4"},
+                                         {{"07", "D\\", "T", "3", "", "4"}, true, ""},
+                                         {{"07", "D\\", "T", "3", ".OLD", "4"}, true, ".OLD"},
+                                         {{"07", "D\\", "T", "3", "X", "04"}, false, "X"},
+                                         {{"07", "D\\", "T", "3", "X", "4 "}, false, "X"},
+                                         {{"07", "D\\", "T", "3", "X", "44"}, false, "X"},
+                                         {{"07", "D\\", "T", "3", "X", "4", "extra"}, true, "X"}}) {
     Parsed p = Parse(c.args);
     EXPECT_EQ(p.s.regroup, c.regroup) << c.args.size() << " " << c.args.back();
     EXPECT_EQ(p.s.structure_suffix, c.suffix) << c.args.size() << " " << c.args.back();
@@ -120,7 +137,8 @@ TEST(ParsePv120Arguments, PathsAreKeptUnchanged) {
 
 TEST(Pv120UsageText, BeginsWithABlankAndIsKamenicky) {
   EXPECT_EQ(Pv120UsageText().str(), " PV120 MM Adresar-RDF Vstup-soubor Typ-v\x98kazu");
-  EXPECT_EQ(Pv120UsageText().str(), Utf8ToKamenicky(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu"));
+  EXPECT_EQ(Pv120UsageText().str(),
+            Utf8ToKamenicky(" PV120 MM Adresar-RDF Vstup-soubor Typ-výkazu"));
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ PStr StructurePath(const RunSettings& settings) {
   return PStr("..\\STR21") + settings.structure_suffix;
 }
 
-bool LoadStatementStructure(const PStr& definition_path, const PStr& data_path,
-                            StructureList* list, const Options& options) {
+bool LoadStatementStructure(const PStr& definition_path, const PStr& data_path, StructureList* list,
+                            const Options& options) {
   std::unique_ptr<RecordFile> file = OpenToRead(definition_path, data_path, options);
   if (file == nullptr) return false;
   list->clear();

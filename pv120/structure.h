@@ -16,16 +16,16 @@
 namespace pv {
 
 struct StructureLine {
-  int32_t suau1 = 0;     // lowest account of the range, inclusive
-  int32_t suau2 = 0;     // highest account of the range, inclusive
-  uint8_t typvyp = 0;    // amount code: the formula of the cell amount
-  uint8_t vykaz = 0;     // statement: 1, 2, 3 select P12A, P12B, P12C
-  int32_t strana = 0;    // page of the cell
-  int32_t rad = 0;       // row of the cell
-  uint8_t sloup = 0;     // column of the cell
-  double amount = 0;     // amount of the account last matched
-  double amount2 = 0;    // second amount; 0 for every structure line
-  int32_t record = -1;   // its record in the structure file; -1 for a row made up
+  int32_t suau1 = 0;    // lowest account of the range, inclusive
+  int32_t suau2 = 0;    // highest account of the range, inclusive
+  uint8_t typvyp = 0;   // amount code: the formula of the cell amount
+  uint8_t vykaz = 0;    // statement: 1, 2, 3 select P12A, P12B, P12C
+  int32_t strana = 0;   // page of the cell
+  int32_t rad = 0;      // row of the cell
+  uint8_t sloup = 0;    // column of the cell
+  double amount = 0;    // amount of the account last matched
+  double amount2 = 0;   // second amount; 0 for every structure line
+  int32_t record = -1;  // its record in the structure file; -1 for a row made up
 
   bool Holds(int32_t account) const { return account >= suau1 && account <= suau2; }
 };
@@ -48,8 +48,8 @@ PStr StructurePath(const RunSettings& settings);
 // `definition_path`) into `list` (emptied first) and closes the file.
 // Engine errors go to the reporter of `options`; when it returns, the
 // function returns false.
-bool LoadStatementStructure(const PStr& definition_path, const PStr& data_path,
-                            StructureList* list, const Options& options = Pv120Options());
+bool LoadStatementStructure(const PStr& definition_path, const PStr& data_path, StructureList* list,
+                            const Options& options = Pv120Options());
 
 }  // namespace pv
 

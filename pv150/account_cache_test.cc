@@ -27,8 +27,9 @@ TEST(AccountCache, AHitIsTheLastAnswerForTheSameBytes) {
     // Six digits mostly, else other lengths; zero bytes and blanks too, so
     // that "1" and "\0" "1" and "1 " differ.
     Bytes b(rng() % 10 < 8 ? 6 : 1 + rng() % 9);
-    for (uint8_t& c : b) c = rng() % 4 == 0 ? static_cast<uint8_t>(rng() % 3 == 0 ? 0 : ' ')
-                                            : static_cast<uint8_t>('0' + rng() % 10);
+    for (uint8_t& c : b)
+      c = rng() % 4 == 0 ? static_cast<uint8_t>(rng() % 3 == 0 ? 0 : ' ')
+                         : static_cast<uint8_t>('0' + rng() % 10);
     const Posting* found = nullptr;
     if (cache.Find(b, &found)) {
       ASSERT_LE(b.size(), AccountCache::kMaxBytes);

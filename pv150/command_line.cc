@@ -8,9 +8,7 @@
 
 namespace pv {
 
-PStr Pv150UsageText() {
-  return KamenickyText("PV150 MM číslo-uživatele pracovní-adresář");
-}
+PStr Pv150UsageText() { return KamenickyText("PV150 MM číslo-uživatele pracovní-adresář"); }
 
 std::string_view Pv150HelpText() {
   return "PV150 – souhrn částek měsíce po skupinách klíčů do 91 řádků\n"
@@ -105,12 +103,8 @@ PStr StructureName(const CommandLine& cl) {
 
 PStr InputPath(const CommandLine& cl) { return cl.data_prefix + "P150.RDA"; }
 
-PStr LineOutputPath(const CommandLine& cl) {
-  return cl.data_prefix + "P150" + cl.month + ".RDA";
-}
+PStr LineOutputPath(const CommandLine& cl) { return cl.data_prefix + "P150" + cl.month + ".RDA"; }
 
-PStr UnmatchedPath(const CommandLine& cl) {
-  return cl.data_prefix + "P150MD.RDA";
-}
+PStr UnmatchedPath(const CommandLine& cl) { return cl.data_prefix + "P150MD.RDA"; }
 
 }  // namespace pv

@@ -13,7 +13,6 @@
 namespace pv {
 namespace {
 
-
 struct Parsed {
   bool ok;
   CommandLine cl;
@@ -110,8 +109,8 @@ TEST(CommandLine, RefusesANameThatWouldBeCutToFit) {
            {"", "", w241, "", w241 + "\\..\\STRUK08.RDA"},
            // An argument longer than any name, not only its sum.
            {"", std::string(300, 'p'), "/M", "", std::string(300, 'p') + "P150.RDA"}}) {
-    Parsed p = Parse({"07", c.definitions.c_str(), c.data.c_str(), c.variant.c_str()},
-                     c.working_dir);
+    Parsed p =
+        Parse({"07", c.definitions.c_str(), c.data.c_str(), c.variant.c_str()}, c.working_dir);
     EXPECT_EQ(p.ok, c.refused.empty()) << c.refused;
     if (c.refused.empty()) continue;
     PStr subject;

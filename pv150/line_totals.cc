@@ -143,8 +143,8 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
   return true;
 }
 
-void PostUnmatched(const InputRecord& record, const PStr& directory_code,
-                   LineTotals* totals, OutputFile* out) {
+void PostUnmatched(const InputRecord& record, const PStr& directory_code, LineTotals* totals,
+                   OutputFile* out) {
   if (directory_code == "352") {
     const PStr& a = record.account;
     if (a == "648407" || a == "648408") {

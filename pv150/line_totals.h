@@ -75,8 +75,7 @@ PStr TotalText(double total);
 // (the field would read back another amount) is reported through the error
 // hook instead of being written; returns false after such a report, and
 // after a record that could not be written (the engine reported it).
-bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current,
-                OutputFile* out);
+bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& current, OutputFile* out);
 
 // Copies the record to the unmatched output: its keys, its account and the
 // texts of KM and KD as the input gave them.
@@ -86,8 +85,8 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
 // line 91 (KM - KD) instead of being copied. The code comes from the
 // structure path as the program writes it, whose last directory is always
 // "..", so the rule is kept but does not apply in a run of the program.
-void PostUnmatched(const InputRecord& record, const PStr& directory_code,
-                   LineTotals* totals, OutputFile* out);
+void PostUnmatched(const InputRecord& record, const PStr& directory_code, LineTotals* totals,
+                   OutputFile* out);
 
 }  // namespace pv
 

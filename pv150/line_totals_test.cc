@@ -58,7 +58,7 @@ TEST(TotalText, TwoDecimalsNoBlanksAndNoCut) {
            {2.675, "2.67"},
            {-0.004, "-0.00"},
            {99999999999.99, "99999999999.99"},
-           {123456789012.34, "123456789012.34"},    // 15 characters, kept whole
+           {123456789012.34, "123456789012.34"},  // 15 characters, kept whole
            {-12345678901.5, "-12345678901.50"},
        }) {
     EXPECT_EQ(TotalText(c.total), c.text) << c.total;
@@ -82,7 +82,6 @@ TEST(PostUnmatched, DirectoryCode352PostsFourAccountsIntoLines90And91) {
   EXPECT_EQ(t.total[90], 140.0);
   EXPECT_EQ(t.total[91], 40.0);
 }
-
 
 // The group's keys and "0.00" are stored once per group only where no
 // other field and no check word shares their bytes. Whatever the layout,
@@ -125,8 +124,10 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
     testing::WriteFile(dir.Sub("D.RDF"), testing::RdfText(lines));
     std::filesystem::create_directories(dir.Sub("fast"));
     std::filesystem::create_directories(dir.Sub("slow"));
-    auto fast = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("fast/OUT")), hook.options());
-    auto slow = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("slow/OUT")), hook.options());
+    auto fast =
+        RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("fast/OUT")), hook.options());
+    auto slow =
+        RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("slow/OUT")), hook.options());
     ASSERT_EQ(fast->ErrorCode(), 0) << layout.what;
     OutputFile out(fast.get());
     EXPECT_EQ(out.keys_stay, layout.what == std::string("apart")) << layout.what;

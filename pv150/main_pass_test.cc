@@ -27,24 +27,20 @@ using testing::TempDir;
 // account of 6, KM and KD as 16-digit decimals with 2 decimals, VM.
 constexpr int kDataWords = 19;
 std::string DataDefinition() {
-  return testing::RdfText({"P150.RDA", "19 80",
-                           testing::RdfField("ZV", 2, 1, 0, 4, 4),
-                           testing::RdfField("HS", 2, 3, 0, 4, 4),
-                           testing::RdfField("VY", 2, 5, 0, 4, 4),
-                           testing::RdfField("MD", 2, 7, 0, 6, 6),
-                           testing::RdfField("KM", 4, 10, 200, 4, 17),
-                           testing::RdfField("KD", 4, 14, 200, 4, 17),
-                           testing::RdfField("VM", 1, 18, 0, 1, 1), "$"});
+  return testing::RdfText(
+      {"P150.RDA", "19 80", testing::RdfField("ZV", 2, 1, 0, 4, 4),
+       testing::RdfField("HS", 2, 3, 0, 4, 4), testing::RdfField("VY", 2, 5, 0, 4, 4),
+       testing::RdfField("MD", 2, 7, 0, 6, 6), testing::RdfField("KM", 4, 10, 200, 4, 17),
+       testing::RdfField("KD", 4, 14, 200, 4, 17), testing::RdfField("VM", 1, 18, 0, 1, 1), "$"});
 }
 
 // "STRUK08" and "STR0816": bounds of 6 characters, TEXT15, VM.
 constexpr int kStructureWords = 16;
 std::string StructureDefinition(const char* name) {
-  return testing::RdfText({std::string(name) + ".RDA", "16 80",
-                           testing::RdfField("SUAU1", 2, 1, 0, 6, 6),
-                           testing::RdfField("SUAU2", 2, 4, 0, 6, 6),
-                           testing::RdfField("TEXT15", 2, 7, 0, 15, 15),
-                           testing::RdfField("VM", 1, 15, 0, 1, 1), "$"});
+  return testing::RdfText(
+      {std::string(name) + ".RDA", "16 80", testing::RdfField("SUAU1", 2, 1, 0, 6, 6),
+       testing::RdfField("SUAU2", 2, 4, 0, 6, 6), testing::RdfField("TEXT15", 2, 7, 0, 15, 15),
+       testing::RdfField("VM", 1, 15, 0, 1, 1), "$"});
 }
 
 struct Range {
@@ -104,8 +100,8 @@ std::vector<std::string> Rows(const std::string& path) {
   if (!f.ok) return {"not a NEW file: " + path};
   std::vector<std::string> rows;
   for (size_t r = 0; r < f.records.size(); r++) {
-    rows.push_back(f.Text(r, 1, 0, 4) + "|" + f.Text(r, 3, 0, 4) + "|" + f.Text(r, 5, 0, 4) +
-                   "|" + f.Text(r, 7, 0, 6) + "|" + std::to_string(DecimalAt(f, r, 10)) + "|" +
+    rows.push_back(f.Text(r, 1, 0, 4) + "|" + f.Text(r, 3, 0, 4) + "|" + f.Text(r, 5, 0, 4) + "|" +
+                   f.Text(r, 7, 0, 6) + "|" + std::to_string(DecimalAt(f, r, 10)) + "|" +
                    std::to_string(DecimalAt(f, r, 14)));
   }
   return rows;
@@ -152,8 +148,7 @@ TEST(Pv150Program, RunsFromCommandLineToOutputs) {
                  {"ABCD", "H2", "V2", "500000", 500, 0},
                  {"ABCE", "H2", "V2", "500000", 600, 0}},
        .lines = {"A|H|V|1|1000|0", "A|H|V|5|7000|0", "A|H|V|7|-7000|0", "B|H|V|1|100|0",
-                 "A|H|V|1|200|0", "A|H2|V|1|300|0", "A|H2|V2|1|400|0",
-                 "ABC|H2|V2|1|1100|0"}},
+                 "A|H|V|1|200|0", "A|H2|V|1|300|0", "A|H2|V2|1|400|0", "ABC|H2|V2|1|1100|0"}},
       {.name = "cancelled lines vanish, negative totals, unmatched in input order",
        .input = {{"K", "K", "K", "311000", 5000, 0},
                  {"K", "K", "K", "700000", 1250, 300},  // its range is dead
@@ -165,8 +160,7 @@ TEST(Pv150Program, RunsFromCommandLineToOutputs) {
        .unmatched = {"K|K|K|700000|1250|300", "K|K|K|100000|100|200"},
        .args = "123 ../ ./",
        .line_file = "P15012.RDA"},
-      {.name = "an empty input gives empty outputs; month 7 is 07",
-       .args = "7 ../ ./"},
+      {.name = "an empty input gives empty outputs; month 7 is 07", .args = "7 ../ ./"},
       {.name = "variant 15 loads STR0816",
        .input = {{"A", "B", "C", "500000", 1000, 0}},
        .lines = {"A|B|C|2|1000|0"},
@@ -258,8 +252,8 @@ TEST(Pv150Program, RunsFromCommandLineToOutputs) {
     if (s.outputs == Outputs::kNone) {
       std::vector<std::string> files;
       for (const auto& e : fs::directory_iterator(work)) files.push_back(e.path().filename());
-      EXPECT_EQ(files, s.has_input ? std::vector<std::string>{"P150.RDA"}
-                                   : std::vector<std::string>{});
+      EXPECT_EQ(files,
+                s.has_input ? std::vector<std::string>{"P150.RDA"} : std::vector<std::string>{});
     }
     if (s.has_input) {
       EXPECT_EQ(testing::ReadFile(work + "/P150.RDA"), input);
@@ -284,7 +278,7 @@ struct GoodMonth {
     testing::WriteFile(root.Sub("STRUK08.RDA"), StructureFile(kRanges));
     fs::create_directory(work);
     testing::WriteFile(work + "/P150.RDA", InputFile({{"A", "H", "V", "311000", 10000, 3000},
-                                                       {"A", "H", "V", "100000", 100, 0}}));
+                                                      {"A", "H", "V", "100000", 100, 0}}));
   }
   testing::RunResult Run(const std::string& args = "07 ../ ./") {
     return testing::Run(work, std::string("'") + PV150_BINARY + "' " + args + " </dev/null");
@@ -346,12 +340,12 @@ TEST(Pv150Program, AnOutputThatIsAFileTheRunReadsIsRefused) {
     const char* target;  // relative to it
     std::string console;
   };
-  for (const Case& c : std::vector<Case>{
-           {"P150MD.RDA", "P150.RDA", "Chyba: ./P150MD.RDA" + same + "\n"},
-           {"P15007.RDA", "../STRUK08.RDA", "Chyba: ./P15007.RDA" + same + "\n"},
-           // The definitions are read too, under any letter case.
-           {"P150MD.RDA", "../PV150.RDF", "Chyba: ./P150MD.RDA" + same + "\n"},
-           {"p15007.rda", "../STRUK08.RDF", "Chyba: ./P15007.RDA" + same + "\n"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"P150MD.RDA", "P150.RDA", "Chyba: ./P150MD.RDA" + same + "\n"},
+                         {"P15007.RDA", "../STRUK08.RDA", "Chyba: ./P15007.RDA" + same + "\n"},
+                         // The definitions are read too, under any letter case.
+                         {"P150MD.RDA", "../PV150.RDF", "Chyba: ./P150MD.RDA" + same + "\n"},
+                         {"p15007.rda", "../STRUK08.RDF", "Chyba: ./P15007.RDA" + same + "\n"}}) {
     GoodMonth month;
     fs::create_symlink(c.target, month.work + "/" + c.link);
     const std::string target = month.work + "/" + c.target;
@@ -423,7 +417,10 @@ TEST(Pv150Program, TwoRunsAtOnceNeverMixTheirOutputs) {
   std::vector<Input> input;
   for (int i = 0; i < 60000; i++) {
     static const char* const kKeys[] = {"A", "B", "C", "D"};
-    input.push_back({kKeys[i / 15000], "H", "V", i % 3 == 0 ? "311100" : i % 3 == 1 ? "500000" : "100000",
+    input.push_back({kKeys[i / 15000], "H", "V",
+                     i % 3 == 0   ? "311100"
+                     : i % 3 == 1 ? "500000"
+                                  : "100000",
                      100 + i % 7, i % 5});
   }
   testing::WriteFile(month.work + "/P150.RDA", InputFile(input));
@@ -437,12 +434,13 @@ TEST(Pv150Program, TwoRunsAtOnceNeverMixTheirOutputs) {
   const std::string prog = std::string("'") + PV150_BINARY + "'";
   for (int first = 0; first < 2; first++) {
     for (const char* delay : {"0", "0.005", "0.01", "0.02", "0.04"}) {
-      SCOPED_TRACE(std::string("first ") + (first == 0 ? "STRUK08" : "STR0816") + ", delay " + delay);
+      SCOPED_TRACE(std::string("first ") + (first == 0 ? "STRUK08" : "STR0816") + ", delay " +
+                   delay);
       const std::string a = prog + (first == 0 ? " 07 ../ ./" : " 07 ../ ./ 15");
       const std::string b = prog + (first == 0 ? " 07 ../ ./ 15" : " 07 ../ ./");
-      testing::RunResult r = testing::Run(
-          month.work, "{ " + a + " </dev/null & p=$!; sleep " + delay + "; " + b +
-                          " </dev/null; rb=$?; wait $p; echo \"$? $rb\"; }");
+      testing::RunResult r =
+          testing::Run(month.work, "{ " + a + " </dev/null & p=$!; sleep " + delay + "; " + b +
+                                       " </dev/null; rb=$?; wait $p; echo \"$? $rb\"; }");
       EXPECT_EQ(r.out, "0 0\n");
       EXPECT_TRUE(Whole(month.work + "/P15007.RDA"));
       EXPECT_TRUE(Whole(month.work + "/P150MD.RDA"));
@@ -464,7 +462,12 @@ TEST(Pv150Program, TwoRunsAtOnceNeverMixTheirOutputs) {
 TEST(Pv150Program, AnswersHelpAndVersionAndSpeaksUtf8InAUtf8Locale) {
   GoodMonth month;
   const std::string usage = "PV150 MM číslo-uživatele pracovní-adresář";
-  struct Case { const char* vars; const char* args; int exit_code; std::string out; };
+  struct Case {
+    const char* vars;
+    const char* args;
+    int exit_code;
+    std::string out;
+  };
   for (const Case& c : std::vector<Case>{
            {"", "--help", 0, std::string(Pv150HelpText())},
            {"", "-h", 0, std::string(Pv150HelpText())},

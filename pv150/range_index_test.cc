@@ -61,10 +61,15 @@ TEST(RangeIndex, TextKeysOrderAsTheTextsDo) {
   struct Case {
     const char *a, *b;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"", "0"}, {"3", "31"}, {"31", "311000"}, {"311000", "32"},
-           {"311", "3115"}, {"3115", "311999"}, {"311999", "312"},
-           {"\x7F", "\x80"}, {"99999", "\xFF"}}) {
+  for (const Case& c : std::initializer_list<Case>{{"", "0"},
+                                                   {"3", "31"},
+                                                   {"31", "311000"},
+                                                   {"311000", "32"},
+                                                   {"311", "3115"},
+                                                   {"3115", "311999"},
+                                                   {"311999", "312"},
+                                                   {"\x7F", "\x80"},
+                                                   {"99999", "\xFF"}}) {
     EXPECT_LT(TextKey(c.a), TextKey(c.b)) << c.a << " < " << c.b;
   }
   // A text and the same text with a zero byte after it.

@@ -67,8 +67,8 @@ struct RefusedRange {
 // after one.
 // With `refused`, a record whose postings are refused is listed there
 // instead of being reported, and the load goes on without it.
-bool LoadStructure(const PStr& definition_path, const PStr& data_path,
-                   RangeList* list, const Options& options = Options(),
+bool LoadStructure(const PStr& definition_path, const PStr& data_path, RangeList* list,
+                   const Options& options = Options(),
                    std::vector<RefusedRange>* refused = nullptr);
 
 // The first entry with low <= account <= high (bytewise, a prefix first),

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 namespace pv {
 namespace {
 
@@ -21,11 +20,11 @@ TEST(RefusePostings, TakesLineDigitsAndSignFromEachThreeCharacters) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {"011021         ", "(1,1)(2,1)(0,0)(0,0)"},
-           {"051072093094XYZ", "(5,1)(7,2)(9,3)(9,4)"},  // 13-15 are not read
+           {"051072093094XYZ", "(5,1)(7,2)(9,3)(9,4)"},    // 13-15 are not read
            {"9 3 9 7 0      ", "(90,3)(9,0)(70,0)(0,0)"},  // blanks read as "0"
            {"914913         ", "(91,4)(91,3)(0,0)(0,0)"},
-           {"1a1", "(1,1)(0,0)(0,0)(0,0)"},     // the digits before a bad byte
-           {"0511", "(5,1)(10,0)(0,0)(0,0)"},   // missing characters read as "0"
+           {"1a1", "(1,1)(0,0)(0,0)(0,0)"},    // the digits before a bad byte
+           {"0511", "(5,1)(10,0)(0,0)(0,0)"},  // missing characters read as "0"
            {"", "(0,0)(0,0)(0,0)(0,0)"},
        }) {
     RangeEntry e;
@@ -43,9 +42,9 @@ TEST(RefusePostings, RefusesSignsAbove4AndLinesOutside1To91) {
            {"01A", " STRUK08: znak napoctu = A"},
            {"957", " STRUK08: znak napoctu = 7"},  // the sign is checked first
            {"011951", " STRUK08: radek =  95"},
-           {"92 ", " STRUK08: radek =  92"},       // also with the sign "0"
-           {"-11", " STRUK08: radek = 255"},       // low 8 bits of -1
-           {"011001", " STRUK08: radek =   0"},    // line 0 would post nowhere
+           {"92 ", " STRUK08: radek =  92"},             // also with the sign "0"
+           {"-11", " STRUK08: radek = 255"},             // low 8 bits of -1
+           {"011001", " STRUK08: radek =   0"},          // line 0 would post nowhere
            {"011017951", " STRUK08: znak napoctu = 7"},  // postings in order
        }) {
     RangeEntry e;
@@ -75,11 +74,21 @@ TEST(FindRange, ReturnsTheFirstEnclosingRangeInByteOrder) {
     int entry;  // -1: none
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"311   ", 0}, {"3115  ", 0}, {"311999", 0}, {"312   ", 2},
-           {"3     ", 1}, {"31    ", 1}, {"30    ", 1},
+           {"311   ", 0},
+           {"3115  ", 0},
+           {"311999", 0},
+           {"312   ", 2},
+           {"3     ", 1},
+           {"31    ", 1},
+           {"30    ", 1},
            {"3", -1},  // a prefix is smaller: below "3     "
-           {"310000", 2}, {"399999", 2}, {"4     ", -1}, {"5     ", -1},
-           {"2     ", -1}, {"", -1},     {"\x9f", 4}, // bytes above 127 sort last
+           {"310000", 2},
+           {"399999", 2},
+           {"4     ", -1},
+           {"5     ", -1},
+           {"2     ", -1},
+           {"", -1},
+           {"\x9f", 4},  // bytes above 127 sort last
        }) {
     const RangeEntry* e = FindRange(list, c.account);
     int got = e ? static_cast<int>(e - list.entries.data()) : -1;

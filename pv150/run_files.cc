@@ -33,10 +33,9 @@ PStr OutputOverInput(const Pv150Files& files, const Options& options) {
                            WithDataExtension(files.outputs[1])};
   // The definitions are read too: an output that is one of them (a link,
   // another letter case) would empty it.
-  const PStr inputs[5] = {
-      WithDataExtension(files.input), files.structure,
-      PStr(WithDefaultExtension(files.structure_definition.view(), ".RDF")),
-      PStr(WithDefaultExtension(files.definition.view(), ".RDF")), outputs[0]};
+  const PStr inputs[5] = {WithDataExtension(files.input), files.structure,
+                          PStr(WithDefaultExtension(files.structure_definition.view(), ".RDF")),
+                          PStr(WithDefaultExtension(files.definition.view(), ".RDF")), outputs[0]};
   for (int i = 0; i < 2; i++) {
     for (int k = 0; k < 4 + i; k++) {
       if (SameExistingFile(options.env, outputs[i], inputs[k])) return outputs[i];

@@ -14,8 +14,8 @@
 #include "recfile/write_behind.h"
 #include "support/coding.h"
 #include "support/number_text.h"
-#include "testing/fault_env.h"
 #include "support/text.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -65,8 +65,7 @@ TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
     for (int count : {0, 1, 25000}) {
       WriteRecords(def, one_path, plain, false, count);
       WriteRecords(def, block_path, plain, true, count);
-      EXPECT_EQ(WithoutStamp(ReadFile(block_path)),
-                WithoutStamp(ReadFile(one_path)))
+      EXPECT_EQ(WithoutStamp(ReadFile(block_path)), WithoutStamp(ReadFile(one_path)))
           << (plain ? "plain, " : "NEW, ") << count << " records";
       auto one = RecordFile::Open('R', PStr(def), PStr(one_path), hook.options());
       auto block = RecordFile::Open('R', PStr(def), PStr(block_path), hook.options());
@@ -84,10 +83,12 @@ TEST(BlockIo, FilesWrittenAndReadInBlocksAreThoseOfRecordByRecord) {
         }
         block->SeekRecord(n);
         block->ReadRecord();
-        ASSERT_EQ(Bytes(block->Buffer(), block->Buffer() + 6), Bytes(one->Buffer(), one->Buffer() + 6))
+        ASSERT_EQ(Bytes(block->Buffer(), block->Buffer() + 6),
+                  Bytes(one->Buffer(), one->Buffer() + 6))
             << "record " << n;
         if (ahead != nullptr) {
-          ASSERT_EQ(Bytes(ahead, ahead + 6), Bytes(one->Buffer(), one->Buffer() + 6)) << "record " << n;
+          ASSERT_EQ(Bytes(ahead, ahead + 6), Bytes(one->Buffer(), one->Buffer() + 6))
+              << "record " << n;
         }
       }
       // Past the last record: the same short read as record by record.
@@ -240,8 +241,8 @@ std::vector<int> InterleavedScript() {
 
 // With `checked`, each record is appended by AppendChecked with the check
 // word CheckWordOf gives.
-Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail_write,
-                           size_t keep, bool checked = false) {
+Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail_write, size_t keep,
+                           bool checked = false) {
   Interleaved seen;
   TempDir dir;
   const std::string def = WriteDefinition(dir);
@@ -259,10 +260,9 @@ Interleaved RunInterleaved(const std::vector<int>& script, bool blocks, int fail
   for (int i = 0; i < kInterleavedFiles; i++) {
     // Two NEW files and a plain one.
     const std::string name = std::string("F").append(std::to_string(i));
-    files.push_back(i == 1
-                        ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")), options,
-                                           &group)
-                        : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name)), options, &group));
+    files.push_back(
+        i == 1 ? RecordFile::Open('W', PStr(def), PStr(dir.Sub(name + ".RDA")), options, &group)
+               : RecordFile::CreateNew(PStr(def), PStr(dir.Sub(name)), options, &group));
     EXPECT_EQ(files.back()->ErrorCode(), 0);
     g_paths.push_back(dir.Sub(name + ".RDA"));
     g_files.push_back(files.back().get());
@@ -316,7 +316,8 @@ TEST(BlockIo, AFailedWriteLeavesEveryFileAsRecordByRecordWritingWould) {
       ASSERT_EQ(one.failed_file, block.failed_file);
       const size_t data_end = one.files[static_cast<size_t>(one.failed_file)].size();
       const size_t placed = block.files[static_cast<size_t>(block.failed_file)].size() - data_end;
-      const Interleaved expected = placed == 0 ? one : RunInterleaved(script, false, seq + 1, placed);
+      const Interleaved expected =
+          placed == 0 ? one : RunInterleaved(script, false, seq + 1, placed);
       EXPECT_EQ(block.messages, expected.messages) << fail_write << " " << keep;
       EXPECT_EQ(block.failed_record, expected.failed_record) << fail_write << " " << keep;
       for (int i = 0; i < kInterleavedFiles; i++) {
@@ -352,13 +353,13 @@ TEST(BlockIo, AppendCheckedWritesWhatWriteRecordWrites) {
 TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
   ReportRecorder hook;
   TempDir dir;
-  testing::WriteFile(dir.Sub("D.RDF"),
-                     testing::RdfText({"D", "20 40", testing::RdfField("T", 2, 1, 0, 6, 6),
-                                       testing::RdfField("K1", 4, 4, 0, 1, 5),
-                                       testing::RdfField("K2", 4, 5, 200, 2, 9),
-                                       testing::RdfField("K3", 4, 7, 500, 3, 13),
-                                       testing::RdfField("K4", 4, 10, 1700, 4, 17),
-                                       testing::RdfField("K5", 4, 14, 200, 5, 21), "$"}));
+  testing::WriteFile(
+      dir.Sub("D.RDF"),
+      testing::RdfText(
+          {"D", "20 40", testing::RdfField("T", 2, 1, 0, 6, 6),
+           testing::RdfField("K1", 4, 4, 0, 1, 5), testing::RdfField("K2", 4, 5, 200, 2, 9),
+           testing::RdfField("K3", 4, 7, 500, 3, 13), testing::RdfField("K4", 4, 10, 1700, 4, 17),
+           testing::RdfField("K5", 4, 14, 200, 5, 21), "$"}));
   auto f = RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("D")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0);
   const char* idents[] = {"t", "K1", "k2", "K3", "K4", "K5"};
@@ -375,7 +376,8 @@ TEST(FieldHandle, DoesWhatTheIdentifierDoes) {
       const size_t begin = static_cast<size_t>(bytes.data() - f->Buffer());
       const size_t other = static_cast<size_t>(rng()) % static_cast<size_t>(f->RecordLength());
       if (other < begin || other >= begin + bytes.size()) {
-        f->MutableBuffer()[other] = static_cast<uint8_t>(f->MutableBuffer()[other] ^ (1 + rng() % 255));
+        f->MutableBuffer()[other] =
+            static_cast<uint8_t>(f->MutableBuffer()[other] ^ (1 + rng() % 255));
         ASSERT_EQ(f->GetField(h), text) << ident << ", byte " << other;
       }
       double direct = -1;

@@ -101,8 +101,8 @@ void RecordFile::WriteNewLayout() {
   PutFixedLower(SplitPath(data_path_, options_.name_split).name, h.name.data(), kHeaderNameWidth);
   h.record_length3 = record_length;
   if (def.has_directory) {
-    h.directory_kind = static_cast<uint8_t>(def.dir_value2 == 3 ? def.dir_value1 + kDirectoryKindPlus
-                                                                 : def.dir_value1);
+    h.directory_kind = static_cast<uint8_t>(
+        def.dir_value2 == 3 ? def.dir_value1 + kDirectoryKindPlus : def.dir_value1);
   }
   h.version = kVersion;
   header_ = h;

@@ -3,8 +3,8 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
-#include "testing/fault_env.h"
 #include "support/paths.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -14,12 +14,12 @@ using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
 using recfile_testing::Get16;
 using recfile_testing::Get32;
-using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewSpec;
 using recfile_testing::Put16;
 using recfile_testing::Put32;
 using recfile_testing::Rec3;
+using recfile_testing::ReportRecorder;
 using recfile_testing::WriteDefinition;
 using testing::Bytes;
 using testing::RdfField;
@@ -81,19 +81,20 @@ TEST(CreateNew, DefinitionWithoutFieldsGivesTheHeaderAndFortyZeroBytes) {
 TEST(CreateNew, ValueListGoesBehindTheDescriptors) {
   ReportRecorder hook;
   TempDir dir;
-  WriteFile(dir.Sub("L.RDF"), RdfText({"L", "2 4", "KOD    9 1 104 4 -3 5 7", "$", "0", "1 Jedna",
-                                       "2 Dva"}));
+  WriteFile(dir.Sub("L.RDF"),
+            RdfText({"L", "2 4", "KOD    9 1 104 4 -3 5 7", "$", "0", "1 Jedna", "2 Dva"}));
   auto f = RecordFile::CreateNew(PStr(dir.Sub("L.RDF")), PStr(dir.Sub("L")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   f->Close();
   const Bytes b = ReadFile(dir.Sub("L.RDA"));
   ASSERT_EQ(b.size(), 224u);
   // The descriptor.
-  const Bytes descriptor = {9, 4 * 8, 0, 0, 4, 1 * 8, 11, 0, 0, 0, 0xFD, 0xFF, 5, 0, 7, 0,
-                            'k', 'o', 'd', ' ', ' ', ' '};
+  const Bytes descriptor = {9,    4 * 8, 0, 0, 4, 1 * 8, 11,  0,   0,   0,   0xFD,
+                            0xFF, 5,     0, 7, 0, 'k',   'o', 'd', ' ', ' ', ' '};
   EXPECT_EQ(Bytes(b.begin() + 142, b.begin() + 164), descriptor);
   // The list: count, width, then code and five text bytes padded to even.
-  const Bytes list = {2, 0, 5, 0, 1, 0, 'j', 'e', 'd', 'n', 'a', 0, 2, 0, 'd', 'v', 'a', ' ', ' ', 0};
+  const Bytes list = {2,   0, 5, 0, 1,   0,   'j', 'e', 'd', 'n',
+                      'a', 0, 2, 0, 'd', 'v', 'a', ' ', ' ', 0};
   EXPECT_EQ(Bytes(b.begin() + 164, b.begin() + 184), list);
   EXPECT_EQ(Get16(b, 14), 38 + 22 + 20);
   EXPECT_EQ(Get16(b, 120), 38 + 22 + 20);
@@ -118,7 +119,8 @@ TEST(CreateNew, HiddenFieldAddsTheFirstDirectoryBlocks) {
     const char* line2;
     uint8_t dir1, dir2, kind;
   };
-  for (const Case& c : std::initializer_list<Case>{{"6 12/4/2", 4, 2, 4}, {"6 12/5/3", 5, 3, 101}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"6 12/4/2", 4, 2, 4}, {"6 12/5/3", 5, 3, 101}}) {
     ReportRecorder hook;
     TempDir dir;
     WriteFile(dir.Sub("D.RDF"), RdfText({"D", c.line2, RdfField("A", 1, 1, 0, 16, 5),
@@ -184,9 +186,16 @@ TEST(CreateNew, LargeListsKeepOnlyTheLowBitsOfOffsetsFourteenAndFortyTwo) {
   ReportRecorder hook;
   TempDir dir;
   // Three entries of 30000 bytes each: 90016 bytes of list.
-  const std::vector<std::string> base = {"W", "7 14", "KOD    9 1 0 4 0 30000 0",
-                                         RdfField("H", 22, 2, 0, 4, 0), RdfField("A", 1, 6, 0, 16, 5),
-                                         "$", "0", "1 a", "2 b", "3 c"};
+  const std::vector<std::string> base = {"W",
+                                         "7 14",
+                                         "KOD    9 1 0 4 0 30000 0",
+                                         RdfField("H", 22, 2, 0, 4, 0),
+                                         RdfField("A", 1, 6, 0, 16, 5),
+                                         "$",
+                                         "0",
+                                         "1 a",
+                                         "2 b",
+                                         "3 c"};
   WriteFile(dir.Sub("W.RDF"), RdfText(base));
   auto f = RecordFile::CreateNew(PStr(dir.Sub("W.RDF")), PStr(dir.Sub("W")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();

@@ -50,8 +50,8 @@ const PStr& EngineErrorText(int32_t code) {
   return none;
 }
 
-PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
-                   int32_t record_count, uint16_t operation, const PStr& rejected) {
+PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path, int32_t record_count,
+                   uint16_t operation, const PStr& rejected) {
   // Before Open knows the data path (a definition read for a file still to
   // be made) the subject, the definition path, names the file instead.
   const PStr& file = data_path.empty() ? subject : data_path;

@@ -15,19 +15,19 @@ namespace pv {
 
 // Engine error codes (positive); a negative code is minus an OS code.
 enum EngineError : int32_t {
-  kErrNoDefinition = 1,        // "chybí .RDF"
-  kErrBadDefinition = 2,       // "špatná struktura RDF"
-  kErrFieldType = 3,           // "typ položky není CC, RE, DD, BC, DA"
-  kErrUnknownField = 4,        // "identifikátor položky není v RDF"
-  kErrOpenMode = 8,            // "chybný způsob otevření při OPEN"
-  kErrDiskFull = 9,            // "není místo na disku"
-  kErrWrongOperation = 10,     // "nesouhlasí operace a kód otevření"
-  kErrNotBitNumber = 11,       // "položka není typu CC"
-  kErrNoEndRecord = 12,        // "chybí koncová věta na pozici "
-  kErrEndRecordLost = 14,      // "chybí koncová věta"
-  kErrFileStructure = 15,      // "chybná struktura (typ) souboru"
-  kErrIndexOnPlain = 16,       // "indexový přístup a .RDA není typu NEW"
-  kErrPastEnd = 17,            // "nastavení za konec souboru"
+  kErrNoDefinition = 1,     // "chybí .RDF"
+  kErrBadDefinition = 2,    // "špatná struktura RDF"
+  kErrFieldType = 3,        // "typ položky není CC, RE, DD, BC, DA"
+  kErrUnknownField = 4,     // "identifikátor položky není v RDF"
+  kErrOpenMode = 8,         // "chybný způsob otevření při OPEN"
+  kErrDiskFull = 9,         // "není místo na disku"
+  kErrWrongOperation = 10,  // "nesouhlasí operace a kód otevření"
+  kErrNotBitNumber = 11,    // "položka není typu CC"
+  kErrNoEndRecord = 12,     // "chybí koncová věta na pozici "
+  kErrEndRecordLost = 14,   // "chybí koncová věta"
+  kErrFileStructure = 15,   // "chybná struktura (typ) souboru"
+  kErrIndexOnPlain = 16,    // "indexový přístup a .RDA není typu NEW"
+  kErrPastEnd = 17,         // "nastavení za konec souboru"
 };
 
 // Numbers of the operations, shown in the messages of OS errors.
@@ -74,8 +74,8 @@ const PStr& EngineErrorText(int32_t code);
 //   12           data path + ": " + text + record count in 5 places
 //   above 18     data path + ": kód chyby: " + code in 2 places
 //   negative     data path + ": " + OS error text + operation in 3 places
-PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path,
-                   int32_t record_count, uint16_t operation, const PStr& rejected = PStr());
+PStr EngineMessage(int32_t code, const PStr& subject, const PStr& data_path, int32_t record_count,
+                   uint16_t operation, const PStr& rejected = PStr());
 
 // The file path a report's message begins with, in the path's own bytes:
 // the data path, or the path a report about a definition names (the

@@ -5,8 +5,8 @@
 #include "gtest/gtest.h"
 #include "recfile/engine_error.h"
 #include "recfile/recfile_testing.h"
-#include "testing/fault_env.h"
 #include "support/kamenicky.h"
+#include "testing/fault_env.h"
 
 namespace pv {
 namespace {
@@ -47,22 +47,30 @@ TEST(ReportError, EveryCodeHasItsMessageInWindows1250) {
            {3, d + "typ polo\x9Eky nen\xED CC, RE, DD, BC, DA"},
            {4, s + "identifik\xE1tor polo\x9Eky nen\xED v RDF"},
            {5, d + "chyb\xED .RDA"},
-           {7, d + "chybn\xE1 struktura \xFA" "daje DA"},
-           {8, d + "chybn\xFD zp\xF9sob otev\xF8" "en\xED p\xF8i OPEN"},
+           {7, d + "chybn\xE1 struktura \xFA"
+                   "daje DA"},
+           {8, d + "chybn\xFD zp\xF9sob otev\xF8"
+                   "en\xED p\xF8i OPEN"},
            {9, d + "nen\xED m\xEDsto na disku"},
-           {10, d + "nesouhlas\xED operace a k\xF3" "d otev\xF8" "en\xED"},
+           {10, d + "nesouhlas\xED operace a k\xF3"
+                    "d otev\xF8"
+                    "en\xED"},
            {11, d + "polo\x9Eka nen\xED typu CC"},
            {12, d + "chyb\xED koncov\xE1 v\xECta na pozici    42"},
-           {13, d + "p\xF8\xEDstup odep\xF8" "en"},
+           {13, d + "p\xF8\xEDstup odep\xF8"
+                    "en"},
            {14, d + "chyb\xED koncov\xE1 v\xECta"},
            {15, d + "chybn\xE1 struktura (typ) souboru"},
            {16, d + "indexov\xFD p\xF8\xEDstup a .RDA nen\xED typu NEW"},
            {17, d + "nastaven\xED za konec souboru"},
            {18, d + "p\xF8\xEDkaz I_ReadD vyzaduje Access = acDirect"},
-           {19, d + "k\xF3" "d chyby: 19"},
-           {101, d + "k\xF3" "d chyby: 101"},
+           {19, d + "k\xF3"
+                    "d chyby: 19"},
+           {101, d + "k\xF3"
+                     "d chyby: 101"},
            {-2, d + "soubor nenalezen 31"},
-           {-5, d + "p\xF8\xEDstup odep\xF8" "en 31"},
+           {-5, d + "p\xF8\xEDstup odep\xF8"
+                    "en 31"},
            {-14, d + "chyba \xE8\xEDslo 14 31"},
            {-101, d + "chyba z\xE1pisu na disk (pln\xFD disk) 31"},
        }) {
@@ -102,10 +110,11 @@ TEST(ReportError, WithoutADataPathTheDefinitionNamesTheFile) {
   };
   ReportRecorder hook;
   auto f = RecordFileInternals::Fresh(hook.options());
-  for (const Case& c : std::initializer_list<Case>{
-           {-31, "chyba hardware 31"},
-           {15, "chybn\xE1 struktura (typ) souboru"},
-           {19, "k\xF3" "d chyby: 19"}}) {
+  for (const Case& c : std::initializer_list<Case>{{-31, "chyba hardware 31"},
+                                                   {15, "chybn\xE1 struktura (typ) souboru"},
+                                                   {19,
+                                                    "k\xF3"
+                                                    "d chyby: 19"}}) {
     RecordFileInternals::SetState(*f, PStr(kSubject), PStr(), 0, 31);
     RecordFileInternals::Report(*f, c.code);
     EXPECT_EQ(hook.last(), std::string(kSubject) + ": " + c.text) << c.code;

@@ -23,10 +23,8 @@ bool HasTextForm(uint8_t type) {
     case ftListedNumber:
     case ftDate1830:
     case ftDate1900:
-    case ftMonthYear1900:
-      return true;
-    default:
-      return false;
+    case ftMonthYear1900: return true;
+    default: return false;
   }
 }
 
@@ -66,7 +64,8 @@ const FieldDef* RecordFile::FittingField(const FieldHandle& field) const {
 std::span<const uint8_t> RecordFile::FieldBytes(const FieldHandle& field) const {
   if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return {};
   if (FittingField(field) == nullptr || field.span_begin >= field.span_end) return {};
-  return {buffer_.data() + field.span_begin, static_cast<size_t>(field.span_end - field.span_begin)};
+  return {buffer_.data() + field.span_begin,
+          static_cast<size_t>(field.span_end - field.span_begin)};
 }
 
 PStr RecordFile::GetField(const PStr& ident) { return GetField(ResolveField(ident)); }
@@ -90,7 +89,8 @@ PStr RecordFile::GetField(const FieldHandle& field) {
 }
 
 bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size())
+    return false;
   const FieldDef* f = FittingField(field);
   if (f == nullptr || !DecimalValue(buffer_.data(), *f, value)) return false;
   error_code_ = 0;
@@ -98,7 +98,8 @@ bool RecordFile::GetFieldReal(const FieldHandle& field, double* value) {
 }
 
 bool RecordFile::GetFieldDigits(const FieldHandle& field, uint64_t* digits, bool* negative) {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size())
+    return false;
   const FieldDef* f = FittingField(field);
   if (f == nullptr || !DecimalDigits(buffer_.data(), *f, digits, negative)) return false;
   error_code_ = 0;
@@ -106,7 +107,8 @@ bool RecordFile::GetFieldDigits(const FieldHandle& field, uint64_t* digits, bool
 }
 
 bool RecordFile::GetFieldInteger(const FieldHandle& field, int32_t* value) {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size())
+    return false;
   const FieldDef* f = FittingField(field);
   if (f == nullptr || !PackedDigitsValue(buffer_.data(), *f, value)) return false;
   error_code_ = 0;
@@ -148,7 +150,8 @@ void RecordFile::PutField(const FieldHandle& field, const PStr& text) {
 }
 
 bool RecordFile::PutFieldNumber(const FieldHandle& field, const PlainNumber& number) {
-  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size()) return false;
+  if (field.index < 0 || static_cast<size_t>(field.index) >= definition_.fields.size())
+    return false;
   const FieldDef* f = FittingField(field);
   if (f == nullptr || !PlainNumberToField(buffer_.data(), *f, number)) return false;
   error_code_ = 0;

@@ -20,13 +20,14 @@ using testing::WriteFile;
 class FieldAccess : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_.Sub("F.RDF"),
-              RdfText({"F", "8 16", RdfField("VM", 1, 1, 0, 1, 1),
-                       RdfField("CISLO", 1, 1, 204, 12, 6), RdfField("TEXT", 2, 2, 0, 4, 4),
-                       RdfField("SKRYT", 22, 4, 0, 4, 0), RdfField("JINY", 7, 2, 0, 2, 2),
-                       RdfField("ZLE", 2, 8, 0, 10, 10), RdfField("DALEKO", 1, 20, 0, 16, 5),
-                       RdfField("cislo", 1, 2, 0, 16, 5), "$"}));
-    file_ = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("F.RDA")), hook_.options());
+    WriteFile(
+        dir_.Sub("F.RDF"),
+        RdfText({"F", "8 16", RdfField("VM", 1, 1, 0, 1, 1), RdfField("CISLO", 1, 1, 204, 12, 6),
+                 RdfField("TEXT", 2, 2, 0, 4, 4), RdfField("SKRYT", 22, 4, 0, 4, 0),
+                 RdfField("JINY", 7, 2, 0, 2, 2), RdfField("ZLE", 2, 8, 0, 10, 10),
+                 RdfField("DALEKO", 1, 20, 0, 16, 5), RdfField("cislo", 1, 2, 0, 16, 5), "$"}));
+    file_ =
+        RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("F.RDA")), hook_.options());
     ASSERT_EQ(file_->ErrorCode(), 0) << hook_.last();
   }
   uint16_t Word(int index) const {
@@ -68,7 +69,8 @@ TEST_F(FieldAccess, UnknownIdentifierDependsOnTheOptionsOnlyForGetField) {
   {
     Options empty_text;
     empty_text.missing_field = MissingField::kEmptyText;
-    auto f = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("G.RDA")), hook_.options(empty_text));
+    auto f = RecordFile::Open('W', PStr(dir_.Sub("F.RDF")), PStr(dir_.Sub("G.RDA")),
+                              hook_.options(empty_text));
     ASSERT_EQ(f->ErrorCode(), 0) << hook_.last();
     EXPECT_EQ(f->GetField("nic"), "");
     EXPECT_EQ(f->ErrorCode(), 0);
@@ -96,13 +98,40 @@ TEST_F(FieldAccess, RefusalsAreReportedWithTheirCode) {
   };
   const std::string type_text = ": typ polo\x9Eky nen\xED CC, RE, DD, BC, DA";
   for (const Case& c : std::initializer_list<Case>{
-           {"get of a type without text form", [](RecordFile& f) { f.GetField("JINY"); return 0; }, 3},
-           {"put of a type without storage", [](RecordFile& f) { f.PutField("JINY", "1"); return 0; }, 3},
-           {"put of a refused number", [](RecordFile& f) { f.PutField("CISLO", "1x"); return 0; }, 3},
-           {"get of text past the record", [](RecordFile& f) { f.GetField("ZLE"); return 0; }, 3},
-           {"put of text past the record", [](RecordFile& f) { f.PutField("ZLE", "ABCDEFGHIJ"); return 0; }, 3},
-           {"integer past the record", [](RecordFile& f) { return int{f.GetFieldInt("DALEKO")}; }, 3},
-           {"integer of a text field", [](RecordFile& f) { return int{f.GetFieldInt("TEXT")}; }, 11},
+           {"get of a type without text form",
+            [](RecordFile& f) {
+              f.GetField("JINY");
+              return 0;
+            },
+            3},
+           {"put of a type without storage",
+            [](RecordFile& f) {
+              f.PutField("JINY", "1");
+              return 0;
+            },
+            3},
+           {"put of a refused number",
+            [](RecordFile& f) {
+              f.PutField("CISLO", "1x");
+              return 0;
+            },
+            3},
+           {"get of text past the record",
+            [](RecordFile& f) {
+              f.GetField("ZLE");
+              return 0;
+            },
+            3},
+           {"put of text past the record",
+            [](RecordFile& f) {
+              f.PutField("ZLE", "ABCDEFGHIJ");
+              return 0;
+            },
+            3},
+           {"integer past the record", [](RecordFile& f) { return int{f.GetFieldInt("DALEKO")}; },
+            3},
+           {"integer of a text field", [](RecordFile& f) { return int{f.GetFieldInt("TEXT")}; },
+            11},
        }) {
     hook_.clear();
     EXPECT_EQ(c.op(*file_), 0) << c.why;

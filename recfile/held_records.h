@@ -44,11 +44,11 @@ using BlockBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 // The appended records one file holds back, in the order they were made,
 // and the counters of the file as they stood before the first of them.
 struct HeldRecords {
-  BlockBytes bytes;            // room for one block of records
-  std::vector<uint64_t> seq;   // the group's write number of each record
+  BlockBytes bytes;           // room for one block of records
+  std::vector<uint64_t> seq;  // the group's write number of each record
   size_t count = 0;
-  size_t round_written = 0;    // bytes placed by the flush under way
-  int64_t start = 0;           // the file offset of the first
+  size_t round_written = 0;  // bytes placed by the flush under way
+  int64_t start = 0;         // the file offset of the first
   int32_t first_record = 0;
   int32_t append_count = 0;
   uint16_t check_total = 0;

@@ -14,9 +14,9 @@ namespace {
 
 using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
-using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewSpec;
+using recfile_testing::ReportRecorder;
 using testing::Record;
 using testing::TempDir;
 
@@ -77,10 +77,9 @@ TEST(LiveRecords, PassesOverDeletedRecordsOfEveryKindOfFileUnlessAllAreWanted) {
     const char* name;
     testing::Bytes bytes;
   };
-  for (const Kind& k : std::vector<Kind>{
-           {"P.RDA", testing::PlainDataFile(Records(), 3, 6)},
-           {"N.RDA", NewFile(false)},
-           {"D.RDA", NewFile(true)}}) {
+  for (const Kind& k : std::vector<Kind>{{"P.RDA", testing::PlainDataFile(Records(), 3, 6)},
+                                         {"N.RDA", NewFile(false)},
+                                         {"D.RDA", NewFile(true)}}) {
     testing::WriteFile(dir.Sub(k.name), k.bytes);
     std::unique_ptr<RecordFile> f = OpenToRead(PStr(def), PStr(dir.Sub(k.name)));
     ASSERT_NE(f, nullptr) << k.name << " " << hook.last();
@@ -130,7 +129,8 @@ TEST(LiveRecords, AReadThatFailsEndsTheWalkAfterTheEngineReportedIt) {
   FaultEnv env;
   EnvScope scope(&env);
   // Record by record, so that the third read after the open is record 2.
-  std::unique_ptr<RecordFile> f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
+  std::unique_ptr<RecordFile> f =
+      RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   env.FailNth(FaultEnv::kRead, env.Calls(FaultEnv::kRead) + 3, kDosReadFault);
   const Walked w = Walk(f.get(), LiveRecords::Which::kLive);

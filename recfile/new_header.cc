@@ -13,7 +13,7 @@ namespace {
 struct SpareRun {
   size_t offset, length;
 };
-constexpr SpareRun kSpareRuns[] = {{20, 4},  {28, 8},  {37, 1},   {44, 4},  {62, 10},
+constexpr SpareRun kSpareRuns[] = {{20, 4},  {28, 8},  {37, 1},  {44, 4}, {62, 10},
                                    {73, 31}, {108, 6}, {130, 4}, {136, 4}};
 
 constexpr size_t SpareTotal() {

@@ -21,7 +21,8 @@ void Put(Bytes& b, size_t at, uint32_t v, int width) {
 // own offset, as a header from elsewhere may hold anything there.
 Bytes SampleHeader() {
   Bytes b(142, 0);
-  for (size_t at : {20, 28, 37, 44, 62, 73, 103, 108, 130, 136, 139}) b[at] = static_cast<uint8_t>(at);
+  for (size_t at : {20, 28, 37, 44, 62, 73, 103, 108, 130, 136, 139})
+    b[at] = static_cast<uint8_t>(at);
   Put(b, 0, 0xFFFFFFFFu, 4);
   Put(b, 4, 874, 4);
   Put(b, 8, 12, 2);
@@ -122,11 +123,8 @@ TEST(NewHeader, AppendCountOfANewFileAndBeyondThirtyTwoBits) {
     uint32_t records, rewritten;
     int32_t appended;
   };
-  for (const Case& c : std::initializer_list<Case>{{5, 0xFFFFFFFFu, 5},
-                                                   {5, 0, 5},
-                                                   {5, 2, 3},
-                                                   {0, 1, -1},
-                                                   {0x7FFFFFFFu, 0x80000000u, -1}}) {
+  for (const Case& c : std::initializer_list<Case>{
+           {5, 0xFFFFFFFFu, 5}, {5, 0, 5}, {5, 2, 3}, {0, 1, -1}, {0x7FFFFFFFu, 0x80000000u, -1}}) {
     NewHeader h;
     h.record_count = c.records;
     h.rewritten = c.rewritten;

@@ -85,9 +85,9 @@ class EnvScope {
 inline std::string WriteDefinition(const testing::TempDir& dir,
                                    const std::string& first_line = "T") {
   const std::string path = dir.Sub("T.RDF");
-  testing::WriteFile(path, testing::RdfText({first_line, "3 6",
-                                             testing::RdfField("A", 1, 1, 0, 16, 5),
-                                             testing::RdfField("B", 1, 2, 0, 16, 5), "$"}));
+  testing::WriteFile(path,
+                     testing::RdfText({first_line, "3 6", testing::RdfField("A", 1, 1, 0, 16, 5),
+                                       testing::RdfField("B", 1, 2, 0, 16, 5), "$"}));
   return path;
 }
 
@@ -117,7 +117,7 @@ struct NewField {
   explicit NewField(std::string id) : ident(std::move(id)) {}
   std::string ident;  // written as it is, blank-filled
   uint8_t type = 1;
-  int word = 1;       // WordIndex
+  int word = 1;  // WordIndex
   int place = 0;
   int length = 16;
   int decimals = 0;
@@ -151,18 +151,18 @@ struct NewSpec {
   std::vector<NewField> fields;
   int descriptor_size = 22;
   std::vector<testing::Record> records;
-  uint32_t rewritten = 0;      // header offset 50
-  uint16_t check_total = 0;    // header offset 40
-  int32_t record_count = -1;   // header offset 16; -1: the number of records
-  bool directory = false;      // three pointer blocks and a leaf
+  uint32_t rewritten = 0;     // header offset 50
+  uint16_t check_total = 0;   // header offset 40
+  int32_t record_count = -1;  // header offset 16; -1: the number of records
+  bool directory = false;     // three pointer blocks and a leaf
 };
 
 struct NewLayout {
   Bytes bytes;
-  size_t data_start = 0;       // header offset 4
-  size_t root = 0;             // header offset 24
-  size_t leaf = 0;             // the first leaf block
-  std::vector<size_t> lists;   // where each written value list starts
+  size_t data_start = 0;      // header offset 4
+  size_t root = 0;            // header offset 24
+  size_t leaf = 0;            // the first leaf block
+  std::vector<size_t> lists;  // where each written value list starts
 };
 
 // Header, descriptors, value lists, 40 zero bytes, the first directory
@@ -212,7 +212,8 @@ inline NewLayout BuildNewFile(const NewSpec& s) {
   const size_t record_bytes = 2 * static_cast<size_t>(s.record_words);
   if (s.directory) {
     b.resize(b.size() + 3 * 128 + 264, 0);
-    for (size_t i = 0; i < 3; i++) Put32(b, out.root + 128 * i, static_cast<uint32_t>(out.root + 128 * (i + 1)));
+    for (size_t i = 0; i < 3; i++)
+      Put32(b, out.root + 128 * i, static_cast<uint32_t>(out.root + 128 * (i + 1)));
     out.leaf = out.root + 384;
   }
   out.data_start = b.size();
@@ -224,7 +225,8 @@ inline NewLayout BuildNewFile(const NewSpec& s) {
     const Bytes& r = s.records[n].bytes();
     b.insert(b.end(), r.begin(), r.end());
   }
-  const int32_t count = s.record_count >= 0 ? s.record_count : static_cast<int32_t>(s.records.size());
+  const int32_t count =
+      s.record_count >= 0 ? s.record_count : static_cast<int32_t>(s.records.size());
   Put32(b, 0, 0xFFFFFFFFu);
   Put32(b, 4, static_cast<uint32_t>(out.data_start));
   Put16(b, 8, static_cast<uint16_t>(record_bytes));

@@ -184,8 +184,7 @@ int32_t ParseNewDescriptors(const NewHeader& header, uint64_t file_size, const R
     if (const int rc = read(at, d.data(), d.size()); rc != kDosOk) return -rc;
     FieldDef& f = fields[k];
     f.type = d[kFieldDescType];
-    f.position =
-        static_cast<int16_t>((d[kFieldDescDecimals] / 8) * 100 + d[kFieldDescPlace] / 8);
+    f.position = static_cast<int16_t>((d[kFieldDescDecimals] / 8) * 100 + d[kFieldDescPlace] / 8);
     f.word_index = static_cast<int16_t>(DecodeWord(&d[kFieldDescWordIndex]) + 1);
     f.length = d[kFieldDescLength];
     f.extra1 = static_cast<int16_t>(DecodeWord(&d[kFieldDescExtra1]));

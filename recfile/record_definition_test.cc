@@ -19,12 +19,12 @@ namespace {
 
 using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
-using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewLayout;
 using recfile_testing::NewSpec;
 using recfile_testing::Put16;
 using recfile_testing::Put32;
+using recfile_testing::ReportRecorder;
 using testing::Bytes;
 using testing::RdfField;
 using testing::RdfText;
@@ -43,23 +43,13 @@ std::unique_ptr<RecordFile> ReadText(ReportRecorder& hook, const TempDir& dir,
 TEST(ReadDefinition, ReadsNameLengthFieldsAndValueLists) {
   ReportRecorder hook;
   TempDir dir;
-  auto f = ReadText(hook, dir, "D.RDF",
-                    RdfText({"C:\\DATA\\OBRATY.RDA", "6 12/ 7/3",
-                             RdfField("md", 1, 1, 204, 16, 5),
-                             RdfField("TYP", 9, 2, 0, 4, -5),
-                             RdfField("DRUH", 9, 2, 4, 4, 3),
-                             "NAZEV  2 3 1 3 7 3 9 rest of the line",
-                             RdfField("SKRYT", 22, 4, 0, 4, 0),
-                             "$",
-                             "5 before any list",
-                             "0",
-                             "1 Jedna",
-                             "2   \"Dva\"",
-                             "0 \"\"",
-                             "3 \"Tři",
-                             "70000 ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                             "0",
-                             "9 after the last list"}));
+  auto f = ReadText(
+      hook, dir, "D.RDF",
+      RdfText({"C:\\DATA\\OBRATY.RDA", "6 12/ 7/3", RdfField("md", 1, 1, 204, 16, 5),
+               RdfField("TYP", 9, 2, 0, 4, -5), RdfField("DRUH", 9, 2, 4, 4, 3),
+               "NAZEV  2 3 1 3 7 3 9 rest of the line", RdfField("SKRYT", 22, 4, 0, 4, 0), "$",
+               "5 before any list", "0", "1 Jedna", "2   \"Dva\"", "0 \"\"", "3 \"Tři",
+               "70000 ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0", "9 after the last list"}));
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->DataPath(), "C:\\DATA\\OBRATY.RDA");
   EXPECT_EQ(f->RecordLength(), 12);
@@ -105,9 +95,11 @@ TEST(ReadDefinition, LineTwoValuesDefaultToFourAndTwo) {
     int dir1, dir2;
   };
   TempDir dir;
-  for (const Case& c : std::initializer_list<Case>{
-           {"4 8", 4, 2}, {"4 8/5", 5, 2}, {"4   8 / 6 / 3", 6, 3}, {"4 8/", 4, 2},
-           {"4 8/ 300/1", 300 - 256, 1}}) {
+  for (const Case& c : std::initializer_list<Case>{{"4 8", 4, 2},
+                                                   {"4 8/5", 5, 2},
+                                                   {"4   8 / 6 / 3", 6, 3},
+                                                   {"4 8/", 4, 2},
+                                                   {"4 8/ 300/1", 300 - 256, 1}}) {
     ReportRecorder hook;
     auto f = ReadText(hook, dir, "D.RDF", RdfText({"X", c.line2, "$"}));
     ASSERT_EQ(f->ErrorCode(), 0) << c.line2;
@@ -145,7 +137,8 @@ TEST(ReadDefinition, LinesMayEndInLoneLineFeedsAndByte26EndsTheText) {
   ReportRecorder hook;
   TempDir dir;
   auto f = ReadText(hook, dir, "D.RDF",
-                    "DATA\n2 4/1\nA     1 1 0 8 0 3 0\n$\n0\n7 Sedm\n\x1A" "8 garbage\r\n");
+                    "DATA\n2 4/1\nA     1 1 0 8 0 3 0\n$\n0\n7 Sedm\n\x1A"
+                    "8 garbage\r\n");
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   EXPECT_EQ(f->DataPath(), "DATA");
   ASSERT_EQ(f->Fields().size(), 1u);
@@ -170,7 +163,8 @@ TEST(ReadDefinition, ThousandFieldsAreTheMost) {
   for (int count : {1000, 1001}) {
     ReportRecorder hook;
     std::vector<std::string> lines = {"X", "4 8"};
-    for (int i = 0; i < count; i++) lines.push_back(RdfField("F" + std::to_string(i), 1, 1, 0, 16, 5));
+    for (int i = 0; i < count; i++)
+      lines.push_back(RdfField("F" + std::to_string(i), 1, 1, 0, 16, 5));
     lines.push_back("$");
     auto f = ReadText(hook, dir, "D.RDF", RdfText(lines));
     EXPECT_EQ(f->ErrorCode(), count == 1000 ? 0 : 2) << count;
@@ -210,7 +204,6 @@ TEST(ReadDefinition, DefinitionThatCannotBeRightIsCodeTwo) {
     EXPECT_EQ(hook.last(), path + ": \x9Apatn\xE1 struktura RDF") << c.why;  // š á
   }
 }
-
 
 TEST(ReadRdf, GivesTheDefinitionOrTheCodeAndReportsNothing) {
   ReportRecorder hook;
@@ -320,11 +313,11 @@ TEST(ParseNewDescriptors, TakesTheRecordLengthAndDirectoryValuesFromTheHeader) {
 TEST(ParseNewDescriptors, AFailureNamesTheStepUnderWay) {
   struct Case {
     const char* why;
-    int fail_read;                  // 0: none
-    void (*damage)(NewBytes&);      // null: none
+    int fail_read;              // 0: none
+    void (*damage)(NewBytes&);  // null: none
     int32_t code;
     uint16_t operation;
-    size_t fields_read;             // fields with their descriptor read
+    size_t fields_read;  // fields with their descriptor read
     bool list_read = false;
   };
   for (const Case& c : std::vector<Case>{
@@ -332,15 +325,13 @@ TEST(ParseNewDescriptors, AFailureNamesTheStepUnderWay) {
            {"list head", 2, nullptr, -kDosReadFault, kOpValueListStart, 1},
            {"second list entry", 4, nullptr, -kDosReadFault, kOpValueListEntries, 1},
            {"third descriptor", 6, nullptr, -kDosReadFault, kOpProbeDescriptors, 2, true},
-           {"descriptors past the end", 0,
-            [](NewBytes& n) { n.header.field_count = 100; }, kErrFileStructure,
-            kOpProbeDescriptors, 0},
-           {"list past the end", 0,
-            [](NewBytes& n) { Put32(n.layout.bytes, 142 + 6, 0x10000); }, kErrFileStructure,
-            kOpValueListStart, 1},
-           {"list entries past the end", 0,
-            [](NewBytes& n) { Put16(n.layout.bytes, n.layout.lists[0], 500); },
+           {"descriptors past the end", 0, [](NewBytes& n) { n.header.field_count = 100; },
+            kErrFileStructure, kOpProbeDescriptors, 0},
+           {"list past the end", 0, [](NewBytes& n) { Put32(n.layout.bytes, 142 + 6, 0x10000); },
             kErrFileStructure, kOpValueListStart, 1},
+           {"list entries past the end", 0,
+            [](NewBytes& n) { Put16(n.layout.bytes, n.layout.lists[0], 500); }, kErrFileStructure,
+            kOpValueListStart, 1},
            {"descriptor size below 16", 0, [](NewBytes& n) { n.header.descriptor_words = 7; },
             kErrFileStructure, kOpProbeDescriptors, 0},
        }) {
@@ -352,8 +343,7 @@ TEST(ParseNewDescriptors, AFailureNamesTheStepUnderWay) {
     size_t read = 0;
     for (const FieldDef& f : p.def.fields) read += f.type != 0 ? 1 : 0;
     EXPECT_EQ(read, c.fields_read) << c.why;
-    EXPECT_EQ(!p.def.fields.empty() && p.def.fields[0].value_list != nullptr, c.list_read)
-        << c.why;
+    EXPECT_EQ(!p.def.fields.empty() && p.def.fields[0].value_list != nullptr, c.list_read) << c.why;
   }
 }
 
@@ -383,8 +373,8 @@ TEST(EncodeNewDescriptor, WritesTheTwentyTwoBytesANewFileCarries) {
   uint8_t d[22];
   std::memset(d, 0xAA, sizeof(d));
   EncodeNewDescriptor(f, 11, d);
-  const Bytes expected = {4,   6 * 8, 2,   0,   0xFE, 2 * 8, 11,  0,   0,   0,   0xF9,
-                          0xFF, 12,   0,   0x2C, 1,    'c',   'a', 's', 't', 'k', 'a'};
+  const Bytes expected = {4,    6 * 8, 2, 0,    0xFE, 2 * 8, 11,  0,   0,   0,   0xF9,
+                          0xFF, 12,    0, 0x2C, 1,    'c',   'a', 's', 't', 'k', 'a'};
   EXPECT_EQ(Bytes(d, d + 22), expected);
 }
 

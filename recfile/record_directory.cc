@@ -128,9 +128,9 @@ int64_t RecordDirectory::Locate(DirectoryFile* file, int64_t root, int32_t n) {
   if (path.end == DirectoryPath::kMissing) return 0;
   if (path.end != DirectoryPath::kLeaf) return -1;  // reported
   uint8_t raw[4];
-  const int rc = file->Read(
-      reached_[2] + static_cast<int64_t>(kLeafSlots + kLeafSlotSize * place_.slot), raw,
-      sizeof(raw));
+  const int rc =
+      file->Read(reached_[2] + static_cast<int64_t>(kLeafSlots + kLeafSlotSize * place_.slot), raw,
+                 sizeof(raw));
   if (rc != kDosOk) {
     file->Report(rc == kDosSharingViolation ? kErrShareInLeaf : -rc);
     return -1;
@@ -180,7 +180,7 @@ void RecordDirectory::Allocate(DirectoryFile* file, int64_t root, int32_t n,
   uint64_t size = 0;
   if (!file->Size(&size)) return;
   int64_t end = static_cast<int64_t>(size + (size & 1));
-  if (Locate(file, root, n) != 0) return;  // has its place, or reported
+  if (Locate(file, root, n) != 0) return;          // has its place, or reported
   if (n < 0 || n >= kMaxDirectoryRecords) return;  // the seek reports it
 
   int64_t previous_leaf = 0;

@@ -61,7 +61,9 @@ struct DirectoryPath {
   // kept.
   int64_t block[kDirectoryLevels] = {};
   // The block whose pointer was read on `level` (the root for level 0).
-  int64_t From(int64_t root, int at_level) const { return at_level == 0 ? root : block[at_level - 1]; }
+  int64_t From(int64_t root, int at_level) const {
+    return at_level == 0 ? root : block[at_level - 1];
+  }
 };
 
 // Walks from the root block at `root` down the pointers of `place`: on

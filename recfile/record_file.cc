@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "index/index_file.h"
 #include "index/codepage.h"
+#include "index/index_file.h"
 #include "recfile/engine_error.h"
 #include "recfile/layout.h"
 #include "support/errors.h"
@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kDosFileNotOpen = 103;  // runtime: file not open
 constexpr uint8_t kShareBits = 0x70;
-constexpr int kProbeShare = 4;        // others may read and write
-constexpr int kNoSharing = 1;         // others may neither read nor write
+constexpr int kProbeShare = 4;  // others may read and write
+constexpr int kNoSharing = 1;   // others may neither read nor write
 
 int ShareOf(uint8_t setting) { return (setting & kShareBits) >> 4; }
 
@@ -223,9 +223,7 @@ void RecordFile::OpenSteps(char mode, const PStr& definition_path, const PStr& d
   previous_.assign(definition_.record_length, 0);
 
   switch (mode_) {
-    case 'R':
-      OpenExisting();
-      break;
+    case 'R': OpenExisting(); break;
     case 'A':
     case 'U':
       OpenExisting();

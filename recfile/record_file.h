@@ -28,10 +28,10 @@
 
 #include "codec/field_def.h"
 #include "recfile/engine_error.h"
+#include "recfile/held_records.h"
 #include "recfile/new_header.h"
 #include "recfile/record_definition.h"
 #include "recfile/record_directory.h"
-#include "recfile/held_records.h"
 #include "support/console.h"
 #include "support/options.h"
 #include "support/pstr.h"
@@ -60,8 +60,7 @@ class RecordFile {
   // block I/O. The file keeps a copy. A file opened with the run's
   // `write_behind` group (recfile/write_behind.h) joins it.
   static std::unique_ptr<RecordFile> Open(char mode, const PStr& definition_path,
-                                          const PStr& data_path,
-                                          const Options& options = Options(),
+                                          const PStr& data_path, const Options& options = Options(),
                                           WriteBehindGroup* write_behind = nullptr);
   // Creates a new NEW-format data file from a definition and leaves it
   // open in mode 'W' for appending, positioned at record 0, with its record
@@ -72,8 +71,7 @@ class RecordFile {
   // RetryOnShare). An existing file of the name that cannot be read as a
   // data file is replaced as if it were not there, from the definition
   // file; an existing sound NEW file keeps its own definition.
-  static std::unique_ptr<RecordFile> CreateNew(const PStr& definition_path,
-                                               const PStr& data_path,
+  static std::unique_ptr<RecordFile> CreateNew(const PStr& definition_path, const PStr& data_path,
                                                const Options& options = Options(),
                                                WriteBehindGroup* write_behind = nullptr);
   // CreateNew in two steps, so that a run can find every definition of its
@@ -82,8 +80,7 @@ class RecordFile {
   // definition file) and every error of that is reported, but the data
   // file is not changed. MakeNew then creates the file as CreateNew does;
   // false after an error, which has been reported.
-  static std::unique_ptr<RecordFile> PrepareNew(const PStr& definition_path,
-                                                const PStr& data_path,
+  static std::unique_ptr<RecordFile> PrepareNew(const PStr& definition_path, const PStr& data_path,
                                                 const Options& options = Options(),
                                                 WriteBehindGroup* write_behind = nullptr);
   bool MakeNew();
@@ -246,8 +243,7 @@ class RecordFile {
   // Lifecycle (record_file.cc).
   // Mode 'W' stops before the file is created when `create` is false;
   // CreateDataFile() is the rest.
-  void OpenSteps(char mode, const PStr& definition_path, const PStr& data_path,
-                 bool create = true);
+  void OpenSteps(char mode, const PStr& definition_path, const PStr& data_path, bool create = true);
   void CreateDataFile();
   // Forgets what the probe of an unreadable existing file took from it.
   void ForgetProbedDefinition();
@@ -355,7 +351,7 @@ class RecordFile {
   bool probing_replaced_ = false;
   bool unreadable_ = false;
   bool prepared_ = false;  // PrepareNew done, MakeNew not yet
-  FieldHandle vm_;  // "VM", looked up at the first IsActiveRecord
+  FieldHandle vm_;         // "VM", looked up at the first IsActiveRecord
   bool vm_resolved_ = false;
 
   // Block I/O: the block read last, the run's group written behind in

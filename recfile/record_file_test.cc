@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "testing/index_builder.h"
 #include "recfile/recfile_testing.h"
-#include "testing/fault_env.h"
 #include "support/kamenicky.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
+#include "testing/index_builder.h"
 
 namespace pv {
 namespace {
@@ -16,13 +16,13 @@ using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
 using recfile_testing::Get16;
 using recfile_testing::Get32;
-using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewLayout;
 using recfile_testing::NewSpec;
 using recfile_testing::Put16;
 using recfile_testing::Put32;
 using recfile_testing::Rec3;
+using recfile_testing::ReportRecorder;
 using recfile_testing::WriteDefinition;
 using testing::Bytes;
 using testing::PlainDataFile;
@@ -73,11 +73,12 @@ TEST(OpenPlain, NoEndRecordIsCodeTwelveWithTheRecordReached) {
     const char* place;
   };
   Bytes two;
-  for (const Record& r : {Rec3(1, 2), Rec3(3, 4)}) two.insert(two.end(), r.bytes().begin(), r.bytes().end());
+  for (const Record& r : {Rec3(1, 2), Rec3(3, 4)})
+    two.insert(two.end(), r.bytes().begin(), r.bytes().end());
   TempDir dir;
   const std::string def = WriteDefinition(dir);
-  for (const Case& c : std::vector<Case>{{"empty file", {}, "    0"},
-                                         {"last record is data", two, "    2"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"empty file", {}, "    0"}, {"last record is data", two, "    2"}}) {
     ReportRecorder hook;
     WriteFile(dir.Sub("P.RDA"), c.bytes);
     auto f = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
@@ -182,7 +183,8 @@ TEST(OpenNew, HeaderOrDescriptorThatCannotBeRightIsCodeFifteen) {
            {"descriptor size below 16", [](NewLayout& l) { Put16(l.bytes, 106, 7); }},
            {"negative record count", [](NewLayout& l) { Put32(l.bytes, 16, 0x80000000u); }},
            {"value list outside the file", [](NewLayout& l) { Put32(l.bytes, 142 + 6, 0x10000); }},
-           {"value list entries past the end", [](NewLayout& l) { Put16(l.bytes, l.lists[0], 500); }},
+           {"value list entries past the end",
+            [](NewLayout& l) { Put16(l.bytes, l.lists[0], 500); }},
            {"records inside the definition", [](NewLayout& l) { Put32(l.bytes, 4, 100); }},
        }) {
     ReportRecorder hook;
@@ -257,7 +259,7 @@ TEST(Open, MissingDataFileNamesTheProbe) {
   EXPECT_EQ(f->ErrorCode(), -2);
   EXPECT_EQ(hook.last(), dir.Sub("NONE.RDA") + ": soubor nenalezen 31");
   f->PutField("A", "1");  // no field: nothing happens but the error is cleared
-  f->ReadRecord();         // the read then reports that nothing is open
+  f->ReadRecord();        // the read then reports that nothing is open
   EXPECT_EQ(f->ErrorCode(), -103);
 }
 
@@ -278,9 +280,8 @@ TEST(Open, ModeROpensTheDataForReadingOnly) {
   };
   TempDir dir;
   const std::string def = WriteDefinition(dir);
-  for (const Case& c : std::initializer_list<Case>{{'R', Access::kRead},
-                                                   {'A', Access::kReadWrite},
-                                                   {'U', Access::kReadWrite}}) {
+  for (const Case& c : std::initializer_list<Case>{
+           {'R', Access::kRead}, {'A', Access::kReadWrite}, {'U', Access::kReadWrite}}) {
     ReportRecorder hook;
     WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 1));
     AccessRecorder env;
@@ -434,10 +435,12 @@ TEST(OpenIndexed, PlainDataFileWithAnIndexIsCodeSixteen) {
   TempDir dir;
   WriteIndex(dir);
   WriteFile(dir.Sub("I.RDA"), PlainDataFile({Rec3(1, 2)}, 3, 1));
-  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("I.X01")), hook.options());
+  auto f =
+      RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("I.X01")), hook.options());
   EXPECT_EQ(f->ErrorCode(), 16);
   // The directory part is joined with the system's own separator.
-  EXPECT_EQ(hook.last(), dir.path().string() + "\\I.RDA: indexov\xFD p\xF8\xEDstup a .RDA nen\xED typu NEW");
+  EXPECT_EQ(hook.last(),
+            dir.path().string() + "\\I.RDA: indexov\xFD p\xF8\xEDstup a .RDA nen\xED typu NEW");
 }
 
 TEST(OpenIndexed, EveryAppendedRecordReachesTheIndex) {

@@ -3,8 +3,8 @@
 
 #include "gtest/gtest.h"
 #include "recfile/recfile_testing.h"
-#include "testing/fault_env.h"
 #include "support/share.h"
+#include "testing/fault_env.h"
 #include "testing/fixture.h"
 
 namespace pv {
@@ -14,12 +14,12 @@ using recfile_testing::BuildNewFile;
 using recfile_testing::EnvScope;
 using recfile_testing::Get16;
 using recfile_testing::Get32;
-using recfile_testing::ReportRecorder;
 using recfile_testing::NewField;
 using recfile_testing::NewLayout;
 using recfile_testing::NewSpec;
 using recfile_testing::Put32;
 using recfile_testing::Rec3;
+using recfile_testing::ReportRecorder;
 using recfile_testing::WriteDefinition;
 using testing::Bytes;
 using testing::PlainDataFile;
@@ -45,9 +45,9 @@ TEST(WriteRecord, CheckWordIsTwelveThousandThreeHundredFortyFivePlusTheWords) {
   const size_t start = Get32(b, 4);
   ASSERT_EQ(b.size(), start + 6);
   EXPECT_EQ(Get16(b, start + 4), 12348);
-  EXPECT_EQ(Get32(b, 16), 1u);      // records
-  EXPECT_EQ(Get16(b, 40), 12348);   // check total
-  EXPECT_EQ(Get32(b, 50), 0u);      // records - appended
+  EXPECT_EQ(Get32(b, 16), 1u);     // records
+  EXPECT_EQ(Get16(b, 40), 12348);  // check total
+  EXPECT_EQ(Get32(b, 50), 0u);     // records - appended
 }
 
 TEST(SeekRecord, ClampsToTheRecordsAndTheEnd) {
@@ -57,7 +57,8 @@ TEST(SeekRecord, ClampsToTheRecordsAndTheEnd) {
   ReportRecorder hook;
   TempDir dir;
   WriteFile(dir.Sub("P.RDA"), PlainDataFile({Rec3(10, 0), Rec3(11, 0), Rec3(12, 0)}, 3, 3));
-  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")), hook.options());
+  auto f =
+      RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   for (const Case& c : std::initializer_list<Case>{{-5, 0}, {1, 1}, {2, 2}, {3, 3}, {13, 3}}) {
     f->SeekRecord(c.n);
@@ -77,7 +78,8 @@ TEST(ReadRecord, ReadsOnAndCostsOneReadPerRecord) {
   WriteFile(dir.Sub("P.RDA"), PlainDataFile(records, 3, 50));
   FaultEnv env;
   EnvScope scope(&env);
-  auto f = RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")), hook.options());
+  auto f =
+      RecordFile::Open('R', PStr(WriteDefinition(dir)), PStr(dir.Sub("P.RDA")), hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   const int reads = env.Calls(FaultEnv::kRead);
   for (int32_t n = 0; n < f->RecordCount(); n++) {
@@ -103,7 +105,10 @@ TEST(RecordIo, OperationsTheModeDoesNotAllowAreCodeTen) {
   auto r = RecordFile::Open('R', PStr(def), PStr(dir.Sub("P.RDA")), hook.options());
   r->WriteRecord();
   EXPECT_EQ(r->ErrorCode(), 10);
-  EXPECT_EQ(hook.last(), dir.Sub("P.RDA") + ": nesouhlas\xED operace a k\xF3" "d otev\xF8" "en\xED");
+  EXPECT_EQ(hook.last(), dir.Sub("P.RDA") +
+                             ": nesouhlas\xED operace a k\xF3"
+                             "d otev\xF8"
+                             "en\xED");
   auto w = RecordFile::Open('W', PStr(def), PStr(dir.Sub("W.RDA")), hook.options());
   w->ReadRecord();
   EXPECT_EQ(w->ErrorCode(), 10);
@@ -236,7 +241,8 @@ std::string WriteDirectoryDefinition(const TempDir& dir) {
 TEST(Directory, RecordThirtyTwoGetsANewLeafLinkedBothWays) {
   ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")), hook.options());
+  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")),
+                                 hook.options());
   ASSERT_EQ(f->ErrorCode(), 0) << hook.last();
   for (int n = 0; n < 33; n++) {
     f->PutField("A", PStr(std::to_string(n)));
@@ -261,8 +267,8 @@ TEST(Directory, RecordThirtyTwoGetsANewLeafLinkedBothWays) {
   }
   // Record 31 ends at 1258, where the new leaf goes; record 32 follows it.
   EXPECT_EQ(Get32(b, 482 + 4), 1258u);
-  EXPECT_EQ(Get32(b, 610 + 4), 1258u);   // next of the first leaf
-  EXPECT_EQ(Get32(b, 1258 + 0), 610u);   // previous of the new leaf
+  EXPECT_EQ(Get32(b, 610 + 4), 1258u);  // next of the first leaf
+  EXPECT_EQ(Get32(b, 1258 + 0), 610u);  // previous of the new leaf
   EXPECT_EQ(Get32(b, 1258 + 4), 0u);
   EXPECT_EQ(Get32(b, 1258 + 8), 1522u);
   EXPECT_EQ(Get32(b, 1258 + 12), 12u);
@@ -307,16 +313,16 @@ TEST(Directory, AppendsBeyondALevelGetNewPointerBlocks) {
   // Root 226, level 2 at 354, level 3 at 482, first leaf 610, file end 874.
   for (const Case& c : std::vector<Case>{
            {1024,
-            {{354, 354 + 4, 874},           // level 2, entry 1: new level 3
-             {874, 874, 1002},              // its entry 0: the new leaf
-             {610, 610 + 4, 1002},          // first leaf -> new leaf
-             {1002, 1002, 610},             // new leaf <- first leaf
-             {1002, 1002 + 8, 1266}},       // slot 0
+            {{354, 354 + 4, 874},      // level 2, entry 1: new level 3
+             {874, 874, 1002},         // its entry 0: the new leaf
+             {610, 610 + 4, 1002},     // first leaf -> new leaf
+             {1002, 1002, 610},        // new leaf <- first leaf
+             {1002, 1002 + 8, 1266}},  // slot 0
             1266},
            {32768,
-            {{226, 226 + 4, 874},           // root, entry 1: new level 2
-             {874, 874, 1002},              // new level 3
-             {1002, 1002, 1130},            // new leaf
+            {{226, 226 + 4, 874},  // root, entry 1: new level 2
+             {874, 874, 1002},     // new level 3
+             {1002, 1002, 1130},   // new leaf
              {610, 610 + 4, 1130},
              {1130, 1130, 610},
              {1130, 1130 + 8, 1394}},
@@ -332,7 +338,8 @@ TEST(Directory, AppendsBeyondALevelGetNewPointerBlocks) {
     ASSERT_EQ(f->ErrorCode(), 0) << c.count << ": " << hook.last();
     f->Close();
     const Bytes b = ReadFile(dir.Sub("D.RDA"));
-    for (const Block& k : c.expected) EXPECT_EQ(Get32(b, k.entry_at), k.value) << c.count << " @" << k.entry_at;
+    for (const Block& k : c.expected)
+      EXPECT_EQ(Get32(b, k.entry_at), k.value) << c.count << " @" << k.entry_at;
     EXPECT_EQ(Get16(b, c.record_at), 77) << c.count;
     EXPECT_EQ(b.size(), c.record_at + 12) << c.count;
     EXPECT_EQ(Get32(b, 16), static_cast<uint32_t>(c.count + 1));
@@ -347,7 +354,8 @@ TEST(Directory, AppendsBeyondALevelGetNewPointerBlocks) {
 TEST(Directory, AppendingToAFileWithRecordsStartsAtItsEnd) {
   ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")), hook.options());
+  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")),
+                                 hook.options());
   for (int n = 0; n < 3; n++) f->WriteRecord();
   f->Close();
   auto g = RecordFile::Open('A', PStr(), PStr(dir.Sub("D.RDA")), hook.options());
@@ -366,7 +374,8 @@ TEST(Directory, AppendingToAFileWithRecordsStartsAtItsEnd) {
 TEST(Directory, RecordWithoutASlotIsCodeSeventeen) {
   ReportRecorder hook;
   TempDir dir;
-  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")), hook.options());
+  auto f = RecordFile::CreateNew(PStr(WriteDirectoryDefinition(dir)), PStr(dir.Sub("D")),
+                                 hook.options());
   for (int n = 0; n < 3; n++) f->WriteRecord();
   f->Close();
   Bytes b = ReadFile(dir.Sub("D.RDA"));
@@ -389,17 +398,21 @@ TEST(Directory, PointerThatCannotBeRightIsCodeFifteen) {
     void (*damage)(Bytes&, uint32_t root, uint32_t leaf);
   };
   for (const Case& c : std::vector<Case>{
-           {"root inside the header", [](Bytes& b, uint32_t, uint32_t) { Put32(b, 24, 100); }},
+           {"root inside the header", [](Bytes&b, uint32_t, uint32_t) { Put32(b, 24, 100); }},
            {"root past the end",
-            [](Bytes& b, uint32_t, uint32_t) { Put32(b, 24, static_cast<uint32_t>(b.size())); }},
-           {"level 2 past the end", [](Bytes& b, uint32_t root, uint32_t) { Put32(b, root, 99999); }},
-           {"level 2 back to the root", [](Bytes& b, uint32_t root, uint32_t) { Put32(b, root, root); }},
+            [](Bytes&b, uint32_t, uint32_t) { Put32(b, 24, static_cast<uint32_t>(b.size())); }},
+           {"level 2 past the end",
+            [](Bytes&b, uint32_t root, uint32_t) { Put32(b, root, 99999); }},
+           {"level 2 back to the root",
+            [](Bytes&b, uint32_t root, uint32_t) { Put32(b, root, root); }},
            {"level 3 inside level 2",
-            [](Bytes& b, uint32_t root, uint32_t) { Put32(b, root + 128, root + 136); }},
-           {"negative pointer", [](Bytes& b, uint32_t root, uint32_t) { Put32(b, root, 0x80000000u); }},
-           {"record inside the definition", [](Bytes& b, uint32_t, uint32_t leaf) { Put32(b, leaf + 8, 50); }},
+            [](Bytes&b, uint32_t root, uint32_t) { Put32(b, root + 128, root + 136); }},
+           {"negative pointer",
+            [](Bytes&b, uint32_t root, uint32_t) { Put32(b, root, 0x80000000u); }},
+           {"record inside the definition",
+            [](Bytes&b, uint32_t, uint32_t leaf) { Put32(b, leaf + 8, 50); }},
            {"negative record offset",
-            [](Bytes& b, uint32_t, uint32_t leaf) { Put32(b, leaf + 8, 0xFFFFFFF0u); }},
+            [](Bytes&b, uint32_t, uint32_t leaf) { Put32(b, leaf + 8, 0xFFFFFFF0u); }},
        }) {
     ReportRecorder hook;
     TempDir dir;
@@ -462,10 +475,10 @@ TEST(DiskFull, AppendThatWritesNothingIsCodeNineAndTheHeaderCountsNoRecords) {
 
 TEST(DiskFull, EveryWriteOfAnAppendAndCloseFailsCleanly) {
   struct Case {
-    int write;          // the write that fails
-    size_t keep;        // bytes it still places
-    std::string tail;   // of the message
-    uint32_t counted;   // records the header counts afterwards
+    int write;         // the write that fails
+    size_t keep;       // bytes it still places
+    std::string tail;  // of the message
+    uint32_t counted;  // records the header counts afterwards
   };
   // Writes: 1-4 CreateNew, 5 record 0, 6 the header at Close.
   for (const Case& c : std::vector<Case>{

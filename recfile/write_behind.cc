@@ -211,7 +211,8 @@ void RecordFile::PutBackCounters(size_t kept) {
   const size_t length = buffer_.size();
   uint16_t check_total = held_.check_total;
   for (size_t i = 0; i < kept; i++) {
-    check_total = static_cast<uint16_t>(check_total + DecodeWord(&held_.bytes[(i + 1) * length - 2]));
+    check_total =
+        static_cast<uint16_t>(check_total + DecodeWord(&held_.bytes[(i + 1) * length - 2]));
   }
   check_total_ = check_total;
   record_count_ = held_.first_record + static_cast<int32_t>(kept);

@@ -17,7 +17,8 @@ namespace {
 // The LetterOrder as published for the suite: position, letter, Unicode
 // code point, then the bytes of code pages 0 to 4. Kept here verbatim as
 // an independent copy of the table the code carries.
-constexpr const char kLetterOrderTsv[] = R"tsv(position	letter	unicode	cp0_kamenicky	cp1_cp852	cp2_cp1250	cp3_koi8cs	cp4_plain
+constexpr const char kLetterOrderTsv[] =
+    R"tsv(position	letter	unicode	cp0_kamenicky	cp1_cp852	cp2_cp1250	cp3_koi8cs	cp4_plain
 1	A	-	0	0	0	0	0
 2	a	-	0	0	0	0	0
 3	á	U+00E1	160	160	225	193	97
@@ -165,7 +166,8 @@ std::vector<Row> ReferenceRows() {
     std::string unicode;
     fields >> r.position >> r.letter >> unicode;
     r.unicode = 0;
-    if (unicode != "-") r.unicode = static_cast<uint32_t>(std::stoul(unicode.substr(2), nullptr, 16));
+    if (unicode != "-")
+      r.unicode = static_cast<uint32_t>(std::stoul(unicode.substr(2), nullptr, 16));
     for (int& b : r.byte) fields >> b;
     rows.push_back(r);
   }
@@ -197,13 +199,29 @@ TEST(LetterPosition, PlainLettersAndWindowsBoxStandIns) {
     int byte, cp, position;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {'A', 0, 1}, {'a', 3, 2}, {'C', 1, 9}, {'h', 2, 28}, {'I', 0, 32},
-           {'Z', 2, 96}, {'z', 0, 97}, {'0', 0, 0}, {0, 0, 0}, {250, 0, 0},
-           {128, 2, 101}, {134, 2, 107}, {136, 2, 109}, {144, 2, 110},
-           {152, 2, 116}, {160, 2, 117}, {165, 2, 121}, {168, 2, 122},
-           {179, 2, 0},   // the Kamenický box byte means nothing here
+           {'A', 0, 1},
+           {'a', 3, 2},
+           {'C', 1, 9},
+           {'h', 2, 28},
+           {'I', 0, 32},
+           {'Z', 2, 96},
+           {'z', 0, 97},
+           {'0', 0, 0},
+           {0, 0, 0},
+           {250, 0, 0},
+           {128, 2, 101},
+           {134, 2, 107},
+           {136, 2, 109},
+           {144, 2, 110},
+           {152, 2, 116},
+           {160, 2, 117},
+           {165, 2, 121},
+           {168, 2, 122},
+           {179, 2, 0},   // the Kamenický box byte
+                          // means nothing here
            {128, 0, 12},  // Č in Kamenický
-           {'A', 4, 0}, {'A', -1, 0},
+           {'A', 4, 0},
+           {'A', -1, 0},
        }) {
     EXPECT_EQ(LetterPosition(static_cast<uint8_t>(c.byte), c.cp), c.position)
         << "byte " << c.byte << " cp " << c.cp;
@@ -249,10 +267,20 @@ TEST(Windows1250CodePoint, TheLettersOfTheSuiteHaveTheirCharacters) {
   std::string utf8;
   for (char c : cp1250) AppendUtf8(Windows1250CodePoint(static_cast<uint8_t>(c)), &utf8);
   EXPECT_EQ(utf8, letters);
-  struct Case { uint8_t byte; uint32_t code_point; };
-  for (const Case& c : std::initializer_list<Case>{
-           {'A', 'A'}, {0x80, 0x20AC}, {0x81, 0xFFFD}, {0x83, 0xFFFD}, {0x88, 0xFFFD},
-           {0x90, 0xFFFD}, {0x98, 0xFFFD}, {0x96, 0x2013}, {0xBB, 0x00BB}, {0xFF, 0x02D9}}) {
+  struct Case {
+    uint8_t byte;
+    uint32_t code_point;
+  };
+  for (const Case& c : std::initializer_list<Case>{{'A', 'A'},
+                                                   {0x80, 0x20AC},
+                                                   {0x81, 0xFFFD},
+                                                   {0x83, 0xFFFD},
+                                                   {0x88, 0xFFFD},
+                                                   {0x90, 0xFFFD},
+                                                   {0x98, 0xFFFD},
+                                                   {0x96, 0x2013},
+                                                   {0xBB, 0x00BB},
+                                                   {0xFF, 0x02D9}}) {
     EXPECT_EQ(Windows1250CodePoint(c.byte), c.code_point) << int(c.byte);
   }
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/fault_env.h"
 #include "support/kamenicky.h"
+#include "testing/fault_env.h"
 
 namespace pv {
 namespace {
@@ -36,7 +36,12 @@ class ConsoleEnv : public FaultEnv {
 };
 
 TEST(LocaleIsUtf8, TheFirstOfLcAllLcCtypeAndLangThatIsSetNamesTheCharacterSet) {
-  struct Case { const char* lc_all; const char* lc_ctype; const char* lang; bool utf8; };
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  };
   for (const Case& c : std::initializer_list<Case>{
            {nullptr, nullptr, nullptr, false},  // nothing set: the C locale
            {nullptr, nullptr, "cs_CZ.UTF-8", true},
@@ -47,36 +52,41 @@ TEST(LocaleIsUtf8, TheFirstOfLcAllLcCtypeAndLangThatIsSetNamesTheCharacterSet) {
            {nullptr, nullptr, "cs_CZ.ISO-8859-2", false},
            {nullptr, nullptr, "C", false},
            {nullptr, nullptr, "POSIX", false},
-           {nullptr, "C.UTF-8", "C", true},          // LC_CTYPE before LANG
+           {nullptr, "C.UTF-8", "C", true},  // LC_CTYPE before LANG
            {nullptr, "C", "C.UTF-8", false},
-           {"C", "C.UTF-8", "cs_CZ.UTF-8", false},   // LC_ALL before both
+           {"C", "C.UTF-8", "cs_CZ.UTF-8", false},  // LC_ALL before both
            {"cs_CZ.UTF-8", "C", "C", true},
-           {"", "C.UTF-8", nullptr, true},           // empty counts as unset
+           {"", "C.UTF-8", nullptr, true},  // empty counts as unset
            {"", "", "C.UTF-8", true}}) {
     ConsoleEnv env;
     if (c.lc_all != nullptr) env.variables["LC_ALL"] = c.lc_all;
     if (c.lc_ctype != nullptr) env.variables["LC_CTYPE"] = c.lc_ctype;
     if (c.lang != nullptr) env.variables["LANG"] = c.lang;
-    EXPECT_EQ(LocaleIsUtf8(&env), c.utf8) << (c.lc_all ? c.lc_all : "-") << " "
-                                          << (c.lc_ctype ? c.lc_ctype : "-") << " "
-                                          << (c.lang ? c.lang : "-");
+    EXPECT_EQ(LocaleIsUtf8(&env), c.utf8)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+        << (c.lang ? c.lang : "-");
   }
 }
 
 TEST(ChooseConsoleForm, Utf8WithAUtf8LocaleOnAnyOutputUnlessPvConsoleSaysOtherwise) {
-  struct Case { const char* pv_console; bool terminal; const char* lang; ConsoleForm form; };
+  struct Case {
+    const char* pv_console;
+    bool terminal;
+    const char* lang;
+    ConsoleForm form;
+  };
   constexpr ConsoleForm kB = ConsoleForm::kBytes, kU = ConsoleForm::kUtf8;
-  for (const Case& c : std::initializer_list<Case>{
-           {nullptr, true, "cs_CZ.UTF-8", kU},
-           {nullptr, false, "cs_CZ.UTF-8", kU},  // a file or a pipe alike
-           {nullptr, true, "C", kB},
-           {nullptr, false, "cs_CZ.ISO-8859-2", kB},
-           {"utf-8", false, "C", kU},
-           {"UTF8", false, "C", kU},
-           {"bytes", true, "C.UTF-8", kB},
-           {"BYTES", false, "C.UTF-8", kB},
-           {"latin2", true, "C.UTF-8", kU},   // not a choice: as if unset
-           {"", false, "C", kB}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{nullptr, true, "cs_CZ.UTF-8", kU},
+                                   {nullptr, false, "cs_CZ.UTF-8", kU},  // a file or a pipe alike
+                                   {nullptr, true, "C", kB},
+                                   {nullptr, false, "cs_CZ.ISO-8859-2", kB},
+                                   {"utf-8", false, "C", kU},
+                                   {"UTF8", false, "C", kU},
+                                   {"bytes", true, "C.UTF-8", kB},
+                                   {"BYTES", false, "C.UTF-8", kB},
+                                   {"latin2", true, "C.UTF-8", kU},  // not a choice: as if unset
+                                   {"", false, "C", kB}}) {
     ConsoleEnv env;
     env.terminal = c.terminal;
     env.variables["LANG"] = c.lang;
@@ -96,14 +106,20 @@ TEST(ConsoleText, TheByteFormIsTheMessageItself) {
 }
 
 TEST(ConsoleText, Utf8ConvertsFromTheCodePageTheMessageWasBuiltIn) {
-  struct Case { const char* message; MessagePage page; const char* utf8; };
+  struct Case {
+    const char* message;
+    MessagePage page;
+    const char* utf8;
+  };
   constexpr MessagePage kKam = MessagePage::kKamenicky, k1250 = MessagePage::kWindows1250;
   for (const Case& c : std::initializer_list<Case>{
            // The program's own message and the engine's, the same letters
            // in their two code pages.
-           {"PV150: neplatn\x98 m\x88s\xA1""c md", kKam, "PV150: neplatný měsíc md"},
+           {"PV150: neplatn\x98 m\x88s\xA1"
+            "c md",
+            kKam, "PV150: neplatný měsíc md"},
            {"X.RDA: chyb\xED koncov\xE1 v\xECta", k1250, "X.RDA: chybí koncová věta"},
-           {"\xA9\xE8", kKam, "řΦ"},     // 232: no letter, the PC character
+           {"\xA9\xE8", kKam, "řΦ"},  // 232: no letter, the PC character
            {"\xB3\xC4\xFF", kKam, "│─\u00A0"},
            {"\x81\xE8", k1250, "\uFFFDč"},  // 129 is empty in Windows-1250
            // A CR starts a new line instead of overwriting this one.
@@ -126,19 +142,23 @@ TEST(ConsoleText, TheSubjectShowsAsTheFileSystemSpellsIt) {
   EXPECT_EQ(ConsoleText(message, MessagePage::kWindows1250, PStr(path), ConsoleForm::kBytes),
             message.str());
 
-  struct Case { const char* subject; const char* message; const char* utf8; };
+  struct Case {
+    const char* subject;
+    const char* message;
+    const char* utf8;
+  };
   for (const Case& c : std::initializer_list<Case>{
            // Bytes that are no UTF-8 (a Kamenický name) show as U+FFFD.
            {"\x9E\x41.RDA", "\x9E\x41.RDA: x", "\uFFFD\x41.RDA: x"},
-           {"\xC3", "\xC3: x", "\uFFFD: x"},               // cut short
-           {"\xC0\xAF", "\xC0\xAF: x", "\uFFFD\uFFFD: x"},  // overlong "/"
+           {"\xC3", "\xC3: x", "\uFFFD: x"},                     // cut short
+           {"\xC0\xAF", "\xC0\xAF: x", "\uFFFD\uFFFD: x"},       // overlong "/"
            {"\xED\xA0\x80", "abc: x", "\uFFFD\uFFFD\uFFFD: x"},  // a surrogate
-           {"\xF0\x9F\x93\x81", "abcd", "\U0001F4C1"},      // the whole message
+           {"\xF0\x9F\x93\x81", "abcd", "\U0001F4C1"},           // the whole message
            {"a\rb", "a\rb: x", "a\nb: x"},
            {"LONGER THAN THE MESSAGE", "LONG", "LONG"}}) {
-    EXPECT_EQ(ConsoleText(PStr(c.message), MessagePage::kKamenicky, PStr(c.subject),
-                          ConsoleForm::kUtf8),
-              c.utf8)
+    EXPECT_EQ(
+        ConsoleText(PStr(c.message), MessagePage::kKamenicky, PStr(c.subject), ConsoleForm::kUtf8),
+        c.utf8)
         << c.subject;
   }
 }
@@ -148,14 +168,27 @@ TEST(ConsoleText, OnATerminalNoControlOfTheMessageGoesOutRaw) {
   // OSC that retitles the window, a C1 CSI) and the rest's; a CR of the
   // message itself still starts a line, and the letters of its code page
   // stay in the byte form.
-  struct Case { const char* subject; const char* message; ConsoleForm form; const char* shown; };
+  struct Case {
+    const char* subject;
+    const char* message;
+    ConsoleForm form;
+    const char* shown;
+  };
   constexpr ConsoleForm kB = ConsoleForm::kBytes, kU = ConsoleForm::kUtf8;
   for (const Case& c : std::initializer_list<Case>{
            {"x\x1b]0;t\a.RDA", "x\x1b]0;t\a.RDA: chyba", kU, "x\\x1b]0;t\\x07.RDA: chyba"},
            {"x\x1b]0;t\a.RDA", "x\x1b]0;t\a.RDA: chyba", kB, "x\\x1b]0;t\\x07.RDA: chyba"},
            {"a\nChyba: b", "a\nChyba: b: x", kU, "a\\x0aChyba: b: x"},
-           {"c\xC2\x9B" "2J", "c\xC2\x9B" "2J: x", kU, "c\\x9b2J: x"},
-           {"c\xC2\x9B" "2J", "c\xC2\x9B" "2J: x", kB, "c\xC2\\x9b2J: x"},
+           {"c\xC2\x9B"
+            "2J",
+            "c\xC2\x9B"
+            "2J: x",
+            kU, "c\\x9b2J: x"},
+           {"c\xC2\x9B"
+            "2J",
+            "c\xC2\x9B"
+            "2J: x",
+            kB, "c\xC2\\x9b2J: x"},
            {"", "ID\x1b[1m: chyba\rdal", kU, "ID\\x1b[1m: chyba\ndal"},
            {"", "ID\x1b[1m: chyba\rdal", kB, "ID\\x1b[1m: chyba\ndal"},
            {"", "n\xA0\x9C\x7F", kB, "n\xA0\x9C\\x7f"},
@@ -168,22 +201,25 @@ TEST(ConsoleText, OnATerminalNoControlOfTheMessageGoesOutRaw) {
 }
 
 TEST(AnswerInfoRequest, HelpAndVersionAloneAreAnsweredAndNothingElse) {
-  struct Case { std::vector<const char*> args; bool answered; std::string out; };
+  struct Case {
+    std::vector<const char*> args;
+    bool answered;
+    std::string out;
+  };
   const std::string version = "PROG " + std::string(SuiteVersion()) + "\n";
-  for (const Case& c : std::initializer_list<Case>{
-           {{"PROG", "--help"}, true, "nápověda\n"},
-           {{"PROG", "-h"}, true, "nápověda\n"},
-           {{"PROG", "--version"}, true, version},
-           {{"PROG"}, false, ""},
-           {{"PROG", "--help", "x"}, false, ""},
-           {{"PROG", "07", "--version"}, false, ""},
-           {{"PROG", "--HELP"}, false, ""},
-           {{"PROG", "-v"}, false, ""}}) {
+  for (const Case& c : std::initializer_list<Case>{{{"PROG", "--help"}, true, "nápověda\n"},
+                                                   {{"PROG", "-h"}, true, "nápověda\n"},
+                                                   {{"PROG", "--version"}, true, version},
+                                                   {{"PROG"}, false, ""},
+                                                   {{"PROG", "--help", "x"}, false, ""},
+                                                   {{"PROG", "07", "--version"}, false, ""},
+                                                   {{"PROG", "--HELP"}, false, ""},
+                                                   {{"PROG", "-v"}, false, ""}}) {
     ConsoleEnv env;
     Env* old = SetEnv(&env);
     int exit_code = -1;
-    const bool answered = AnswerInfoRequest(static_cast<int>(c.args.size()), c.args.data(),
-                                            "PROG", "nápověda\n", &exit_code);
+    const bool answered = AnswerInfoRequest(static_cast<int>(c.args.size()), c.args.data(), "PROG",
+                                            "nápověda\n", &exit_code);
     SetEnv(old);
     EXPECT_EQ(answered, c.answered) << c.args.back();
     EXPECT_EQ(env.out, c.out) << c.args.back();

@@ -8,33 +8,37 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "testing/fault_env.h"
 #include "support/kamenicky.h"
+#include "testing/fault_env.h"
 
 namespace pv {
 
 // Shows a failing text as its bytes.
-[[maybe_unused]] static void PrintTo(const PStr& s, std::ostream* os) { *os << '"' << s.view() << '"'; }
+[[maybe_unused]] static void PrintTo(const PStr& s, std::ostream* os) {
+  *os << '"' << s.view() << '"';
+}
 
 namespace {
 
 TEST(ErrorText, GivesTheTableTextInKamenicky) {
-  struct Case { int32_t code; const char* utf8; };
-  for (const Case& c : std::initializer_list<Case>{
-           {1, "chybné číslo funkce DOS"},
-           {2, "soubor nenalezen"},
-           {4, "příliž mnoho otevřených souborů"},
-           {32, "chyba při sdílení souborů"},
-           {88, "chyba zařízení sítě"},
-           {101, "chyba zápisu na disk (plný disk)"},
-           {106, "nenumerický formát vstupních dat"},
-           {200, "dělení nulou"},
-           {216, "chyba všeobecné ochrany"}}) {
+  struct Case {
+    int32_t code;
+    const char* utf8;
+  };
+  for (const Case& c : std::initializer_list<Case>{{1, "chybné číslo funkce DOS"},
+                                                   {2, "soubor nenalezen"},
+                                                   {4, "příliž mnoho otevřených souborů"},
+                                                   {32, "chyba při sdílení souborů"},
+                                                   {88, "chyba zařízení sítě"},
+                                                   {101, "chyba zápisu na disk (plný disk)"},
+                                                   {106, "nenumerický formát vstupních dat"},
+                                                   {200, "dělení nulou"},
+                                                   {216, "chyba všeobecné ochrany"}}) {
     EXPECT_EQ(ErrorText(c.code), KamenickyText(c.utf8)) << c.code;
   }
   // Built byte by byte: á is 160, ř is 169.
@@ -42,7 +46,10 @@ TEST(ErrorText, GivesTheTableTextInKamenicky) {
 }
 
 TEST(ErrorText, CodesFrom150To199StandForTheOsCodes19To68) {
-  struct Case { int32_t code; int32_t same_as; };
+  struct Case {
+    int32_t code;
+    int32_t same_as;
+  };
   for (const Case& c : std::initializer_list<Case>{
            {150, 19}, {152, 21}, {162, 31}, {163, 32}, {181, 50}, {199, 68}}) {
     EXPECT_EQ(ErrorText(c.code), ErrorText(c.same_as)) << c.code;
@@ -50,13 +57,21 @@ TEST(ErrorText, CodesFrom150To199StandForTheOsCodes19To68) {
 }
 
 TEST(ErrorText, UnknownCodesGiveTheNumberCutToFourCharacters) {
-  struct Case { int32_t code; const char* number; };
+  struct Case {
+    int32_t code;
+    const char* number;
+  };
   for (const Case& c : std::initializer_list<Case>{
-           {14, "14"}, {12345, "1234"}, {0, "0"}, {-5, "-5"}, {-12345, "-123"},
-           {89, "89"}, {107, "107"}, {217, "217"},
+           {14, "14"},
+           {12345, "1234"},
+           {0, "0"},
+           {-5, "-5"},
+           {-12345, "-123"},
+           {89, "89"},
+           {107, "107"},
+           {217, "217"},
            {168, "168"}}) {  // 168 maps to 37, which has no text: the number stays 168
-    EXPECT_EQ(ErrorText(c.code), KamenickyText(std::string("chyba číslo ") + c.number))
-        << c.code;
+    EXPECT_EQ(ErrorText(c.code), KamenickyText(std::string("chyba číslo ") + c.number)) << c.code;
   }
 }
 
@@ -132,8 +147,8 @@ TEST(FatalExit, WaitsForEnterOnlyAtATerminalUnlessPvPauseIsZero) {
            {false, false, nullptr, true, true, shown, 0},  // a pipe, a file
            {true, true, nullptr, true, true, shown + enter, 1},
            {true, true, nullptr, true, false, shown + enter, 1},  // the input ended
-           {true, false, nullptr, true, true, shown, 0},  // the message goes to a log
-           {false, true, nullptr, true, true, shown, 0},  // nobody can answer
+           {true, false, nullptr, true, true, shown, 0},          // the message goes to a log
+           {false, true, nullptr, true, true, shown, 0},          // nobody can answer
            {true, true, "0", true, true, shown, 0},
            {true, true, "1", true, true, shown + enter, 1},
            {true, true, nullptr, false, true, "", 0}}) {  // a message nobody could see
@@ -208,10 +223,12 @@ TEST(FatalExit, TheRealConsoleGivesAFileTheMessageBytesAndDoesNotWait) {
   const fs::path out =
       fs::temp_directory_path() /
       ("pv_fatal_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  const std::string cmd = "env -u PV_CONSOLE LC_ALL=C PV_FATAL_HELPER=1 timeout 20 '" + self.string() +
+  const std::string cmd = "env -u PV_CONSOLE LC_ALL=C PV_FATAL_HELPER=1 timeout 20 '" +
+                          self.string() +
                           "' --gtest_also_run_disabled_tests"
                           " --gtest_filter=FatalExitHelper.DISABLED_EndsTheRun"
-                          " </dev/null >'" + out.string() + "' 2>/dev/null";
+                          " </dev/null >'" +
+                          out.string() + "' 2>/dev/null";
   const int status = std::system(cmd.c_str());
   std::ifstream in(out, std::ios::binary);
   std::stringstream text;

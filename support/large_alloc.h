@@ -37,7 +37,9 @@ struct LargeAllocator {
   void deallocate(T* p, size_t n) { FreeLarge(p, n * sizeof(T)); }
 
   template <class U>
-  bool operator==(const LargeAllocator<U>&) const { return true; }
+  bool operator==(const LargeAllocator<U>&) const {
+    return true;
+  }
 };
 
 }  // namespace pv

@@ -138,7 +138,7 @@ int ExactDigits(double ax, int want, char* d, int* int_digits, bool* sticky) {
     return 1;
   }
   uint64_t mant = static_cast<uint64_t>(std::ldexp(frac, 53));  // exact
-  int e = exp - 53;                                              // ax = mant * 2^e
+  int e = exp - 53;                                             // ax = mant * 2^e
   u128 ip, fp = 0;
   int k = 0;  // fraction bits
   if (e >= 0) {
@@ -324,7 +324,8 @@ PStr RealToText(double x, int w, int d) {
     const char first_dropped = dig[kSignificant];
     bool rest = sticky;
     for (int i = kSignificant + 1; i < n; ++i) rest = rest || dig[i] != '0';
-    bool up = first_dropped > '5' || (first_dropped == '5' && (rest || (dig[kSignificant - 1] - '0') % 2 == 1));
+    bool up = first_dropped > '5' ||
+              (first_dropped == '5' && (rest || (dig[kSignificant - 1] - '0') % 2 == 1));
     for (int i = kSignificant; i < n; ++i) dig[i] = '0';
     n = int_digits > kSignificant ? int_digits : kSignificant;
     if (up && IncrementAt(dig, kSignificant - 1)) {

@@ -163,8 +163,9 @@ double SampleAmount(std::mt19937_64& rng) {
   switch (kind(rng)) {
     case 0: return static_cast<double>(big(rng) % 10000000000) / 100.0;
     case 1: return (static_cast<double>(big(rng) % 100000000) + 0.5) / 100.0;  // ties
-    case 2: return std::nextafter((static_cast<double>(big(rng) % 1000000) + 0.5) / 100.0,
-                                  (rng() & 1) ? 0.0 : 1e300);
+    case 2:
+      return std::nextafter((static_cast<double>(big(rng) % 1000000) + 0.5) / 100.0,
+                            (rng() & 1) ? 0.0 : 1e300);
     case 3: return static_cast<double>(big(rng)) / std::pow(10.0, static_cast<double>(rng() % 19));
     case 4: return std::ldexp(1.0, static_cast<int>(rng() % 180) - 120) * ((rng() & 1) ? 1 : -1);
     case 5: return std::pow(10.0, static_cast<double>(rng() % 36) - 17) * ((rng() & 1) ? 1 : -1);
@@ -180,14 +181,34 @@ double SampleAmount(std::mt19937_64& rng) {
 
 TEST(FastNumberText, RealToTextGivesTheTextOfTheDigitByDigitExpansion) {
   std::mt19937_64 rng(1211);
-  const double extremes[] = {0.0, -0.0, 0.005, -0.005, 0.125, 2.675, 0.5, -0.5, 9.5,
-                             0.0049999999999999999, 999999999999999.5, 1e17, 1e18,
-                             9.9999999999999999e17, 99999999999999.995, 1e-300,
-                             std::numeric_limits<double>::denorm_min(), 4.9e-324 * 3,
-                             0x1p-58, 0x1p-57, 0x1p52 + 1, 0x1p53, 0x1p60, 123456789.125};
+  const double extremes[] = {0.0,
+                             -0.0,
+                             0.005,
+                             -0.005,
+                             0.125,
+                             2.675,
+                             0.5,
+                             -0.5,
+                             9.5,
+                             0.0049999999999999999,
+                             999999999999999.5,
+                             1e17,
+                             1e18,
+                             9.9999999999999999e17,
+                             99999999999999.995,
+                             1e-300,
+                             std::numeric_limits<double>::denorm_min(),
+                             4.9e-324 * 3,
+                             0x1p-58,
+                             0x1p-57,
+                             0x1p52 + 1,
+                             0x1p53,
+                             0x1p60,
+                             123456789.125};
   auto check = [](double x, int w, int d) {
     ASSERT_EQ(RealToText(x, w, d), ReferenceRealToText(x, w, d))
-        << std::hexfloat << x << std::defaultfloat << " (" << x << ") width " << w << " decimals " << d;
+        << std::hexfloat << x << std::defaultfloat << " (" << x << ") width " << w << " decimals "
+        << d;
   };
   for (double x : extremes) {
     for (int d : {0, 1, 2, 3, 5, 10, 16, 17, 18, 20}) {
@@ -208,9 +229,20 @@ TEST(FastNumberText, RealToTextGivesTheTextOfTheDigitByDigitExpansion) {
 // Reals at the edges of the plain form: either side of 10^(18 - d), the
 // ties of the 40-bit narrowing, and values no plain text has.
 std::vector<double> PlainNumberEdges() {
-  std::vector<double> edges = {0.0, -0.0, 0.005, -0.005, 0.125, -2.5, 0.5, 2.675, 1e-300,
-                               std::numeric_limits<double>::denorm_min(), 0x1p-58,
-                               1e20, -1e300, std::numeric_limits<double>::quiet_NaN(),
+  std::vector<double> edges = {0.0,
+                               -0.0,
+                               0.005,
+                               -0.005,
+                               0.125,
+                               -2.5,
+                               0.5,
+                               2.675,
+                               1e-300,
+                               std::numeric_limits<double>::denorm_min(),
+                               0x1p-58,
+                               1e20,
+                               -1e300,
+                               std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity()};
   for (int k = 0; k <= 18; k++) {
@@ -272,8 +304,8 @@ TEST(FastNumberText, PlainNumbersSpellTheIntegerTextsTheyStandFor) {
     IntToPlainNumber(v, &number);
     ASSERT_EQ(PlainNumberText(number), IntToText(v, 0)) << v;
   };
-  for (int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, 2147483647,
-                    -2147483647 - 1}) {
+  for (int32_t v :
+       {0, 1, -1, 9, 10, -10, 99, 100, 999999999, 1000000000, 2147483647, -2147483647 - 1}) {
     check(v);
   }
   for (int i = 0; i < 200000; i++) check(static_cast<int32_t>(rng()) >> (rng() % 31));
@@ -295,12 +327,28 @@ TEST(FastNumberText, IntToTextAsPrintf) {
 
 TEST(FastNumberText, TextToRealReadsWhatTheCLibraryReads) {
   std::mt19937_64 rng(3);
-  const char* texts[] = {"0", "-0", "-0.00", "12.", ".5", "+.5", "0.1", "2.675",
-                         "9007199254740993", "9007199254740992", "12345678901234567.89",
-                         "0.30000000000000004", "1.7976931348623157E308", "4.9e-324",
-                         "   -1234.50", "000000000000000000000001.5", "1e5", "1.5E2",
-                         "99999999999999999999", "0.0000000000000000000001",
-                         "0.00000000000000000000001", "123456789012345678.5"};
+  const char* texts[] = {"0",
+                         "-0",
+                         "-0.00",
+                         "12.",
+                         ".5",
+                         "+.5",
+                         "0.1",
+                         "2.675",
+                         "9007199254740993",
+                         "9007199254740992",
+                         "12345678901234567.89",
+                         "0.30000000000000004",
+                         "1.7976931348623157E308",
+                         "4.9e-324",
+                         "   -1234.50",
+                         "000000000000000000000001.5",
+                         "1e5",
+                         "1.5E2",
+                         "99999999999999999999",
+                         "0.0000000000000000000001",
+                         "0.00000000000000000000001",
+                         "123456789012345678.5"};
   for (const char* t : texts) {
     const RealParse r = TextToReal(t);
     EXPECT_EQ(r.error_pos, 0) << t;
@@ -324,9 +372,14 @@ TEST(FastNumberText, InvalidTextsKeepTheirPositionAndDigitValue) {
     double value;
     int pos;
   };
-  for (const Case& c : std::initializer_list<Case>{{"12.5x", 125, 5}, {"-", 0, 2}, {"", 0, 1},
-                                                   {"1.2.3", 12, 4}, {"1.5E", 15, 5},
-                                                   {"1E5x", 1, 4}, {"..", 0, 2}, {"  7 ", 7, 4}}) {
+  for (const Case& c : std::initializer_list<Case>{{"12.5x", 125, 5},
+                                                   {"-", 0, 2},
+                                                   {"", 0, 1},
+                                                   {"1.2.3", 12, 4},
+                                                   {"1.5E", 15, 5},
+                                                   {"1E5x", 1, 4},
+                                                   {"..", 0, 2},
+                                                   {"  7 ", 7, 4}}) {
     const RealParse r = TextToReal(c.text);
     EXPECT_EQ(r.value, c.value) << c.text;
     EXPECT_EQ(r.error_pos, c.pos) << c.text;

@@ -20,9 +20,9 @@ namespace pv {
 // dir + name + another extension a companion file beside it, however deep
 // the directory lies.
 struct PathParts {
-  PStr dir;                             // ends in "\" or ":" unless empty
+  PStr dir;  // ends in "\" or ":" unless empty
   PStr name = PStr::WithCapacity(8);
-  PStr ext = PStr::WithCapacity(4);    // with its dot
+  PStr ext = PStr::WithCapacity(4);  // with its dot
 };
 
 // Splits a path into directory, name and extension, the name and the

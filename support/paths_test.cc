@@ -16,7 +16,9 @@
 namespace pv {
 
 // Shows a failing text as its bytes.
-[[maybe_unused]] static void PrintTo(const PStr& s, std::ostream* os) { *os << '"' << s.view() << '"'; }
+[[maybe_unused]] static void PrintTo(const PStr& s, std::ostream* os) {
+  *os << '"' << s.view() << '"';
+}
 
 namespace {
 
@@ -51,12 +53,11 @@ TEST(SplitPath, BothProgramsAgreeOnPlainNames) {
 }
 
 TEST(SplitPath, Pv150TakesTheExtensionFromTheFirstDot) {
-  ExpectSplits(NameSplit::kFirstDot,
-               {{"D:\\X\\NAME.TOOLONG", "D:\\X\\", "NAMELONG", ".TOO"},
-                {"A.B.C", "", "A", ".B.C"},
-                // the first dot after the 20th character is not seen
-                {"ABCDEFGHIJKLMNOPQRSTU.RDA", "", "ABCDEFGH", ""},
-                {"ABCDEFGHIJKLMNOPQR.RDA", "", "ABCDEFGH", ".R"}});
+  ExpectSplits(NameSplit::kFirstDot, {{"D:\\X\\NAME.TOOLONG", "D:\\X\\", "NAMELONG", ".TOO"},
+                                      {"A.B.C", "", "A", ".B.C"},
+                                      // the first dot after the 20th character is not seen
+                                      {"ABCDEFGHIJKLMNOPQRSTU.RDA", "", "ABCDEFGH", ""},
+                                      {"ABCDEFGHIJKLMNOPQR.RDA", "", "ABCDEFGH", ".R"}});
 }
 
 TEST(SplitPath, Pv120TakesTheNameBeforeTheFirstDotAndTheExtensionFromTheLast) {
@@ -75,7 +76,12 @@ TEST(SplitPath, KeepsADeepDirectoryWholeSoCompanionFilesStayBesideTheFile) {
 }
 
 TEST(PathParts, DirectoryLastPartAndDriveAreTakenAtEitherSeparator) {
-  struct Case { const char* path; const char* dir; const char* no_drive; const char* last; };
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* no_drive;
+    const char* last;
+  };
   for (const Case& c : std::initializer_list<Case>{
            {"C:\\A\\B\\F.RDA", "C:\\A\\B", "\\A\\B", "F.RDA"},
            {"C:\\F.RDA", "C:\\", "\\", "F.RDA"},
@@ -94,10 +100,18 @@ TEST(PathParts, DirectoryLastPartAndDriveAreTakenAtEitherSeparator) {
 }
 
 TEST(ExtensionOf, TakesAtMostThreeCharactersAfterTheLastDotOfTheName) {
-  struct Case { const char* path; const char* ext; };
-  for (const Case& c : std::initializer_list<Case>{
-           {"X.RDF", "RDF"}, {"X.", ""}, {"C:\\A.B\\X", ""}, {"X.ABCD", "ABC"},
-           {"A.B.C", "C"},   {"a.b/x", ""}, {"C:X.R", "R"}, {"X", ""}}) {
+  struct Case {
+    const char* path;
+    const char* ext;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"X.RDF", "RDF"},
+                                                   {"X.", ""},
+                                                   {"C:\\A.B\\X", ""},
+                                                   {"X.ABCD", "ABC"},
+                                                   {"A.B.C", "C"},
+                                                   {"a.b/x", ""},
+                                                   {"C:X.R", "R"},
+                                                   {"X", ""}}) {
     EXPECT_EQ(ExtensionOf(c.path), c.ext) << c.path;
   }
 }
@@ -119,7 +133,10 @@ TEST(InCurrentDir, JoinsTheWorkingDirectoryWithoutResolvingDots) {
 }
 
 TEST(WithDefaultExtension, AddsTheExtensionWhereTheEngineAddsIt) {
-  struct Case { const char* path; const char* with; };
+  struct Case {
+    const char* path;
+    const char* with;
+  };
   for (const Case& c : std::initializer_list<Case>{{"../RDF/PV150", "../RDF/PV150.RDF"},
                                                    {"A.B/PV150", "A.B/PV150.RDF"},
                                                    {"x.dPV150", "x.dPV150"},
@@ -147,13 +164,16 @@ TEST(NameTooLongMessage, NamesThePathAndKeepsItsStartAndEndWhenItIsLong) {
 }
 
 TEST(TakeStamp, ReplacesPartsOutOfRange) {
-  struct Case { LocalTime now; DateTimeStamp stamp; };
-  for (const Case& c : std::initializer_list<Case>{
-           {{2024, 3, 15, 13, 45, 30}, {2024, 3, 15, 13, 45, 30}},
-           {{2031, 12, 31, 24, 59, 59}, {2000, 12, 31, 24, 59, 59}},
-           {{1979, 0, 0, 25, 60, 60}, {2000, 1, 1, 0, 0, 0}},
-           {{1980, 13, 32, 0, 0, 0}, {1980, 1, 1, 0, 0, 0}},
-           {{2030, 1, 1, 0, 0, 61}, {2030, 1, 1, 0, 0, 0}}}) {
+  struct Case {
+    LocalTime now;
+    DateTimeStamp stamp;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{{{2024, 3, 15, 13, 45, 30}, {2024, 3, 15, 13, 45, 30}},
+                                   {{2031, 12, 31, 24, 59, 59}, {2000, 12, 31, 24, 59, 59}},
+                                   {{1979, 0, 0, 25, 60, 60}, {2000, 1, 1, 0, 0, 0}},
+                                   {{1980, 13, 32, 0, 0, 0}, {1980, 1, 1, 0, 0, 0}},
+                                   {{2030, 1, 1, 0, 0, 61}, {2030, 1, 1, 0, 0, 0}}}) {
     FixedEnv env;
     env.now = c.now;
     const DateTimeStamp s = TakeStamp(&env);
@@ -167,22 +187,30 @@ TEST(TakeStamp, ReplacesPartsOutOfRange) {
 }
 
 TEST(StampSeconds, CountsCalendarSecondsFrom1970Plus18000) {
-  struct Case { DateTimeStamp s; uint32_t seconds; };
-  for (const Case& c : std::initializer_list<Case>{
-           {{2000, 1, 1, 0, 0, 0}, 946702800u},
-           {{2024, 3, 15, 13, 45, 30}, 1710528330u},
-           {{1980, 1, 1, 0, 0, 0}, 315550800u},
-           {{2024, 2, 29, 0, 0, 0}, 1709182800u},     // leap day counted
-           {{2030, 12, 31, 23, 59, 59}, 1925009999u}}) {
+  struct Case {
+    DateTimeStamp s;
+    uint32_t seconds;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{{{2000, 1, 1, 0, 0, 0}, 946702800u},
+                                   {{2024, 3, 15, 13, 45, 30}, 1710528330u},
+                                   {{1980, 1, 1, 0, 0, 0}, 315550800u},
+                                   {{2024, 2, 29, 0, 0, 0}, 1709182800u},  // leap day counted
+                                   {{2030, 12, 31, 23, 59, 59}, 1925009999u}}) {
     EXPECT_EQ(StampSeconds(c.s), c.seconds) << c.s.year << "-" << c.s.month << "-" << c.s.day;
   }
 }
 
 TEST(PutFixedLower, BlankFillsAndLowersOnlyAsciiCapitals) {
-  struct Case { const char* text; int width; const char* field; };
-  for (const Case& c : std::initializer_list<Case>{
-           {"P150MD", 8, "p150md  "}, {"ABCDEFGHIJ", 8, "abcdefgh"}, {"", 3, "   "},
-           {"\x80Z_", 4, "\x80z_ "}}) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* field;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"P150MD", 8, "p150md  "},
+                                                   {"ABCDEFGHIJ", 8, "abcdefgh"},
+                                                   {"", 3, "   "},
+                                                   {"\x80Z_", 4, "\x80z_ "}}) {
     uint8_t field[16];
     std::memset(field, 'x', sizeof field);
     PutFixedLower(c.text, field, c.width);

@@ -29,8 +29,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -207,9 +207,7 @@ class PosixEnvImpl : public Env {
   int OpenFile(const PStr& path, Access access, int share, FileId* file) override {
     *file = kNoFile;
     const std::string p = ResolvePath(path.view());
-    int flags = access == Access::kRead    ? O_RDONLY
-                : access == Access::kWrite ? O_WRONLY
-                                           : O_RDWR;
+    int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
     const int fd = RetryOnEintr([&] { return open(p.c_str(), flags | O_CLOEXEC); });
     if (fd < 0) return OpenError(errno, p);
     return Adopt(fd, share, /*truncate=*/false, file);
@@ -337,21 +335,21 @@ class PosixEnvImpl : public Env {
   uint32_t TickMs() override {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                        static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
   }
 
   void SleepMs(int ms) override {
     if (ms <= 0) return;
-    struct timespec req{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    struct timespec req {
+      ms / 1000, static_cast<long>(ms % 1000) * 1000000L
+    };
     struct timespec rem;
     while (nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
   }
 
-  bool WriteStdout(std::string_view bytes) override {
-    return WriteAll(STDOUT_FILENO, bytes);
-  }
+  bool WriteStdout(std::string_view bytes) override { return WriteAll(STDOUT_FILENO, bytes); }
 
   bool ReadStdinLine() override {
     bool any = false;
@@ -392,8 +390,8 @@ class PosixEnvImpl : public Env {
     const std::string p = ResolvePath(path.view());
     if (Exists(kProcSelfFd)) {
       const std::string dir = DirectoryOf(p);
-      const int fd = RetryOnEintr(
-          [&] { return open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
+      const int fd =
+          RetryOnEintr([&] { return open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
       if (fd >= 0) return AdoptTemp(fd, kUnnamedFile, std::string(), file);
       // EISDIR: a kernel that does not know O_TMPFILE.
       if (errno != EOPNOTSUPP && errno != EISDIR) return OpenError(errno, p);
@@ -403,9 +401,8 @@ class PosixEnvImpl : public Env {
       char suffix[8];
       std::snprintf(suffix, sizeof suffix, ".~%04x", (seed + i) & 0xFFFF);
       const std::string name = p + suffix;
-      const int fd = RetryOnEintr([&] {
-        return open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      });
+      const int fd = RetryOnEintr(
+          [&] { return open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
       if (fd >= 0) return AdoptTemp(fd, kNamedTempFile, name, file);
       if (errno != EEXIST) return OpenError(errno, name);
     }
@@ -420,9 +417,8 @@ class PosixEnvImpl : public Env {
     int r;
     if (kind == kUnnamedFile) {
       const std::string self = std::string(kProcSelfFd) + "/" + std::to_string(file);
-      r = RetryOnEintr([&] {
-        return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW);
-      });
+      r = RetryOnEintr(
+          [&] { return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW); });
     } else {
       const std::string name = temp_names_[file];
       r = RetryOnEintr([&] { return link(name.c_str(), p.c_str()); });
@@ -484,8 +480,7 @@ class PosixEnvImpl : public Env {
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return kDosOk;
     // No O_CREAT: what is opened is what was there. A FIFO waits for its
     // reader here, as it does for a shell.
-    const int fd =
-        RetryOnEintr([&] { return open(p.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+    const int fd = RetryOnEintr([&] { return open(p.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) return OpenError(errno, p);
     // A regular file put there since the look is written the usual way.
     if (RetryOnEintr([&] { return fstat(fd, &st); }) != 0 || S_ISREG(st.st_mode) ||
@@ -500,9 +495,7 @@ class PosixEnvImpl : public Env {
     return kDosOk;
   }
 
-  bool WriteStderr(std::string_view bytes) override {
-    return WriteAll(STDERR_FILENO, bytes);
-  }
+  bool WriteStderr(std::string_view bytes) override { return WriteAll(STDERR_FILENO, bytes); }
 
   int ReadStdin(void* buf, size_t n, size_t* got) override {
     *got = 0;
@@ -574,9 +567,8 @@ class PosixEnvImpl : public Env {
     // under the lock, so a file another process filled meanwhile is still
     // emptied.
     struct stat locked;
-    const bool empty = truncate &&
-                       RetryOnEintr([&] { return fstat(fd, &locked); }) == 0 &&
-                       locked.st_size == 0;
+    const bool empty =
+        truncate && RetryOnEintr([&] { return fstat(fd, &locked); }) == 0 && locked.st_size == 0;
     if (truncate && !empty && RetryOnEintr([&] { return ftruncate(fd, 0); }) != 0) {
       const int code = DosCode(errno, IoKind::kWrite);
       close(fd);
@@ -631,7 +623,7 @@ class PosixEnvImpl : public Env {
   static constexpr const char* kProcSelfFd = "/proc/self/fd";
   static constexpr uint32_t kTempNameTries = 1000;
 
-  std::vector<uint8_t> open_;  // indexed by descriptor; 0 when not opened here
+  std::vector<uint8_t> open_;              // indexed by descriptor; 0 when not opened here
   std::map<int, std::string> temp_names_;  // of the kNamedTempFile files
 };
 

@@ -44,8 +44,8 @@ constexpr int kDosSharingViolation = 32;
 constexpr int kDosLockViolation = 33;
 constexpr int kDosFileExists = 80;
 constexpr int kDosInvalidParameter = 87;
-constexpr int kDosShortRead = 100;   // runtime: disk read error
-constexpr int kDosDiskFull = 101;    // runtime: disk write error
+constexpr int kDosShortRead = 100;  // runtime: disk read error
+constexpr int kDosDiskFull = 101;   // runtime: disk write error
 
 // Maps an errno value to its DOS code (one table, in platform.cc).
 int DosCodeFromErrno(int err);
@@ -70,19 +70,16 @@ class Env {
   // kDosSharingViolation. An open that denies anything conflicts with every
   // other open; opens that deny nothing never conflict. Returns 0 and sets
   // *file, or a DOS code (a directory gives kDosAccessDenied).
-  virtual int OpenFile(const PStr& path, Access access, int share,
-                       FileId* file) = 0;
+  virtual int OpenFile(const PStr& path, Access access, int share, FileId* file) = 0;
   // Creates a file anew, empty, for reading and writing; an existing file
   // (or its only case variant) is truncated and reused.
   virtual int CreateFile(const PStr& path, int share, FileId* file) = 0;
   // Positioned read: *got receives the bytes delivered (fewer at the end of
   // the file, which is not an error here).
-  virtual int ReadAt(FileId file, uint64_t offset, void* buf, size_t n,
-                     size_t* got) = 0;
+  virtual int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) = 0;
   // Positioned write; a write that cannot place every byte reports
   // kDosDiskFull (or another code) with *written set to what was placed.
-  virtual int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
-                      size_t* written) = 0;
+  virtual int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n, size_t* written) = 0;
   // Validates a positioning of the file (no OS call in the real Env; a
   // negative offset gives kDosSeekError). Lets tests fail a seek.
   virtual int Seek(FileId file, int64_t offset) = 0;
@@ -197,8 +194,7 @@ class EnvWrapper : public Env {
   int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) override {
     return target_->ReadAt(file, offset, buf, n, got);
   }
-  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
-              size_t* written) override {
+  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n, size_t* written) override {
     return target_->WriteAt(file, offset, buf, n, written);
   }
   int Seek(FileId file, int64_t offset) override { return target_->Seek(file, offset); }

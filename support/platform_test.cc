@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +33,8 @@ namespace fs = std::filesystem;
 fs::path UniqueTempDir(const char* tag) {
   const fs::path dir =
       fs::temp_directory_path() /
-      (std::string(tag) + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+      (std::string(tag) +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   fs::create_directories(dir);
   return dir;
 }
@@ -70,13 +71,17 @@ class PosixEnvTest : public testing::Test {
 
 TEST_F(PosixEnvTest, MissingFileIs2AndMissingDirectoryIs3) {
   fs::create_directories(dir_ / "Data");
-  struct Case { const char* name; bool create; int code; };
-  for (const Case& c : std::initializer_list<Case>{
-           {"Data\\NONE.RDA", false, kDosFileNotFound},
-           {"Nodir\\NONE.RDA", false, kDosPathNotFound},
-           {"Nodir\\NEW.RDA", true, kDosPathNotFound},
-           {"Data", false, kDosAccessDenied},  // a directory is not a file
-           {"Data", true, kDosAccessDenied}}) {
+  struct Case {
+    const char* name;
+    bool create;
+    int code;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{{"Data\\NONE.RDA", false, kDosFileNotFound},
+                                   {"Nodir\\NONE.RDA", false, kDosPathNotFound},
+                                   {"Nodir\\NEW.RDA", true, kDosPathNotFound},
+                                   {"Data", false, kDosAccessDenied},  // a directory is not a file
+                                   {"Data", true, kDosAccessDenied}}) {
     FileId f = 12345;
     const int code = c.create ? env_->CreateFile(Path(c.name), 0, &f)
                               : env_->OpenFile(Path(c.name), Access::kReadWrite, 0, &f);
@@ -86,11 +91,25 @@ TEST_F(PosixEnvTest, MissingFileIs2AndMissingDirectoryIs3) {
 }
 
 TEST(DosCodeFromErrno, MapsTheOsErrorsToDosCodes) {
-  struct Case { int err; int code; };
-  for (const Case& c : std::initializer_list<Case>{
-           {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EPERM, 5},
-           {EROFS, 5}, {EBADF, 6}, {ENOMEM, 8}, {EEXIST, 80}, {ENOSPC, 101}, {EDQUOT, 101},
-           {EINVAL, 87}, {EIO, 31}, {EXDEV, 31}}) {
+  struct Case {
+    int err;
+    int code;
+  };
+  for (const Case& c : std::initializer_list<Case>{{ENOENT, 2},
+                                                   {ENOTDIR, 3},
+                                                   {EMFILE, 4},
+                                                   {ENFILE, 4},
+                                                   {EACCES, 5},
+                                                   {EPERM, 5},
+                                                   {EROFS, 5},
+                                                   {EBADF, 6},
+                                                   {ENOMEM, 8},
+                                                   {EEXIST, 80},
+                                                   {ENOSPC, 101},
+                                                   {EDQUOT, 101},
+                                                   {EINVAL, 87},
+                                                   {EIO, 31},
+                                                   {EXDEV, 31}}) {
     EXPECT_EQ(DosCodeFromErrno(c.err), c.code) << c.err;
   }
 }
@@ -178,12 +197,17 @@ TEST_F(PosixEnvTest, OpensThatDenySharingConflictWithEveryOtherOpen) {
   WriteAll(dir_ / "s.rda", "x");
   // share: 0 or 4 others may read and write, 1 no sharing, 2 others may
   // read, 3 others may write; 0x40 is 4 in its OpenSetting place.
-  struct Case { int first, second, code; };
-  for (const Case& c : std::initializer_list<Case>{
-           {0, 0, kDosOk}, {4, 0, kDosOk}, {0x40, 0x40, kDosOk},
-           {1, 0, kDosSharingViolation}, {0, 1, kDosSharingViolation},
-           {2, 0, kDosSharingViolation}, {3, 4, kDosSharingViolation},
-           {4, 2, kDosSharingViolation}}) {
+  struct Case {
+    int first, second, code;
+  };
+  for (const Case& c : std::initializer_list<Case>{{0, 0, kDosOk},
+                                                   {4, 0, kDosOk},
+                                                   {0x40, 0x40, kDosOk},
+                                                   {1, 0, kDosSharingViolation},
+                                                   {0, 1, kDosSharingViolation},
+                                                   {2, 0, kDosSharingViolation},
+                                                   {3, 4, kDosSharingViolation},
+                                                   {4, 2, kDosSharingViolation}}) {
     FileId a, b;
     ASSERT_EQ(env_->OpenFile(Path("s.rda"), Access::kReadWrite, c.first, &a), kDosOk);
     EXPECT_EQ(env_->OpenFile(Path("s.rda"), Access::kRead, c.second, &b), c.code)
@@ -219,8 +243,8 @@ TEST(ShareHolder, DISABLED_HoldsTheFile) {
 // Starts the holder in the background and waits until it holds the file.
 bool StartHolder(const fs::path& file, int mode) {
   const fs::path self = fs::read_symlink("/proc/self/exe");
-  const std::string cmd = "PV_SHARE_FILE='" + file.string() + "' PV_SHARE_MODE=" +
-                          std::to_string(mode) + " '" + self.string() +
+  const std::string cmd = "PV_SHARE_FILE='" + file.string() +
+                          "' PV_SHARE_MODE=" + std::to_string(mode) + " '" + self.string() +
                           "' --gtest_also_run_disabled_tests"
                           " --gtest_filter=ShareHolder.DISABLED_HoldsTheFile"
                           " >/dev/null 2>&1 &";
@@ -250,8 +274,7 @@ TEST_F(PosixEnvTest, AnotherProcessHoldingTheFileWithoutSharingGives32UntilItLet
   ASSERT_TRUE(StartHolder(file, 1));
   FileId f;
   EXPECT_EQ(env_->OpenFile(PStr(file.string()), Access::kRead, 0, &f), kDosSharingViolation);
-  EXPECT_EQ(env_->OpenFile(PStr(file.string()), Access::kReadWrite, 1, &f),
-            kDosSharingViolation);
+  EXPECT_EQ(env_->OpenFile(PStr(file.string()), Access::kReadWrite, 1, &f), kDosSharingViolation);
   WriteAll(file.string() + ".release", "");
   ASSERT_EQ(OpenWhenFree(env_, PStr(file.string()), 0, &f), kDosOk);
   env_->CloseFile(f);
@@ -264,8 +287,7 @@ TEST_F(PosixEnvTest, AnotherProcessSharingTheFileLetsSharingOpensIn) {
   FileId f;
   EXPECT_EQ(env_->OpenFile(PStr(file.string()), Access::kReadWrite, 0, &f), kDosOk);
   env_->CloseFile(f);
-  EXPECT_EQ(env_->OpenFile(PStr(file.string()), Access::kReadWrite, 1, &f),
-            kDosSharingViolation);
+  EXPECT_EQ(env_->OpenFile(PStr(file.string()), Access::kReadWrite, 1, &f), kDosSharingViolation);
   WriteAll(file.string() + ".release", "");
   ASSERT_EQ(OpenWhenFree(env_, PStr(file.string()), 1, &f), kDosOk);
   env_->CloseFile(f);
@@ -329,8 +351,7 @@ class SignalRain {
 // The writing end of a FIFO, from a thread that the signals leave alone:
 // opened after 100 ms (`opened` then becomes true) and, when there are
 // bytes to write, written 100 ms later.
-std::thread FifoWriter(const fs::path& fifo, const std::string& bytes,
-                       std::atomic<bool>* opened) {
+std::thread FifoWriter(const fs::path& fifo, const std::string& bytes, std::atomic<bool>* opened) {
   return std::thread([fifo, bytes, opened] {
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -421,10 +442,16 @@ TEST_F(PosixEnvTest, OnlyANameThatHoldsNoRegularFileIsOpenedInPlace) {
   fs::create_directory(dir_ / "DIR");
   ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
   fs::create_symlink("/dev/null", dir_ / "TO_NULL");
-  struct Case { const char* name; bool in_place; };
-  for (const Case& c : std::initializer_list<Case>{{"FILE", false},    {"TO_FILE", false},
-                                                  {"DANGLING", false}, {"DIR", false},
-                                                  {"MISSING", false},  {"TO_NULL", true}}) {
+  struct Case {
+    const char* name;
+    bool in_place;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"FILE", false},
+                                                   {"TO_FILE", false},
+                                                   {"DANGLING", false},
+                                                   {"DIR", false},
+                                                   {"MISSING", false},
+                                                   {"TO_NULL", true}}) {
     FileId f = 123;
     bool terminal = true;
     EXPECT_EQ(env_->IsSpecialFile(Path(c.name)), c.in_place) << c.name;

@@ -20,7 +20,7 @@ class PStr {
 
   PStr() : cap_(kMaxCapacity), len_(0) {}
   // Capacity 255, text cut to 255 bytes.
-  PStr(const char* s) : PStr(std::string_view(s)) {}  // NOLINT: implicit
+  PStr(const char* s) : PStr(std::string_view(s)) {}                     // NOLINT: implicit
   PStr(std::string_view s) : cap_(kMaxCapacity), len_(0) { Assign(s); }  // NOLINT
   // An empty text of the given capacity (1 to 255; other values count as 255).
   static PStr WithCapacity(int capacity) {
@@ -90,8 +90,9 @@ class PStr {
   // Bytewise unsigned order (std::string_view compares as unsigned char).
   friend std::strong_ordering operator<=>(const PStr& a, const PStr& b) {
     int c = a.view().compare(b.view());
-    return c < 0 ? std::strong_ordering::less
-                 : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return c < 0   ? std::strong_ordering::less
+           : c > 0 ? std::strong_ordering::greater
+                   : std::strong_ordering::equal;
   }
 
  private:

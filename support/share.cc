@@ -18,7 +18,7 @@ struct Wait {
   uint64_t waited_ms = 0;  // summed tick by tick, so a wrap costs nothing
   bool limited = false;
   uint64_t limit_ms = 0;
-  bool told = false;       // the line on standard error has been shown
+  bool told = false;  // the line on standard error has been shown
 };
 Wait g_wait;
 
@@ -59,8 +59,8 @@ void TellWaiting(Env* env, const PStr& name) {
   static const PStr kWaiting =
       KamenickyText(": soubor používá jiný program, čekám na jeho uvolnění.");
   const ConsoleForm form = ChooseConsoleForm(env);
-  std::string line = ConsoleText(name, MessagePage::kKamenicky, name, form,
-                                 env->IsTerminal(Env::Stream::kStderr));
+  std::string line =
+      ConsoleText(name, MessagePage::kKamenicky, name, form, env->IsTerminal(Env::Stream::kStderr));
   line += ConsoleText(kWaiting, MessagePage::kKamenicky, PStr(), form);
   line += '\n';
   env->WriteStderr(line);

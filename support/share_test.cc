@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "testing/fault_env.h"
 #include "support/kamenicky.h"
+#include "testing/fault_env.h"
 
 namespace pv {
 namespace {
@@ -63,13 +63,18 @@ TEST(Delay, WaitsTheTimeEvenAcrossAWrapOfTheTickCounter) {
 }
 
 TEST(RetryOnShare, OnlyASharingViolationIsTriedAgainAfter100Ms) {
-  struct Case { int code; bool stop; int code_after; int slept; };
-  for (const Case& c : std::initializer_list<Case>{
-           {kDosSharingViolation, false, 0, 100},
-           {kDosOk, true, kDosOk, 0},
-           {kDosFileNotFound, true, kDosFileNotFound, 0},
-           {kDosAccessDenied, true, kDosAccessDenied, 0},
-           {kDosLockViolation, true, kDosLockViolation, 0}}) {
+  struct Case {
+    int code;
+    bool stop;
+    int code_after;
+    int slept;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{{kDosSharingViolation, false, 0, 100},
+                                   {kDosOk, true, kDosOk, 0},
+                                   {kDosFileNotFound, true, kDosFileNotFound, 0},
+                                   {kDosAccessDenied, true, kDosAccessDenied, 0},
+                                   {kDosLockViolation, true, kDosLockViolation, 0}}) {
     FakeClockEnv env(7);
     int code = c.code;
     const bool stop = RetryOnShare(&env, "DATA.RDA", &code);
@@ -84,11 +89,14 @@ TEST(RetryOnShare, OnlyASharingViolationIsTriedAgainAfter100Ms) {
 TEST(RetryOnShare, SaysOnceAfterTwoSecondsWhichFileItWaitsFor) {
   const std::string line =
       "..\\STR21.RDA" + Utf8ToKamenicky(": soubor používá jiný program, čekám na jeho uvolnění.\n");
-  struct Case { int refusals; std::string err; };
-  for (const Case& c : std::initializer_list<Case>{
-           {20, ""},      // free again when 2 seconds are over
-           {21, line},    // the 21st refusal comes 2 seconds after the first
-           {300, line}}) {
+  struct Case {
+    int refusals;
+    std::string err;
+  };
+  for (const Case& c :
+       std::initializer_list<Case>{{20, ""},    // free again when 2 seconds are over
+                                   {21, line},  // the 21st refusal comes 2 seconds after the first
+                                   {300, line}}) {
     FakeClockEnv env(0xFFFFF000u);  // the clock wraps during the wait
     int tries = 0;
     EXPECT_EQ(OpenRefused(&env, "..\\STR21.RDA", c.refusals, &tries), kDosOk) << c.refusals;
@@ -104,8 +112,8 @@ TEST(RetryOnShare, EveryWaitIsOwnAndEndsWithAnyOtherCode) {
   int tries = 0;
   // A name of the file system, shown as it is spelled.
   EXPECT_EQ(OpenRefused(&env, "\xC3\xBA\xC4\x8Dty/A.RDA", 25, &tries), kDosOk);
-  EXPECT_EQ(OpenRefused(&env, "B.RDA", 15, &tries), kDosOk);   // too short to be told
-  EXPECT_EQ(OpenRefused(&env, "B.RDA", 15, &tries), kDosOk);   // another wait: not summed
+  EXPECT_EQ(OpenRefused(&env, "B.RDA", 15, &tries), kDosOk);  // too short to be told
+  EXPECT_EQ(OpenRefused(&env, "B.RDA", 15, &tries), kDosOk);  // another wait: not summed
   // A refusal on another name begins a wait of its own.
   int code = kDosSharingViolation;
   for (int i = 0; i < 15; i++) {
@@ -129,12 +137,17 @@ TEST(RetryOnShare, PvWaitEndsTheWaitWithTheSharingViolation) {
   const std::string kIgnored =
       "PV_WAIT není počet sekund: nepoužije se, na soubor se čeká bez omezení.\n";
   const std::string kWaiting = "A.RDA: soubor používá jiný program, čekám na jeho uvolnění.\n";
-  struct Case { const char* pv_wait; int refused_tries; bool told; bool ignored; };
+  struct Case {
+    const char* pv_wait;
+    int refused_tries;
+    bool told;
+    bool ignored;
+  };
   for (const Case& c : std::initializer_list<Case>{
-           {"0", 1, false, false},     // not waited for at all
-           {"1", 11, false, false},    // the 11th try comes after a second
+           {"0", 1, false, false},   // not waited for at all
+           {"1", 11, false, false},  // the 11th try comes after a second
            {"3", 31, true, false},
-           {"", -1, true, false},      // empty: unset
+           {"", -1, true, false},                      // empty: unset
            {"99999999999999999999", -1, true, false},  // longer than any wait
            {"2s", -1, true, true},
            {"-1", -1, true, true},
@@ -176,7 +189,11 @@ class HeldFileEnv : public FakeClockEnv {
 };
 
 TEST(OpenWaiting, OpensAndCreatesOnceTheHolderLetsGo) {
-  struct Case { int refusals; int result; FileId file; };
+  struct Case {
+    int refusals;
+    int result;
+    FileId file;
+  };
   for (const Case& c : std::initializer_list<Case>{
            {0, kDosOk, 7}, {3, kDosOk, 7}, {2, kDosFileNotFound, kNoFile}}) {
     for (bool create : {false, true}) {

@@ -9,24 +9,30 @@ namespace pv {
 namespace {
 
 TEST(TerminalUtf8, ShowsEveryControlEscapedAndKeepsTheRest) {
-  struct Case { std::string in; Layout layout; std::string shown; };
+  struct Case {
+    std::string in;
+    Layout layout;
+    std::string shown;
+  };
   constexpr Layout kKeep = Layout::kKeep, kLine = Layout::kEscape;
   for (const Case& c : std::initializer_list<Case>{
            {"OBRATY.RDA", kLine, "OBRATY.RDA"},
-           {"účet č. 311", kLine, "účet č. 311"},            // letters stay
+           {"účet č. 311", kLine, "účet č. 311"},                // letters stay
            {"x\x1b]0;pwned\ay", kLine, "x\\x1b]0;pwned\\x07y"},  // OSC retitle
-           {"a\nrda: forged", kLine, "a\\x0arda: forged"},  // no second line
-           {"a\tb\nc", kKeep, "a\tb\nc"},                     // layout stays
+           {"a\nrda: forged", kLine, "a\\x0arda: forged"},       // no second line
+           {"a\tb\nc", kKeep, "a\tb\nc"},                        // layout stays
            {"a\tb", kLine, "a\\x09b"},
-           {"a\rb", kKeep, "a\\x0db"},                         // a CR alone is no layout
-           {"a;b\r\nc\r", kKeep, "a;b\r\nc\\x0d"},             // CR LF ends a CSV line
+           {"a\rb", kKeep, "a\\x0db"},              // a CR alone is no layout
+           {"a;b\r\nc\r", kKeep, "a;b\r\nc\\x0d"},  // CR LF ends a CSV line
            {"a\r\n", kLine, "a\\x0d\\x0a"},
            {std::string("a\0b", 3), kKeep, "a\\x00b"},
            {"del\x7f", kKeep, "del\\x7f"},
-           {"csi\xc2\x9b" "2J", kKeep, "csi\\x9b2J"},          // U+009B, C1
+           {"csi\xc2\x9b"
+            "2J",
+            kKeep, "csi\\x9b2J"},  // U+009B, C1
            {"osc\xc2\x9d", kKeep, "osc\\x9d"},
-           {"nbsp\xc2\xa0", kKeep, "nbsp\xc2\xa0"},            // U+00A0 is no control
-           {"lone\x9b", kKeep, "lone\\x9b"},                   // no UTF-8: each byte
+           {"nbsp\xc2\xa0", kKeep, "nbsp\xc2\xa0"},  // U+00A0 is no control
+           {"lone\x9b", kKeep, "lone\\x9b"},         // no UTF-8: each byte
            {"cut\xc4", kKeep, "cut\\xc4"},
            {"over\xc0\x80", kKeep, "over\\xc0\\x80"},
        }) {

@@ -45,7 +45,8 @@ PStr RightPart(int n, const PStr& s) {
 
 PStr UpperAscii(const PStr& s) {
   PStr r(s);
-  for (int i = 0; i < r.size(); ++i) r[i] = static_cast<uint8_t>(UpperLetter(static_cast<char>(r[i])));
+  for (int i = 0; i < r.size(); ++i)
+    r[i] = static_cast<uint8_t>(UpperLetter(static_cast<char>(r[i])));
   return r;
 }
 
@@ -69,8 +70,7 @@ PStr StripChar(char mode, char c, const PStr& s) {
       }
       return r;
     }
-    default:
-      return s;
+    default: return s;
   }
 }
 

@@ -6,12 +6,9 @@
 
 namespace pv {
 
-FaultEnv::FaultEnv(Env* base)
-    : EnvWrapper(base != nullptr ? base : PosixEnv()), base_(target()) {}
+FaultEnv::FaultEnv(Env* base) : EnvWrapper(base != nullptr ? base : PosixEnv()), base_(target()) {}
 
-void FaultEnv::FailNth(Op op, int n, int code, size_t keep) {
-  plans_[op] = Plan{n, n, code, keep};
-}
+void FaultEnv::FailNth(Op op, int n, int code, size_t keep) { plans_[op] = Plan{n, n, code, keep}; }
 
 void FaultEnv::FailFrom(Op op, int n, int code, size_t keep) {
   plans_[op] = Plan{n, 0, code, keep};
@@ -74,8 +71,7 @@ int FaultEnv::ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* 
   return base_->ReadAt(file, offset, buf, n, got);
 }
 
-int FaultEnv::WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
-                      size_t* written) {
+int FaultEnv::WriteAt(FileId file, uint64_t offset, const void* buf, size_t n, size_t* written) {
   size_t keep = 0;
   if (int code = Count(kWrite, &keep)) {
     *written = 0;
@@ -156,6 +152,5 @@ int FaultEnv::SyncDirectoryOf(const PStr& path) {
   if (int code = Count(kSyncDir, nullptr)) return code;
   return base_->SyncDirectoryOf(path);
 }
-
 
 }  // namespace pv

@@ -33,22 +33,22 @@ namespace pv {
 class FaultEnv : public EnvWrapper {
  public:
   enum Op {
-    kOpen,    // OpenFile
-    kCreate,  // CreateFile
-    kRead,    // ReadAt
-    kWrite,   // WriteAt
-    kSeek,    // Seek
-    kSize,    // FileSize
-    kClose,   // CloseFile
-    kLock,    // LockRange
-    kUnlock,  // UnlockRange
-    kTruncate,  // TruncateFile
+    kOpen,        // OpenFile
+    kCreate,      // CreateFile
+    kRead,        // ReadAt
+    kWrite,       // WriteAt
+    kSeek,        // Seek
+    kSize,        // FileSize
+    kClose,       // CloseFile
+    kLock,        // LockRange
+    kUnlock,      // UnlockRange
+    kTruncate,    // TruncateFile
     kCreateTemp,  // CreateTempFile
-    kLinkTemp,  // LinkTempFile
-    kSyncFile,  // SyncFile
-    kSyncDir,   // SyncDirectoryOf
-    kRename,    // RenameFile
-    kRemove,    // RemoveFile
+    kLinkTemp,    // LinkTempFile
+    kSyncFile,    // SyncFile
+    kSyncDir,     // SyncDirectoryOf
+    kRename,      // RenameFile
+    kRemove,      // RemoveFile
     kOpCount
   };
 
@@ -76,15 +76,13 @@ class FaultEnv : public EnvWrapper {
   int OpenFile(const PStr& path, Access access, int share, FileId* file) override;
   int CreateFile(const PStr& path, int share, FileId* file) override;
   int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) override;
-  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
-              size_t* written) override;
+  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n, size_t* written) override;
   int Seek(FileId file, int64_t offset) override;
   int FileSize(FileId file, uint64_t* size) override;
   int TruncateFile(FileId file, uint64_t size) override;
   int CloseFile(FileId file) override;
   int LockRange(FileId file, uint32_t offset, uint32_t length) override;
   int UnlockRange(FileId file, uint32_t offset, uint32_t length) override;
-
 
   int RenameFile(const PStr& from, const PStr& to) override;
   int RemoveFile(const PStr& path) override;

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
   std::random_device rd;
   for (;;) {
-    fs::path p = fs::temp_directory_path() /
-                 ("pvtest-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::path p =
+        fs::temp_directory_path() / ("pvtest-" + std::to_string(rd()) + std::to_string(rd()));
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
       path_ = p;
@@ -54,13 +54,13 @@ std::string RdfText(const std::vector<std::string>& utf8_lines) {
   return out;
 }
 
-std::string RdfField(std::string_view ident, int type, int word, int position,
-                     int length, int width) {
+std::string RdfField(std::string_view ident, int type, int word, int position, int length,
+                     int width) {
   std::string id(ident);
   id.resize(6, ' ');
   std::ostringstream s;
-  s << id << ' ' << type << ' ' << word << ' ' << position << ' ' << length
-    << " 0 " << width << " 0";
+  s << id << ' ' << type << ' ' << word << ' ' << position << ' ' << length << " 0 " << width
+    << " 0";
   return s.str();
 }
 
@@ -71,8 +71,7 @@ Record& Record::Word(int index, uint16_t v) {
 }
 
 uint16_t Record::GetWord(int index) const {
-  return static_cast<uint16_t>(bytes_.at(2 * (index - 1)) |
-                               bytes_.at(2 * (index - 1) + 1) << 8);
+  return static_cast<uint16_t>(bytes_.at(2 * (index - 1)) | bytes_.at(2 * (index - 1) + 1) << 8);
 }
 
 Record& Record::Bits(int index, int p, int n, uint32_t v) {
@@ -132,8 +131,7 @@ Record& Record::Check() {
   return Word(words, static_cast<uint16_t>(sum));
 }
 
-Bytes PlainDataFile(const std::vector<Record>& records, int record_words,
-                    uint16_t append_count) {
+Bytes PlainDataFile(const std::vector<Record>& records, int record_words, uint16_t append_count) {
   Bytes out;
   uint32_t total = 0;
   for (const Record& r : records) {
@@ -186,8 +184,8 @@ RunResult Run(const std::string& dir, const std::string& command) {
   std::string out_file = scratch.Sub("stdout");
   // The C locale: the messages are the bytes the programs have always
   // written, whatever locale the tests were started in.
-  std::string line = "export LC_ALL=C; cd '" + dir + "' && " + command + " </dev/null >'" +
-                     out_file + "' 2>&1";
+  std::string line =
+      "export LC_ALL=C; cd '" + dir + "' && " + command + " </dev/null >'" + out_file + "' 2>&1";
   int status = std::system(line.c_str());
   RunResult r;
   // std::system returns a wait status; the exit code sits in bits 8-15.

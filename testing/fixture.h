@@ -41,8 +41,8 @@ std::string RdfText(const std::vector<std::string>& utf8_lines);
 
 // One field line of a definition: identifier in columns 1-6, then the seven
 // numbers type, word, position, length, extra1, width, extra2.
-std::string RdfField(std::string_view ident, int type, int word, int position,
-                     int length, int width);
+std::string RdfField(std::string_view ident, int type, int word, int position, int length,
+                     int width);
 
 // A record image of `words` words, all zero, with setters that encode the
 // storage forms directly (word index counted from 1).
@@ -69,8 +69,7 @@ class Record {
 
 // A plain data file: the records, then the end record (hex FFFF, check
 // total, append count; the rest zero).
-Bytes PlainDataFile(const std::vector<Record>& records, int record_words,
-                    uint16_t append_count);
+Bytes PlainDataFile(const std::vector<Record>& records, int record_words, uint16_t append_count);
 
 // The records of a NEW data file without directory, read straight from its
 // header (offsets 4, 8, 16); empty when the file is not NEW.
@@ -87,8 +86,8 @@ struct NewFile {
 NewFile ReadNewFile(const std::string& path);
 
 // Runs a command line through the shell in directory `dir`, in the C
-// locale (LC_ALL=C) and with standard input from /dev/null; returns the exit code and what it wrote to
-// standard output.
+// locale (LC_ALL=C) and with standard input from /dev/null; returns the exit code and what it wrote
+// to standard output.
 struct RunResult {
   int exit_code = -1;
   std::string out;

@@ -38,11 +38,11 @@ class Month {
   Month() {
     const std::string ex = PV_EXAMPLES_DIR;
     const std::string load = std::string("'") + RDA_BINARY + "' load ";
-    Must("(mkdir -p RDF data && cp '" + ex + "'/RDF/*.RDF RDF/ && " +
-         load + "RDF/STRUK21.RDF STR21.RDA <'" + ex + "/data/STR21.csv' && " +
-         load + "RDF/STRUK08.RDF STRUK08.RDA <'" + ex + "/data/STRUK08.csv' && " +
-         load + "RDF/OBRATY.RDF data/OBRATY.RDA <'" + ex + "/data/OBRATY.csv' && " +
-         load + "RDF/PV150.RDF data/P150.RDA <'" + ex + "/data/P150.csv')");
+    Must("(mkdir -p RDF data && cp '" + ex + "'/RDF/*.RDF RDF/ && " + load +
+         "RDF/STRUK21.RDF STR21.RDA <'" + ex + "/data/STR21.csv' && " + load +
+         "RDF/STRUK08.RDF STRUK08.RDA <'" + ex + "/data/STRUK08.csv' && " + load +
+         "RDF/OBRATY.RDF data/OBRATY.RDA <'" + ex + "/data/OBRATY.csv' && " + load +
+         "RDF/PV150.RDF data/P150.RDA <'" + ex + "/data/P150.csv')");
     // An index of OBRATY with key 1 on the account (MD, 6 packed digits).
     IndexBuilder b;
     for (int i = 0; i < 36; i++) b.AddRecord(std::vector<uint8_t>(98, 0));
@@ -131,7 +131,8 @@ TEST(HeaderCounts, EveryRunOverACountBeyondTheFileEndsWithItsMessage) {
             read_error},
            {"rda trace PV120 through the index", index,
             rda + "trace PV120 03 ../RDF/ OBRATY.X01 0 --cell 1/1/1/1", 1, "Proveďte indexaci."},
-           {"rda info", structure, rda + "info ../STRUK08.RDA", 0, "Počet vět:          2147483647"},
+           {"rda info", structure, rda + "info ../STRUK08.RDA", 0,
+            "Počet vět:          2147483647"},
            {"rda info with the index", index, rda + "info OBRATY.RDA", 0, "nelze číst"}}) {
     Month month;
     c.damage(month);

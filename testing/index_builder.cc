@@ -47,10 +47,9 @@ KeyDescriptor IndexBuilder::Describe(const BuilderKey& key) {
 BuiltIndex IndexBuilder::Build() const {
   std::vector<const BuilderKey*> keys;
   for (const BuilderKey& k : keys_) keys.push_back(&k);
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const BuilderKey* a, const BuilderKey* b) {
-                     return a->key_number < b->key_number;
-                   });
+  std::stable_sort(keys.begin(), keys.end(), [](const BuilderKey* a, const BuilderKey* b) {
+    return a->key_number < b->key_number;
+  });
   const int highest = keys.empty() ? -1 : keys.back()->key_number;
 
   BuiltIndex out;
@@ -73,8 +72,7 @@ BuiltIndex IndexBuilder::Build() const {
     const int parts = static_cast<int>(descs.size());
     const int d = k->descriptor_size;
     const int64_t part_records = PartRecordsOffset(parts, d);
-    const int first = static_cast<int>(part_records) +
-                      kPartRecordSize * parts + k->first_entry_gap;
+    const int first = static_cast<int>(part_records) + kPartRecordSize * parts + k->first_entry_gap;
     const int s = k->entry_size;
     const KeyDescriptor desc = Describe(*k);
 
@@ -87,8 +85,7 @@ BuiltIndex IndexBuilder::Build() const {
     std::vector<int32_t> run(records_.size());
     std::iota(run.begin(), run.end(), 1);
     std::stable_sort(run.begin(), run.end(), [&](int32_t a, int32_t b) {
-      return CompareKey(255, records_[a - 1].data(), images[b - 1].data(),
-                        desc) < 0;
+      return CompareKey(255, records_[a - 1].data(), images[b - 1].data(), desc) < 0;
     });
     const int32_t primary = static_cast<int32_t>(run.size());
     const int entries = std::max<int>(primary, 1);
@@ -101,8 +98,7 @@ BuiltIndex IndexBuilder::Build() const {
     EncodeWord(rec + kKeyRecWords, static_cast<uint16_t>(1 + 4 * parts));
     EncodeWord(rec + kKeyRecPartCount, static_cast<uint16_t>(parts));
     for (int j = 0; j < parts; j++) {
-      rec[kKeyRecFixedSize + kKeyRecItemSize * j + kKeyRecItemMode] =
-          descs[j]->compare_mode;
+      rec[kKeyRecFixedSize + kKeyRecItemSize * j + kKeyRecItemMode] = descs[j]->compare_mode;
     }
     record_pos += kKeyRecFixedSize + kKeyRecItemSize * parts;
 

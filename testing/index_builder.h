@@ -27,9 +27,9 @@
 namespace pv {
 
 struct BuilderPart {
-  std::string ident;          // at most 12 characters
-  FieldLocator data;          // the field in the record image
-  FieldLocator key;           // the field in the key image
+  std::string ident;  // at most 12 characters
+  FieldLocator data;  // the field in the record image
+  FieldLocator key;   // the field in the key image
   uint8_t compare_mode = 0;
   int16_t width = 0;
   bool has_descriptor = true;   // false: only a (stray) part record
@@ -38,11 +38,11 @@ struct BuilderPart {
 
 struct BuilderKey {
   int key_number = 1;
-  int entry_size = 0;           // S: key image + 12
+  int entry_size = 0;  // S: key image + 12
   std::vector<BuilderPart> parts;
-  int descriptor_size = 22;     // D, 16 to 28
+  int descriptor_size = 22;  // D, 16 to 28
   int32_t update_count = 0;
-  int first_entry_gap = 0;      // bytes between the part records and entry 1
+  int first_entry_gap = 0;  // bytes between the part records and entry 1
   // The parts (indexes into `parts`) whose part records are written, in
   // this order; empty: every part that has one, in part order.
   std::vector<int> record_order;
@@ -53,24 +53,22 @@ struct BuilderKey {
 
 struct BuiltKey {
   int key_number = 0;
-  int32_t area_pos = 0;               // A
-  int32_t first_pos = 0;              // A + H
-  int entry_size = 0;                 // S
-  std::vector<int32_t> primary_run;   // record numbers in key order
+  int32_t area_pos = 0;              // A
+  int32_t first_pos = 0;             // A + H
+  int entry_size = 0;                // S
+  std::vector<int32_t> primary_run;  // record numbers in key order
   int32_t EntryPos(int n) const { return first_pos + (n - 1) * entry_size; }
 };
 
 struct BuiltIndex {
   std::vector<uint8_t> bytes;
-  std::vector<BuiltKey> keys;         // ascending key number
+  std::vector<BuiltKey> keys;  // ascending key number
 };
 
 class IndexBuilder {
  public:
   // Adds the image of the next record (numbered from 1).
-  void AddRecord(std::vector<uint8_t> image) {
-    records_.push_back(std::move(image));
-  }
+  void AddRecord(std::vector<uint8_t> image) { records_.push_back(std::move(image)); }
   void AddKey(BuilderKey key) { keys_.push_back(std::move(key)); }
   void set_new_record_count(int32_t n) { new_record_count_ = n; }
 

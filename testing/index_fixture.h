@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "codec/field_def.h"
-#include "testing/index_builder.h"
 #include "testing/fixture.h"
+#include "testing/index_builder.h"
 
 namespace pv::index_fixture {
 
@@ -29,8 +29,7 @@ inline BuilderKey NumberKey(int number) {
   BuilderKey k;
   k.key_number = number;
   k.entry_size = 14;
-  k.parts.push_back({"CISLO", {ftBitNumber, 1, 16, 0}, {ftBitNumber, 1, 16, 0},
-                     cmBytes, 5});
+  k.parts.push_back({"CISLO", {ftBitNumber, 1, 16, 0}, {ftBitNumber, 1, 16, 0}, cmBytes, 5});
   return k;
 }
 
@@ -59,8 +58,7 @@ inline void PutText(Bytes& f, size_t at, const std::string& s, size_t width) {
   for (size_t i = 0; i < width; i++) f.at(at + i) = i < s.size() ? s[i] : ' ';
 }
 // A 10-byte locator: type, place * 8, word index - 1, length.
-inline void PutLocator(Bytes& f, size_t at, int type, int word, int length,
-                       int place) {
+inline void PutLocator(Bytes& f, size_t at, int type, int word, int length, int place) {
   f.at(at) = static_cast<uint8_t>(type);
   f.at(at + 1) = static_cast<uint8_t>(place * 8);
   Put16(f, at + 2, word - 1);
@@ -69,9 +67,7 @@ inline void PutLocator(Bytes& f, size_t at, int type, int word, int length,
 
 // Records of the two-key file: record 1 is (20, "BETA"), record 2 (10,
 // "ALFA").
-inline std::vector<Bytes> MultiKeyRecords() {
-  return {Rec(20, "BETA"), Rec(10, "ALFA")};
-}
+inline std::vector<Bytes> MultiKeyRecords() { return {Rec(20, "BETA"), Rec(10, "ALFA")}; }
 
 // An index with keys 1 and 3 (key table slot 2 is 0), NewRecordCount 7.
 //   key 1: descriptors CISLO (Width 5), NAZEV, JINE; part records NAZEV
@@ -166,8 +162,7 @@ inline IndexBuilder TwoKeyBuilder() {
       {"CISLO", {ftBitNumber, 1, 16, 0}, {ftBitNumber, 1, 16, 0}, cmBytes, 5},
       {"NAZEV", {ftText, 2, 4, 0}, {ftText, 2, 4, 0}, cmFolded, 0},
       {"JINE", {}, {}, cmCollated, 0, true, false},
-      {"XYZ", {ftBitNumber, 4, 16, 0}, {ftBitNumber, 3, 16, 0}, cmBytes, 0, false,
-       true},
+      {"XYZ", {ftBitNumber, 4, 16, 0}, {ftBitNumber, 3, 16, 0}, cmBytes, 0, false, true},
   };
   k1.record_order = {1, 3, 0};
   BuilderKey k3 = NameKey(3);

@@ -41,8 +41,8 @@ void MemEnv::Clear() {
 }
 
 int MemEnv::OpenFiles() const {
-  return static_cast<int>(
-      std::count_if(handles_.begin(), handles_.end(), [](const Handle& h) { return h.bytes != nullptr; }));
+  return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
+                                        [](const Handle& h) { return h.bytes != nullptr; }));
 }
 
 MemEnv::Handle* MemEnv::Find(FileId file) {
@@ -104,8 +104,7 @@ int MemEnv::ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* go
   return kDosOk;
 }
 
-int MemEnv::WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
-                    size_t* written) {
+int MemEnv::WriteAt(FileId file, uint64_t offset, const void* buf, size_t n, size_t* written) {
   *written = 0;
   Handle* h = Find(file);
   if (h == nullptr) return kDosInvalidHandle;

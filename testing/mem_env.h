@@ -52,8 +52,7 @@ class MemEnv : public Env {
   int OpenFile(const PStr& path, Access access, int share, FileId* file) override;
   int CreateFile(const PStr& path, int share, FileId* file) override;
   int ReadAt(FileId file, uint64_t offset, void* buf, size_t n, size_t* got) override;
-  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n,
-              size_t* written) override;
+  int WriteAt(FileId file, uint64_t offset, const void* buf, size_t n, size_t* written) override;
   int Seek(FileId file, int64_t offset) override;
   int FileSize(FileId file, uint64_t* size) override;
   int TruncateFile(FileId file, uint64_t size) override;

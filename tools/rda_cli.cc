@@ -94,16 +94,15 @@ std::string HelpText() {
       line.assign(2 + kNameColumn, ' ');
     }
   }
-  h +=
-      "\n"
-      "Prostý soubor potřebuje svou definici .RDF: bez --def se hledá stejně\n"
-      "pojmenovaný soubor .RDF vedle datového. Soubor NEW nese definici v sobě.\n"
-      "Podrobnosti: rda PODPŘÍKAZ --help\n"
-      "\n"
-      "Příklad:\n"
-      "  rda dump OBRATY.RDA --def OBRATY.RDF --format csv > obraty.csv\n"
-      "\n"
-      "Návratový kód: 0 hotovo, 1 chyba nebo nalezený problém, 2 chybné použití.\n";
+  h += "\n"
+       "Prostý soubor potřebuje svou definici .RDF: bez --def se hledá stejně\n"
+       "pojmenovaný soubor .RDF vedle datového. Soubor NEW nese definici v sobě.\n"
+       "Podrobnosti: rda PODPŘÍKAZ --help\n"
+       "\n"
+       "Příklad:\n"
+       "  rda dump OBRATY.RDA --def OBRATY.RDF --format csv > obraty.csv\n"
+       "\n"
+       "Návratový kód: 0 hotovo, 1 chyba nebo nalezený problém, 2 chybné použití.\n";
   return h;
 }
 

@@ -34,8 +34,7 @@ struct RdaResult {
 RdaResult Rda(const TempDir& dir, const std::string& args, const std::string& input = "") {
   testing::WriteFile(dir.Sub(".stdin"), input);
   testing::RunResult r = testing::Run(
-      dir.path().string(), std::string("{ '") + RDA_BINARY + "' " + args +
-                               " <.stdin 2>.stderr; }");
+      dir.path().string(), std::string("{ '") + RDA_BINARY + "' " + args + " <.stdin 2>.stderr; }");
   RdaResult result;
   result.exit_code = r.exit_code;
   result.out = r.out;
@@ -71,12 +70,11 @@ Record Rec(bool deleted, uint32_t ucet, const char* nazev, int64_t castka, uint3
 }
 
 std::string Rdf() {
-  return testing::RdfText({"UCTY", "8 10", testing::RdfField("VM", 1, 1, 0, 1, 1),
-                           testing::RdfField("UCET", 1, 1, 1, 15, 6),
-                           testing::RdfField("NAZEV", 2, 2, 0, 6, 0),
-                           testing::RdfField("CASTKA", 4, 5, 200, 2, 0),
-                           testing::RdfField("STAV", 9, 7, 0, 4, 3), "$", "0", "1 \"Ano\"",
-                           "2 Ne"});
+  return testing::RdfText(
+      {"UCTY", "8 10", testing::RdfField("VM", 1, 1, 0, 1, 1),
+       testing::RdfField("UCET", 1, 1, 1, 15, 6), testing::RdfField("NAZEV", 2, 2, 0, 6, 0),
+       testing::RdfField("CASTKA", 4, 5, 200, 2, 0), testing::RdfField("STAV", 9, 7, 0, 4, 3), "$",
+       "0", "1 \"Ano\"", "2 Ne"});
 }
 
 std::vector<Record> SampleRecords() {
@@ -95,8 +93,10 @@ struct NewField {
 };
 
 Bytes NewFile(const std::vector<Record>& records, bool directory, uint32_t stamp = 1079364030) {
-  std::vector<NewField> fields = {{"VM", 1, 1, 0, 1, 1},     {"UCET", 1, 1, 1, 15, 6},
-                                  {"NAZEV", 2, 2, 0, 6, 0},  {"CASTKA", 4, 5, 200, 2, 0},
+  std::vector<NewField> fields = {{"VM", 1, 1, 0, 1, 1},
+                                  {"UCET", 1, 1, 1, 15, 6},
+                                  {"NAZEV", 2, 2, 0, 6, 0},
+                                  {"CASTKA", 4, 5, 200, 2, 0},
                                   {"STAV", 9, 7, 0, 4, 3}};
   int words = kWords;
   if (directory) {
@@ -201,8 +201,7 @@ class RdaFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::WriteFile(dir_.Sub("UCTY.RDF"), Rdf());
-    testing::WriteFile(dir_.Sub("PLAIN.RDA"),
-                       testing::PlainDataFile(SampleRecords(), kWords, 3));
+    testing::WriteFile(dir_.Sub("PLAIN.RDA"), testing::PlainDataFile(SampleRecords(), kWords, 3));
     testing::WriteFile(dir_.Sub("NEW.RDA"), NewFile(SampleRecords(), false));
     testing::WriteFile(dir_.Sub("DIR.RDA"), NewFile(SampleRecords(), true));
   }
@@ -280,8 +279,9 @@ TEST_F(RdaFiles, InfoDescribesFormatCountersAndFieldsOfEachKindOfFile) {
     for (const std::string& line : c.lines) {
       EXPECT_TRUE(Contains(r.out, line)) << c.args << ": missing '" << line << "' in\n" << r.out;
     }
-    EXPECT_TRUE(HasRow(r.out, c.field_row)) << c.args << ": no field row " << c.field_row[1]
-                                            << " in\n" << r.out;
+    EXPECT_TRUE(HasRow(r.out, c.field_row))
+        << c.args << ": no field row " << c.field_row[1] << " in\n"
+        << r.out;
   }
 }
 
@@ -423,8 +423,8 @@ TEST_F(RdaFiles, LoadTakesTheDefinitionOfANewFileButMakesNoPlainFileFromIt) {
   // The header names the file itself, not the name it was written under.
   const Bytes b = testing::ReadFile(dir_.Sub("OUT.RDA"));
   EXPECT_EQ(std::string(b.begin() + 122, b.begin() + 130), "out     ");
-  EXPECT_EQ(Files(), (std::vector<std::string>{"DIR.RDA", "NEW.RDA", "OUT.RDA", "PLAIN.RDA",
-                                               "UCTY.RDF"}));
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"DIR.RDA", "NEW.RDA", "OUT.RDA", "PLAIN.RDA", "UCTY.RDF"}));
 }
 
 TEST_F(RdaFiles, LoadRefusesBadInputNamingLineAndColumnAndLeavesNoOutput) {
@@ -487,50 +487,66 @@ TEST_F(RdaFiles, CheckNamesEachDamageWithItsRecord) {
   for (int i = 0; i < 40; i++) many.push_back(Rec(false, i, "x", i, 0));
   const Bytes big = NewFile(many, true);
   const std::vector<Case> cases = {
-      {"PLAIN.RDA", "check PLAIN.RDA --def UCTY.RDF",
+      {"PLAIN.RDA",
+       "check PLAIN.RDA --def UCTY.RDF",
        [&](Bytes& b) { b[plain_len + 3] ^= 0x10; },
        {"věta 1: kontrolní slovo"}},
-      {"PLAIN.RDA", "check PLAIN.RDA --def UCTY.RDF",
+      {"PLAIN.RDA",
+       "check PLAIN.RDA --def UCTY.RDF",
        [&](Bytes& b) { Put16(b, 3 * plain_len + 2, 4711); },
        {"kontrolní součet v koncové větě je 4711"}},
-      {"PLAIN.RDA", "check PLAIN.RDA --def UCTY.RDF",
+      {"PLAIN.RDA",
+       "check PLAIN.RDA --def UCTY.RDF",
        [&](Bytes& b) { Put16(b, 3 * plain_len + 4, 9); },
        {"koncová věta uvádí 9 přidaných vět, soubor jich má jen 3"}},
-      {"NEW.RDA", "check NEW.RDA",
+      {"NEW.RDA",
+       "check NEW.RDA",
        [&](Bytes& b) { b[NewRecordStart(b) + 2 * plain_len + 5] ^= 1; },
        {"věta 2: kontrolní slovo"}},
-      {"NEW.RDA", "check NEW.RDA", [&](Bytes& b) { Put16(b, 40, 1); },
+      {"NEW.RDA",
+       "check NEW.RDA",
+       [&](Bytes& b) { Put16(b, 40, 1); },
        {"kontrolní součet v hlavičce je 1"}},
-      {"NEW.RDA", "check NEW.RDA", [&](Bytes& b) { Put32(b, 16, 5); },
+      {"NEW.RDA",
+       "check NEW.RDA",
+       [&](Bytes& b) { Put32(b, 16, 5); },
        {"hlavička udává 5 vět, soubor jich obsahuje jen 3"}},
-      {"NEW.RDA", "check NEW.RDA", [&](Bytes& b) { Put32(b, 16, 2); },
+      {"NEW.RDA",
+       "check NEW.RDA",
+       [&](Bytes& b) { Put32(b, 16, 2); },
        {"za poslední větou je ještě 1 celá věta, kterou hlavička nepočítá"}},
-      {"NEW.RDA", "check NEW.RDA",
+      {"NEW.RDA",
+       "check NEW.RDA",
        [&](Bytes& b) { Put32(b, 142 + 22 * 4 + 6, 0x7000); },  // STAV's list offset
        {"položka 5 stav: seznam hodnot na pozici"}},
-      {"DIR.RDA", "check DIR.RDA",
+      {"DIR.RDA",
+       "check DIR.RDA",
        [&](Bytes& b) {  // the slot of record 1 points past the end of the file
          const size_t leaf = NewRecordStart(b) - 264;
          Put32(b, leaf + 8 + 8, static_cast<uint32_t>(b.size()));
        },
        {"věta 1: slot v adresáři ukazuje na pozici"}},
-      {"DIR.RDA", "check DIR.RDA",
+      {"DIR.RDA",
+       "check DIR.RDA",
        [&](Bytes& b) {  // the level-3 block points to a leaf outside the file
          const size_t leaf = NewRecordStart(b) - 264;
          Put32(b, leaf - 128, 0x00FFFFF0);
        },
        {"věta 0: ukazatel adresáře 16777200 na blok mimo soubor; blok slotů pro věty 0 až 2"}},
-      {"DIR.RDA", "check DIR.RDA",
+      {"DIR.RDA",
+       "check DIR.RDA",
        [&](Bytes& b) { b[NewRecordStart(b) + 24 + 4] ^= 0x80; },
        {"věta 1: kontrolní slovo"}},
-      {"BIG.RDA", "check BIG.RDA",
+      {"BIG.RDA",
+       "check BIG.RDA",
        [&](Bytes& b) {  // the second leaf no longer points back to the first
          const size_t first_leaf = NewRecordStart(b) - 264;
          const size_t second_leaf = first_leaf + 264 + 32 * 24;
          Put32(b, second_leaf, 12345);
        },
        {"věta 32: blok slotů na pozici"}},
-      {"BIG.RDA", "check BIG.RDA",
+      {"BIG.RDA",
+       "check BIG.RDA",
        [&](Bytes& b) {  // the first leaf no longer points on to the second
          Put32(b, NewRecordStart(b) - 264 + 4, 0);
        },
@@ -572,14 +588,14 @@ TEST_F(RdaFiles, AFileHeldByAnotherProcessIsWaitedFor) {
     const char* file;
     const char* args;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"PLAIN.RDA", "check PLAIN.RDA --def UCTY.RDF"},
-           {"NEW.RDA", "dump NEW.RDA --format csv"}}) {
+  for (const Case& c : std::initializer_list<Case>{{"PLAIN.RDA", "check PLAIN.RDA --def UCTY.RDF"},
+                                                   {"NEW.RDA", "dump NEW.RDA --format csv"}}) {
     // The holder keeps the file locked for a second after it says so.
-    const std::string command =
-        std::string("{ flock -x ") + c.file + " -c 'touch .held; sleep 1' &"
-        " while [ ! -e .held ]; do sleep 0.01; done; '" + RDA_BINARY + "' " + c.args +
-        " >/dev/null 2>.stderr; rc=$?; wait; rm -f .held; exit $rc; }";
+    const std::string command = std::string("{ flock -x ") + c.file +
+                                " -c 'touch .held; sleep 1' &"
+                                " while [ ! -e .held ]; do sleep 0.01; done; '" +
+                                RDA_BINARY + "' " + c.args +
+                                " >/dev/null 2>.stderr; rc=$?; wait; rm -f .held; exit $rc; }";
     const auto start = std::chrono::steady_clock::now();
     const testing::RunResult r = testing::Run(dir_.path().string(), command);
     const auto took = std::chrono::steady_clock::now() - start;

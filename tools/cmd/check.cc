@@ -121,8 +121,8 @@ void Checker::Plain(int record_length, int32_t count, uint16_t check_total, int3
   record_.assign(record_length, 0);
   const uint64_t tail = raw_->size() % static_cast<uint64_t>(record_length);
   if (tail != 0) {
-    Problem(-1, "za koncovou větou je ještě " + CountOf(static_cast<int64_t>(tail), "bajt",
-                                                         "bajty", "bajtů") +
+    Problem(-1, "za koncovou větou je ještě " +
+                    CountOf(static_cast<int64_t>(tail), "bajt", "bajty", "bajtů") +
                     ", méně než celá věta");
   }
   Progress progress("kontrola vět", count);
@@ -133,8 +133,8 @@ void Checker::Plain(int record_length, int32_t count, uint16_t check_total, int3
   progress.Done();
   CheckTotal(check_total, "v koncové větě");
   if (count < 0xFFFF && appended > count) {
-    Problem(-1, "koncová věta uvádí " + CountOf(appended, "přidanou větu", "přidané věty",
-                                                 "přidaných vět") +
+    Problem(-1, "koncová věta uvádí " +
+                    CountOf(appended, "přidanou větu", "přidané věty", "přidaných vět") +
                     ", soubor jich má jen " + std::to_string(count));
   }
 }
@@ -152,7 +152,7 @@ void Checker::ValueLists(const uint8_t* h) {
   // of the directory (or of the records).
   const uint64_t root = DecodeLong(h + kHeaderDirectoryRoot);
   uint64_t limit = root >= definition_end + kZeroBlockSize ? root - kZeroBlockSize
-                                                          : DecodeLong(h + kHeaderDataStart);
+                                                           : DecodeLong(h + kHeaderDataStart);
   std::vector<uint8_t> d(size);
   for (int k = 0; k < fields; k++) {
     const uint64_t at = kHeaderSize + static_cast<uint64_t>(k) * size;
@@ -172,7 +172,8 @@ void Checker::ValueLists(const uint8_t* h) {
       continue;
     }
     const uint64_t width = DecodeWord(head + kListWidth);
-    const uint64_t end = q + kListHeaderSize + DecodeWord(head + kListCount) * (2 + width + (width & 1));
+    const uint64_t end =
+        q + kListHeaderSize + DecodeWord(head + kListCount) * (2 + width + (width & 1));
     if (end > limit) {
       Problem(-1, name + ": seznam hodnot na pozici " + std::to_string(q) + " končí na " +
                       std::to_string(end) + ", za místem pro seznamy (" + std::to_string(limit) +
@@ -201,8 +202,8 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
     all_read_ = false;
   }
   int64_t loaded_leaf = 0;
-  int64_t previous_leaf = 0;          // the leaf before the current one
-  int64_t previous_next = 0;          // its next-leaf offset
+  int64_t previous_leaf = 0;  // the leaf before the current one
+  int64_t previous_next = 0;  // its next-leaf offset
   Progress progress("kontrola vět", count);
   int32_t n = 0;
   while (n < count) {
@@ -221,13 +222,13 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
       const int64_t next = path.block[level];
       const int32_t span = kLevelSpan[level];
       const int32_t last = std::min<int64_t>(count, (n / span + 1) * int64_t{span}) - 1;
-      Problem(n, (next == 0 ? std::string("v adresáři chybí blok ")
-                            : "ukazatel adresáře " + std::to_string(next) +
-                                  " na blok mimo soubor; blok ") +
-                     (level < 2 ? "ukazatelů" : "slotů") + " pro věty " + std::to_string(n) +
-                     " až " + std::to_string(last) + " (záznam " +
-                     std::to_string(place.entry[level]) + " bloku na pozici " +
-                     std::to_string(path.From(root, level)) + ")");
+      Problem(n,
+              (next == 0
+                   ? std::string("v adresáři chybí blok ")
+                   : "ukazatel adresáře " + std::to_string(next) + " na blok mimo soubor; blok ") +
+                  (level < 2 ? "ukazatelů" : "slotů") + " pro věty " + std::to_string(n) + " až " +
+                  std::to_string(last) + " (záznam " + std::to_string(place.entry[level]) +
+                  " bloku na pozici " + std::to_string(path.From(root, level)) + ")");
       all_read_ = false;
       n = last + 1;
       continue;
@@ -249,9 +250,8 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
                        std::to_string(previous_leaf));
       }
       if (previous_leaf != 0 && previous_next != b) {
-        Problem(n, "blok slotů na pozici " + std::to_string(previous_leaf) +
-                       " odkazuje dál na " + std::to_string(previous_next) +
-                       ", další blok je na " + std::to_string(b));
+        Problem(n, "blok slotů na pozici " + std::to_string(previous_leaf) + " odkazuje dál na " +
+                       std::to_string(previous_next) + ", další blok je na " + std::to_string(b));
       }
       previous_leaf = b;
       previous_next = OffsetAt(leaf + kLeafNext);
@@ -269,8 +269,8 @@ void Checker::Directory(const uint8_t* h, int32_t count) {
       all_read_ = false;
     } else if (offset < static_cast<int64_t>(data_start) ||
                static_cast<uint64_t>(offset) + record_length_ > raw_->size()) {
-      Problem(n, "slot v adresáři ukazuje na pozici " + std::to_string(offset) +
-                     " mimo oblast vět");
+      Problem(n,
+              "slot v adresáři ukazuje na pozici " + std::to_string(offset) + " mimo oblast vět");
       all_read_ = false;
     } else {
       Record(n, static_cast<uint64_t>(offset));

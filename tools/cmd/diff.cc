@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <string_view>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "recfile/live_records.h"
@@ -199,9 +199,7 @@ constexpr size_t kLongestSortedKey = 64;
 class HeldRecords {
  public:
   // For up to `records` records: reserved, taken as records are held.
-  HeldRecords(size_t length, size_t records) : length_(length) {
-    bytes_.reserve(length * records);
-  }
+  HeldRecords(size_t length, size_t records) : length_(length) { bytes_.reserve(length * records); }
   int32_t Hold(const uint8_t* record) {
     size_t slot;
     if (!free_.empty()) {
@@ -317,7 +315,7 @@ class CellFigures {
 // A difference of one figure of a cell; a side without the cell has none.
 struct FigureDifference {
   CellFigure cell;
-  bool second = false;     // of KCD, else of KCS
+  bool second = false;  // of KCD, else of KCS
   bool in_a = false, in_b = false;
   int64_t a = 0, b = 0;
 };
@@ -331,9 +329,9 @@ int StatementNumber(const std::string& path) {
 // The fields of cells in a file, found as text fields; false when one of
 // STRANA, RAD, SLOUP, KCS is missing.
 struct CellFields {
-  std::vector<FieldText> key;  // STRANA, RAD, SLOUP
+  std::vector<FieldText> key;     // STRANA, RAD, SLOUP
   std::vector<FieldText> amount;  // KCS, and KCD when the file has it
-  std::string missing;  // the first field missing
+  std::string missing;            // the first field missing
 
   explicit CellFields(const RecordFile& f) {
     const std::vector<const FieldDef*> fields = TextFields(f);
@@ -351,7 +349,8 @@ struct CellFields {
       }
       (key.size() < 3 && std::string_view(ident) != "KCS" ? key : amount).emplace_back(f, *d);
     }
-    if (const FieldDef* d = find("KCD"); d != nullptr && missing.empty()) amount.emplace_back(f, *d);
+    if (const FieldDef* d = find("KCD"); d != nullptr && missing.empty())
+      amount.emplace_back(f, *d);
   }
   bool complete() const { return missing.empty(); }
 };
@@ -392,8 +391,7 @@ class Diff {
   // The pairs of PairRest by sorted keys of a fixed size: *partner and
   // *state as PairRest sets them; *sorted false, and nothing read that
   // matters, when a key does not fit key_slots_.
-  bool PairSorted(int32_t from, RecordNumbers* partner, RecordNumbers* state,
-                  bool* sorted);
+  bool PairSorted(int32_t from, RecordNumbers* partner, RecordNumbers* state, bool* sorted);
   void PrintText(Output& out) const;
   void PrintJson(Output& out) const;
 
@@ -474,8 +472,8 @@ bool Diff::Open() {
     b_.key_texts.emplace_back(b_.file(), *find(fields_b, UpperAscii(PStr(kam))));
     // A key field's text is as wide as its field's bytes or its width.
     size_t width = 0;
-    for (const FieldDef* f : {find(fields_a, UpperAscii(PStr(kam))),
-                              find(fields_b, UpperAscii(PStr(kam)))}) {
+    for (const FieldDef* f :
+         {find(fields_a, UpperAscii(PStr(kam))), find(fields_b, UpperAscii(PStr(kam)))}) {
       width = std::max({width, static_cast<size_t>(std::abs(f->width)),
                         f->type == ftText ? static_cast<size_t>(f->AbsLength()) : 0});
     }
@@ -507,9 +505,8 @@ bool Diff::ReadFailed(const Side& side, int32_t n) {
 
 void Diff::ComparePair(int32_t a, int32_t b) {
   pairs_++;
-  if (equal_bytes_equal_ &&
-      std::memcmp(a_.file().Buffer(), b_.file().Buffer(),
-                  static_cast<size_t>(a_.file().RecordLength())) == 0) {
+  if (equal_bytes_equal_ && std::memcmp(a_.file().Buffer(), b_.file().Buffer(),
+                                        static_cast<size_t>(a_.file().RecordLength())) == 0) {
     return;
   }
   bool changed = false;
@@ -533,7 +530,8 @@ void Diff::ComparePair(int32_t a, int32_t b) {
     Note(std::move(d));
   }
   if (changed) changed_++;
-  if (capture_.Has()) capture_.Take({});  // a field refused by the engine compares as its empty text
+  if (capture_.Has())
+    capture_.Take({});  // a field refused by the engine compares as its empty text
 }
 
 bool Diff::ByNumber() {
@@ -589,8 +587,7 @@ bool Diff::ByKey() {
   return PairRest(n);
 }
 
-bool Diff::PairSorted(int32_t from, RecordNumbers* partner, RecordNumbers* state,
-                      bool* sorted) {
+bool Diff::PairSorted(int32_t from, RecordNumbers* partner, RecordNumbers* state, bool* sorted) {
   *sorted = false;
   if (key_size_ == 0) return true;
   const int32_t count_a = a_.file().RecordCount();
@@ -740,8 +737,8 @@ void Diff::PrintText(Output& out) const {
     } else if (d.record_a < 0) {
       line += ": jen v B";
     } else {
-      line += ", " + d.field + ": A „" + out.OneLine(d.text_a) + "“, B „" +
-              out.OneLine(d.text_b) + "“";
+      line +=
+          ", " + d.field + ": A „" + out.OneLine(d.text_a) + "“, B „" + out.OneLine(d.text_b) + "“";
     }
     out << line << "\n";
   }
@@ -818,8 +815,8 @@ bool Diff::ReadCells(Side& side, CellFigures* out) {
     std::string why;
     if (ParseAmount(text, places, value, &why)) return true;
     PrintError(side.data.path + ": věta " + std::to_string(record) + ": položka " +
-               KamToUtf8(field.handle().ident.view()) + " „" +
-               KamToUtf8(TrimBlanksView(text)) + "“ " + why);
+               KamToUtf8(field.handle().ident.view()) + " „" + KamToUtf8(TrimBlanksView(text)) +
+               "“ " + why);
     return false;
   };
   auto too_large = [&](const CellFigure& c) {
@@ -839,8 +836,7 @@ bool Diff::ReadCells(Side& side, CellFigures* out) {
         !number(fields.key[2], 0, n, &c.column) || !number(fields.amount[0], 2, n, &c.amount)) {
       return false;
     }
-    if (fields.amount.size() > 1 && c.AccountRow() &&
-        !number(fields.amount[1], 2, n, &c.second)) {
+    if (fields.amount.size() > 1 && c.AccountRow() && !number(fields.amount[1], 2, n, &c.second)) {
       return false;
     }
     if (!out->Add(c, &bad)) return too_large(bad);
@@ -924,15 +920,15 @@ void Diff::PrintCellsJson(Output& out) const {
     const FigureDifference& d = figures_[i];
     s += i > 0 ? ",\n    {" : "\n    {";
     s += "\"statement\": " + std::to_string(StatementNumber(a_.data.path)) +
-         ", \"page\": " + std::to_string(d.cell.page) + ", \"row\": " +
-         std::to_string(d.cell.row) + ", \"column\": " + std::to_string(d.cell.column) +
-         ", \"figure\": " + (d.second ? "\"KCD\"" : "\"KCS\"") + ", \"a\": " +
-         figure(d.in_a, d.a) + ", \"b\": " + figure(d.in_b, d.b) + "}";
+         ", \"page\": " + std::to_string(d.cell.page) + ", \"row\": " + std::to_string(d.cell.row) +
+         ", \"column\": " + std::to_string(d.cell.column) +
+         ", \"figure\": " + (d.second ? "\"KCD\"" : "\"KCS\"") + ", \"a\": " + figure(d.in_a, d.a) +
+         ", \"b\": " + figure(d.in_b, d.b) + "}";
   }
   s += figures_.empty() ? "],\n" : "\n  ],\n";
   s += "  \"differences_total\": " + std::to_string(differences_) +
-       ",\n  \"cells_a\": " + std::to_string(cells_a_) + ", \"cells_b\": " +
-       std::to_string(cells_b_) + ", \"changed\": " + std::to_string(changed_) +
+       ",\n  \"cells_a\": " + std::to_string(cells_a_) +
+       ", \"cells_b\": " + std::to_string(cells_b_) + ", \"changed\": " + std::to_string(changed_) +
        ", \"only_in_a\": " + std::to_string(only_in_a_) +
        ", \"only_in_b\": " + std::to_string(only_in_b_) + ",\n";
   out << s;
@@ -1008,9 +1004,9 @@ const char kDiffUsage[] =
     "Návratový kód: 0 shodné, 1 liší se nebo chyba, 2 chybné použití.\n";
 
 int DiffCommand(SubcommandCall& call) {
-  static constexpr Option kOptions[] = {
-      {"--def", true},    {"--def-b", true}, {"--key", true},     {"--format", true},
-      {"--shown", true},  {"--cells", false}, {"--records", false}};
+  static constexpr Option kOptions[] = {{"--def", true},     {"--def-b", true}, {"--key", true},
+                                        {"--format", true},  {"--shown", true}, {"--cells", false},
+                                        {"--records", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, 2, "rda diff čeká právě dva datové soubory", &exit_code)) {
     return exit_code;

@@ -128,8 +128,8 @@ TEST_F(RdaDiff, KeyedPairsAreThoseOfTheKthRecordOfEachKeyWhateverTheOrder) {
   Load("UCTY.RDF", "B.RDA", csv(b));
   // A short key, and one too long to be paired by sorting keys of a fixed
   // size: the same pairs.
-  const std::vector<std::string> long_key = {"ucet", "nazev", "ucet", "nazev", "ucet",
-                                             "nazev", "ucet", "nazev", "ucet", "nazev"};
+  const std::vector<std::string> long_key = {"ucet",  "nazev", "ucet",  "nazev", "ucet",
+                                             "nazev", "ucet",  "nazev", "ucet",  "nazev"};
   for (const std::vector<std::string>& names : {std::vector<std::string>{"ucet"}, long_key}) {
     auto key_text = [&](int key) {
       std::string k = "klíč ";
@@ -257,8 +257,7 @@ TEST(RdaDiffSampleMonth, TwoRunsOfAMonthAreEqualAndAChangedAmountIsFound) {
   EXPECT_NE(cells.out.find("řádek 3, sloupec 1: 618\u2009667,10 → 618\u2009667,11\n"),
             std::string::npos)
       << cells.out;
-  EXPECT_NE(cells.out.find("změněno 1, jen v A 0, jen v B 0\nsoubory se liší\n"),
-            std::string::npos)
+  EXPECT_NE(cells.out.find("změněno 1, jen v A 0, jen v B 0\nsoubory se liší\n"), std::string::npos)
       << cells.out;
 }
 
@@ -268,12 +267,11 @@ class RdaDiffCells : public RdaDiff {
  protected:
   void SetUp() override {
     RdaDiff::SetUp();
-    testing::WriteFile(dir_.Sub("PV120.RDF"),
-                       RdfText({"P12A", "15 30", RdfField("STRANA", 4, 1, 0, 2, 8),
-                                RdfField("RAD", 4, 3, 0, 2, 8), RdfField("SLOUP", 1, 5, 0, 8, 3),
-                                RdfField("KCS", 4, 6, 200, 4, 17),
-                                RdfField("KCD", 4, 10, 200, 4, 17), RdfField("VM", 1, 14, 15, 1, 1),
-                                "$"}));
+    testing::WriteFile(
+        dir_.Sub("PV120.RDF"),
+        RdfText({"P12A", "15 30", RdfField("STRANA", 4, 1, 0, 2, 8), RdfField("RAD", 4, 3, 0, 2, 8),
+                 RdfField("SLOUP", 1, 5, 0, 8, 3), RdfField("KCS", 4, 6, 200, 4, 17),
+                 RdfField("KCD", 4, 10, 200, 4, 17), RdfField("VM", 1, 14, 15, 1, 1), "$"}));
   }
   void Cells(const char* name, const std::string& rows) {
     ConsoleFaultEnv env("STRANA,RAD,SLOUP,KCS,KCD,VM\n" + rows);
@@ -313,8 +311,9 @@ TEST_F(RdaDiffCells, ComparesTheFiguresOfCellsNotTheirRecords) {
 
   // The same cells in other records are equal figures; --records still
   // compares the records.
-  Cells("P12A03C.RDA", "1,4,1,709014.38,0,0\n1,5,1,709014.38,0,0\n1,6,2,2.00,0,0\n"
-                       "1,6,2,3.00,0,0\n");
+  Cells("P12A03C.RDA",
+        "1,4,1,709014.38,0,0\n1,5,1,709014.38,0,0\n1,6,2,2.00,0,0\n"
+        "1,6,2,3.00,0,0\n");
   o = DiffOptions();
   o.a = "P12A03.RDA";
   o.b = "P12A03C.RDA";

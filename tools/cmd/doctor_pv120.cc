@@ -116,8 +116,8 @@ bool Pv120Doctor::LoadStructure() {
     return false;
   }
   std::vector<std::string> missing;
-  const int errors = CheckFields(*file, &message_, structure_name_, kStructureFields, FieldUse::kRead, {},
-                                 findings_, &missing);
+  const int errors = CheckFields(*file, &message_, structure_name_, kStructureFields,
+                                 FieldUse::kRead, {}, findings_, &missing);
   for (const std::string& ident : missing) {
     Add(Severity::kWarning, "field", structure_name_, -1,
         "definice nemá položku " + ident + ": PV120 ji u každého řádku struktury čte jako 0");
@@ -179,8 +179,8 @@ bool Pv120Doctor::OpenTurnover() {
     return false;
   }
   std::vector<std::string> missing;
-  if (CheckFields(*turnover_, &message_, turnover_name_, kTurnoverFields, FieldUse::kRead, {}, findings_,
-                  &missing) > 0) {
+  if (CheckFields(*turnover_, &message_, turnover_name_, kTurnoverFields, FieldUse::kRead, {},
+                  findings_, &missing) > 0) {
     turnover_.reset();
     return false;
   }
@@ -319,8 +319,7 @@ void DoctorPv120(const std::vector<std::string>& args, Findings* findings) {
   const ProgramArgv argv("PV120", args);
   const Pv120Arguments parsed = ParsePv120Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    findings->Add(Severity::kError, "command_line", "", -1,
-                  MessageText(parsed.refusal));
+    findings->Add(Severity::kError, "command_line", "", -1, MessageText(parsed.refusal));
     return;
   }
   const RunSettings& settings = parsed.settings;

@@ -81,8 +81,8 @@ bool Pv150Doctor::LoadStructure() {
                    "struktura: " + message.TakeAsRun(), StructureHint(options_.env, "PV150", path));
     return false;
   }
-  if (CheckFields(*file, &message_, structure_name_, kRangeFields, FieldUse::kRead, {}, findings_, nullptr) >
-      0) {
+  if (CheckFields(*file, &message_, structure_name_, kRangeFields, FieldUse::kRead, {}, findings_,
+                  nullptr) > 0) {
     return false;
   }
   file.reset();
@@ -118,8 +118,8 @@ bool Pv150Doctor::OpenInput() {
     input_.reset();
     return false;
   }
-  if (CheckFields(*input_, &message_, input_name_, kInputFields, FieldUse::kRead, {}, findings_, nullptr) >
-      0) {
+  if (CheckFields(*input_, &message_, input_name_, kInputFields, FieldUse::kRead, {}, findings_,
+                  nullptr) > 0) {
     input_.reset();
     return false;
   }
@@ -146,8 +146,8 @@ void Pv150Doctor::CheckOutputs() {
       Add(Severity::kError, "file", name, -1, "výstup: " + message.TakeAsRun());
       continue;
     }
-    CheckFields(*out, &message_, name, kOutputFields, FieldUse::kStore, i == 0 ? line_texts : copy_texts,
-                findings_, nullptr);
+    CheckFields(*out, &message_, name, kOutputFields, FieldUse::kStore,
+                i == 0 ? line_texts : copy_texts, findings_, nullptr);
     out.reset();
     if (FileExists(options_.env, path)) {
       Add(Severity::kNote, "output_replaced", name, -1, "existuje a běh ho vytvoří znovu");
@@ -226,8 +226,7 @@ void DoctorPv150(const std::vector<std::string>& args, Findings* findings) {
   const ProgramArgv argv("PV150", args);
   const Pv150Arguments parsed = ParsePv150Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    findings->Add(Severity::kError, "command_line", "", -1,
-                  MessageText(parsed.refusal));
+    findings->Add(Severity::kError, "command_line", "", -1, MessageText(parsed.refusal));
     return;
   }
   const CommandLine& cl = parsed.settings;

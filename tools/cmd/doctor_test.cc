@@ -206,38 +206,63 @@ TEST(RdaDoctor, HintsNameTheFixOfACommandLine) {
     int run_exit;
   };
   for (const Case& c : std::vector<Case>{
-           {".", "PV120", "03 RDF/ data/OBRATY.RDA 0",
+           {".",
+            "PV120",
+            "03 RDF/ data/OBRATY.RDA 0",
             {"chyba     ..\\STR21.RDA: struktura: Chyba: ..\\STR21.RDA: soubor nenalezen 31\n"
              "          rada: PV120 čte strukturu vždy z nadřazeného adresáře pracovního "
-             "adresáře, zde z " + outside + ", a STR21.RDA tam není: spusťte PV120 v adresáři "
+             "adresáře, zde z " +
+             outside +
+             ", a STR21.RDA tam není: spusťte PV120 v adresáři "
              "měsíce, jehož nadřazený adresář strukturu má\n"},
             1},
-           {".", "PV150", "03 RDF/ data/",
-            {"a STRUK08.RDA tam není: spusťte PV150 v adresáři měsíce"}, 1},
-           {"data", "PV120", "03 ../RDF OBRATY.RDA 0",
+           {".",
+            "PV150",
+            "03 RDF/ data/",
+            {"a STRUK08.RDA tam není: spusťte PV150 v adresáři měsíce"},
+            1},
+           {"data",
+            "PV120",
+            "03 ../RDF OBRATY.RDA 0",
             {"varování  příkazová řádka: DEF-PREFIX ../RDF nekončí „/“: běh k němu přidá "
              "jméno, jak stojí (../RDFSTRUK21.RDF), ale STRUK21.RDF leží v ../RDF/\n"
              "          rada: zadejte ../RDF/\n"},
             1},
-           {"data", "PV150", "03 ../RDF/ .",
-            {"varování  příkazová řádka: DATA-PREFIX . nekončí „/“", "rada: zadejte ./"}, 1},
-           {"data", "PV120", "13 ../RDF/ OBRATY.RDA 2",
+           {"data",
+            "PV150",
+            "03 ../RDF/ .",
+            {"varování  příkazová řádka: DATA-PREFIX . nekončí „/“", "rada: zadejte ./"},
+            1},
+           {"data",
+            "PV120",
+            "13 ../RDF/ OBRATY.RDA 2",
             {"varování  příkazová řádka: měsíc 13 není 01 až 12: běh ho přesto vezme a "
              "zapíše P12B13.RDA\n"
              "          rada: první argument je měsíc dvěma číslicemi, 01 až 12"},
             0},
-           {"data", "PV150", "00 ../RDF/ ./", {"měsíc 00 není 01 až 12: běh ho přesto vezme a "
-                                               "zapíše ./P15000.RDA"}, 0},
-           {"data", "PV120", "03 ../RDF/ ../RDF/OBRATY.RDF 0",
+           {"data",
+            "PV150",
+            "00 ../RDF/ ./",
+            {"měsíc 00 není 01 až 12: běh ho přesto vezme a "
+             "zapíše ./P15000.RDA"},
+            0},
+           {"data",
+            "PV120",
+            "03 ../RDF/ ../RDF/OBRATY.RDF 0",
             {"varování  příkazová řádka: ../RDF/OBRATY.RDF je definice (.RDF), ne datový "
              "soubor: na jeho místě čeká běh soubor obratů (OBRATY.RDA)"},
             1},
-           {"data", "PV150", "03 ../RDF/PV150.RDF ./",
+           {"data",
+            "PV150",
+            "03 ../RDF/PV150.RDF ./",
             {"varování  příkazová řádka: DEF-PREFIX ../RDF/PV150.RDF je definice, ne adresář",
              "rada: DEF-PREFIX je adresář s „/“ na konci, v němž leží PV150.RDF"},
             1},
-           {"data", "PV150", "03 ../RDF/ P150.RDA",
-            {"DATA-PREFIX P150.RDA je datový soubor, ne adresář"}, 1}}) {
+           {"data",
+            "PV150",
+            "03 ../RDF/ P150.RDA",
+            {"DATA-PREFIX P150.RDA je datový soubor, ne adresář"},
+            1}}) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
     const testing::RunResult r =
         month.In(c.dir, "rda", std::string("doctor ") + c.program + " " + c.args);

@@ -9,9 +9,9 @@
 #include "codec/field_codec.h"
 #include "recfile/live_records.h"
 #include "support/platform.h"
-#include "tools/common/output_file.h"
 #include "tools/common/field_text.h"
 #include "tools/common/field_value.h"
+#include "tools/common/output_file.h"
 #include "tools/common/output_format.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
@@ -292,8 +292,8 @@ bool Dumper::Run(std::string* error) {
 }
 
 bool Dumper::Walk(Pass pass, Progress& progress, std::string* error) {
-  const int64_t done = pass == Pass::kWrite && o_.format == DumpFormat::kTable
-                           ? f_.RecordCount() : 0;
+  const int64_t done =
+      pass == Pass::kWrite && o_.format == DumpFormat::kTable ? f_.RecordCount() : 0;
   LiveRecords records(&f_, o_.all ? LiveRecords::Which::kEvery : LiveRecords::Which::kLive);
   // A message of the engine, or an output that takes nothing more, stops
   // the dump.
@@ -317,9 +317,7 @@ bool Dumper::Walk(Pass pass, Progress& progress, std::string* error) {
         }
         sink_->Wrote(p);
         break;
-      case DumpFormat::kJson:
-        sink_->Wrote(Json(active, sink_->Room(record_max_)));
-        break;
+      case DumpFormat::kJson: sink_->Wrote(Json(active, sink_->Room(record_max_))); break;
       case DumpFormat::kTable:
         if (pass == Pass::kMeasure) {
           Measure(n, active);
@@ -337,8 +335,8 @@ bool Dumper::Walk(Pass pass, Progress& progress, std::string* error) {
   if (records.failed() && capture_.Has()) {
     progress.Done();
     if (sink_ != nullptr) sink_->Stop();
-    *error = "věta " + std::to_string(records.number()) + ": " +
-             capture_.Take(data_.MessagePaths());
+    *error =
+        "věta " + std::to_string(records.number()) + ": " + capture_.Take(data_.MessagePaths());
     return false;
   }
   return true;
@@ -362,9 +360,7 @@ bool Dumper::Head(std::string* error) {
       for (const std::string& h : head) widths_.push_back(DisplayWidth(h));
       head_ = std::move(head);
       break;
-    case DumpFormat::kJson:
-      sink_->Append("[");
-      break;
+    case DumpFormat::kJson: sink_->Append("["); break;
     case DumpFormat::kCsv: {
       if (o_.bom) sink_->Append(kUtf8Bom);
       std::vector<std::string> kam;
@@ -384,8 +380,7 @@ bool Dumper::Head(std::string* error) {
       sink_->Append(line);
       break;
     }
-    case DumpFormat::kXlsx:
-      break;
+    case DumpFormat::kXlsx: break;
   }
   return true;
 }
@@ -400,8 +395,7 @@ bool Dumper::Tail(std::string* error) {
   return true;
 }
 
-std::string Dumper::Unwritable(int32_t n, const Column* c, std::string_view kam,
-                               size_t bad) const {
+std::string Dumper::Unwritable(int32_t n, const Column* c, std::string_view kam, size_t bad) const {
   std::string where = n < 0 ? "záhlaví" : "věta " + std::to_string(n);
   if (c != nullptr) where += ", položka " + c->name;
   return where + ": znak „" + KamToUtf8(kam.substr(bad, 1)) + "“ nemá v kódování " +
@@ -516,7 +510,7 @@ char* Dumper::TableCell(std::string_view kam, size_t c, char* p) const {
     // A line end or tab inside shows as a blank.
     for (char ch : kam) {
       p = ch == '\r' || ch == '\n' || ch == '\t' ? (*p = ' ', p + 1)
-                                               : utf8_.WriteByte(static_cast<uint8_t>(ch), p);
+                                                 : utf8_.WriteByte(static_cast<uint8_t>(ch), p);
     }
   }
   if (c + 1 < widths_.size()) {
@@ -645,10 +639,9 @@ const char kDumpUsage[] =
 
 int DumpCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {
-      {"--def", true},     {"--format", true},        {"--all", false},
-      {"--trim", false},   {"--typed", false},        {"--lf", false},
-      {"--sep", true},     {"--decimal-comma", false}, {"--encoding", true},
-      {"--bom", false},    {"--excel", false},        {"--output", true}};
+      {"--def", true},      {"--format", true}, {"--all", false},   {"--trim", false},
+      {"--typed", false},   {"--lf", false},    {"--sep", true},    {"--decimal-comma", false},
+      {"--encoding", true}, {"--bom", false},   {"--excel", false}, {"--output", true}};
   int exit_code = 0;
   if (!call.Read(kOptions, 1, "rda dump čeká právě jeden datový soubor", &exit_code)) {
     return exit_code;
@@ -678,8 +671,8 @@ int DumpCommand(SubcommandCall& call) {
   if (o.typed && o.format != DumpFormat::kJson) {
     return call.UsageError("volba --typed patří k --format json");
   }
-  for (const char* csv_only : {"--lf", "--sep", "--decimal-comma", "--encoding", "--bom",
-                               "--excel"}) {
+  for (const char* csv_only :
+       {"--lf", "--sep", "--decimal-comma", "--encoding", "--bom", "--excel"}) {
     if (call.Flag(csv_only) && o.format != DumpFormat::kCsv) {
       return call.UsageError(std::string("volba ") + csv_only + " patří k --format csv");
     }
@@ -694,8 +687,10 @@ int DumpCommand(SubcommandCall& call) {
     o.formula_guard = true;
   }
   if (call.Flag("--sep") && !ParseCsvSeparator(call.Value("--sep"), &o.csv.separator)) {
-    return call.UsageError("oddělovač --sep je jeden znak ASCII mimo uvozovky a konec řádku "
-                           "(nebo tab), ne „" + call.Value("--sep") + "“");
+    return call.UsageError(
+        "oddělovač --sep je jeden znak ASCII mimo uvozovky a konec řádku "
+        "(nebo tab), ne „" +
+        call.Value("--sep") + "“");
   }
   if (call.Flag("--encoding") && !ParseTextEncoding(call.Value("--encoding"), &o.encoding)) {
     return call.UsageError("neznámé kódování " + call.Value("--encoding") + " (utf8 nebo cp1250)");

@@ -74,8 +74,8 @@ std::string RandomValue(const FieldDef& d, std::mt19937& random) {
   auto two = [&](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
   switch (d.type) {
     case ftText: {
-      static const char* const kTexts[] = {"", "        ", "Čáp", "a b  ", "ŽLUŤ", "  x",
-                                           "Příliš", "ěščřžýáí", "1", "§ ů"};
+      static const char* const kTexts[] = {"",    "        ", "Čáp",      "a b  ", "ŽLUŤ",
+                                           "  x", "Příliš",   "ěščřžýáí", "1",     "§ ů"};
       std::string t = kTexts[pick(10)];
       return t;
     }
@@ -90,10 +90,8 @@ std::string RandomValue(const FieldDef& d, std::mt19937& random) {
       }
       return s;
     }
-    case ftDecimal:
-      return number(4 * d.AbsLength() - d.Decimals() - 1, d.Decimals(), true);
-    case ftPackedDigits:
-      return number(d.AbsLength() - d.Decimals(), d.Decimals(), false);
+    case ftDecimal: return number(4 * d.AbsLength() - d.Decimals() - 1, d.Decimals(), true);
+    case ftPackedDigits: return number(d.AbsLength() - d.Decimals(), d.Decimals(), false);
     case ftDate1830:
     case ftDate1900: {
       // A day's word counts 176 years from 1830 or 1900; two digits of a
@@ -111,8 +109,7 @@ std::string RandomValue(const FieldDef& d, std::mt19937& random) {
       const int last = std::abs(d.width) < 7 ? 2049 : first + 300;
       return std::to_string(1 + pick(12)) + "." + std::to_string(first + pick(last - first + 1));
     }
-    default:
-      return "";
+    default: return "";
   }
 }
 
@@ -224,8 +221,9 @@ TEST(DumpForms, TrimAndTypedShowPlainValues) {
   ASSERT_EQ(exact.exit_code + trimmed.exit_code + typed.exit_code, 0) << exact.err << typed.err;
   const std::string head = "VM,CISLO,TEXT,CASTKA,UCET,DRUH,DATUM,MESIC,DATUMS,MESICS";
   EXPECT_EQ(exact.out.substr(0, exact.out.find("\r\n", head.size() + 2) + 2),
-            head + "\r\n0,\"   5.0\",\"BETA    \",12.50,311000,\"       1\",15.03.2004,\" 3.2004\","
-                   "01.01.90,12.99\r\n");
+            head +
+                "\r\n0,\"   5.0\",\"BETA    \",12.50,311000,\"       1\",15.03.2004,\" 3.2004\","
+                "01.01.90,12.99\r\n");
   EXPECT_EQ(trimmed.out.substr(0, trimmed.out.find('\n', head.size() + 1) + 1),
             head + "\n0,5.0,BETA,12.50,311000,1,15.03.2004,3.2004,01.01.90,12.99\n");
   EXPECT_NE(trimmed.out.find("\n0,3.0,ALFA,-3.00,211000,2,01.01.1950,1.2050,31.12.05,1.41\n"),
@@ -271,8 +269,7 @@ TEST(DumpForms, ExcelFormIsWhatACzechSpreadsheetSaves) {
   o.encoding = TextEncoding::kUtf8;
   o.formula_guard = true;
   const Outcome guarded = Dump(o);
-  EXPECT_EQ(guarded.out,
-            "UCET;NAZEV\r\n7;'=1+1\r\n8;''x\r\n9;'-x\r\n10;'@\r\n11;a=b\r\n");
+  EXPECT_EQ(guarded.out, "UCET;NAZEV\r\n7;'=1+1\r\n8;''x\r\n9;'-x\r\n10;'@\r\n11;a=b\r\n");
 }
 
 TEST(DumpForms, OptionsOfAnotherFormatAreWrongUsage) {

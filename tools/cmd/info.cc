@@ -64,8 +64,9 @@ void DescribeIndex(Output& out, const DataFile& data, ErrorCapture* capture) {
     Line(out, "Index", index_path + " (klíče nelze přečíst)");
     return;
   }
-  Line(out, "Index", index_path + ", " + CountOf(static_cast<int64_t>(index->keys().size()),
-                                                  "klíč", "klíče", "klíčů"));
+  Line(out, "Index",
+       index_path + ", " +
+           CountOf(static_cast<int64_t>(index->keys().size()), "klíč", "klíče", "klíčů"));
   for (const KeyDescriptor& key : index->keys()) {
     std::string parts;
     for (const KeyPart& p : key.parts) {
@@ -81,8 +82,8 @@ void DescribeFields(Output& out, const RecordFile& file) {
   const std::vector<FieldDef>& fields = file.Fields();
   const std::vector<const FieldDef*> shown = TextFields(file);
   out << "\nPoložky (" << std::to_string(fields.size()) << "):\n";
-  const std::vector<std::string> head = {"#", "Identifikátor", "Typ", "Slovo", "Pozice",
-                                         "Des.", "Délka", "Šířka", "Pozn."};
+  const std::vector<std::string> head = {"#",    "Identifikátor", "Typ",   "Slovo", "Pozice",
+                                         "Des.", "Délka",         "Šířka", "Pozn."};
   std::vector<std::vector<std::string>> rows;
   for (size_t i = 0; i < fields.size(); i++) {
     const FieldDef& f = fields[i];
@@ -127,8 +128,8 @@ void DescribeFields(Output& out, const RecordFile& file) {
       while (!text.empty() && text.back() == ' ') text.pop_back();
       values += std::to_string(e.code) + " = " + text;
     }
-    out << "      hodnoty (šířka " << std::to_string(list->width) << "): "
-        << (values.empty() ? std::string("žádné") : values) << "\n";
+    out << "      hodnoty (šířka " << std::to_string(list->width)
+        << "): " << (values.empty() ? std::string("žádné") : values) << "\n";
   }
 }
 
@@ -173,8 +174,9 @@ int RunInfo(const InfoOptions& options) {
   } else {
     Line(out, "Formát", "prostý (definice " + data.definition + ")");
   }
-  Line(out, "Délka věty", CountOf(f.RecordLength() / 2, "slovo", "slova", "slov") + ", " +
-                              CountOf(f.RecordLength(), "bajt", "bajty", "bajtů"));
+  Line(out, "Délka věty",
+       CountOf(f.RecordLength() / 2, "slovo", "slova", "slov") + ", " +
+           CountOf(f.RecordLength(), "bajt", "bajty", "bajtů"));
   Line(out, "Počet vět", std::to_string(f.RecordCount()));
   Line(out, "Přidáno vět", std::to_string(f.AppendCount()));
   Line(out, "Kontrolní součet", std::to_string(f.CheckTotal()));

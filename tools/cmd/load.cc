@@ -15,10 +15,10 @@
 #include "support/paths.h"
 #include "support/platform.h"
 #include "support/terminal_text.h"
-#include "tools/common/output_file.h"
 #include "tools/common/csv.h"
 #include "tools/common/field_text.h"
 #include "tools/common/field_value.h"
+#include "tools/common/output_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
@@ -335,10 +335,10 @@ bool Loader::Create(std::string* error) {
   Options engine = ToolOptions(capture_);
   engine.env = output_.get();
   engine.block_io = true;
-  file_ = options_.plain ? RecordFile::Open('W', PStr(options_.definition), PStr(made), engine,
-                                             &write_behind_)
-                         : RecordFile::CreateNew(PStr(options_.definition), PStr(made), engine,
-                                                 &write_behind_);
+  file_ =
+      options_.plain
+          ? RecordFile::Open('W', PStr(options_.definition), PStr(made), engine, &write_behind_)
+          : RecordFile::CreateNew(PStr(options_.definition), PStr(made), engine, &write_behind_);
   if (file_->ErrorCode() != 0 || capture_->Has()) {
     *error = EngineText();
     return false;
@@ -363,9 +363,8 @@ bool Loader::MapColumns(const std::vector<std::string>& head, std::string* error
       columns_.push_back(std::move(col));
       continue;
     }
-    col.def = kam_.size() <= static_cast<size_t>(PStr::kMaxCapacity)
-                  ? file_->FindField(PStr(kam_))
-                  : nullptr;
+    col.def = kam_.size() <= static_cast<size_t>(PStr::kMaxCapacity) ? file_->FindField(PStr(kam_))
+                                                                     : nullptr;
     if (col.def == nullptr) {
       *error = Place(1, column) + ": položka " + Quoted(names_.back()) + " v definici není" +
                SeparatorHint(names_.back());
@@ -438,8 +437,7 @@ bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::s
     Plain plain;
     // A plain number goes in from its parts, as its text would; its text
     // is ASCII, the same in Kamenický.
-    const bool is_plain = col.number &&
-                          value.size() <= static_cast<size_t>(PStr::kMaxCapacity) &&
+    const bool is_plain = col.number && value.size() <= static_cast<size_t>(PStr::kMaxCapacity) &&
                           ReadPlain(value, &plain);
     bool put = false;
     if (is_plain && plain.count > plain.decimals) {
@@ -474,9 +472,8 @@ bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::s
       // A text field keeps what fits it, whatever it held (a plain text no
       // longer than the field at once); a number is found kept by its
       // value.
-      if (col.text_length > 0 &&
-          ((plain_text && given.size() <= col.text_length) ||
-           StoredAsGiven(*col.def, given.view(), std::string_view()))) {
+      if (col.text_length > 0 && ((plain_text && given.size() <= col.text_length) ||
+                                  StoredAsGiven(*col.def, given.view(), std::string_view()))) {
         continue;
       }
       if (is_plain && Kept(col, plain)) continue;
@@ -618,8 +615,9 @@ bool Loader::Run(int32_t* records, std::string* error) {
         first = false;
         if (text.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0) {
           if (options_.encoding != TextEncoding::kUtf8) {
-            *error = "vstup začíná značkou BOM UTF-8, je tedy v UTF-8, ne ve Windows-1250 "
-                     "(vynechte --encoding cp1250)";
+            *error =
+                "vstup začíná značkou BOM UTF-8, je tedy v UTF-8, ne ve Windows-1250 "
+                "(vynechte --encoding cp1250)";
             return false;
           }
           text.erase(0, kUtf8Bom.size());
@@ -738,8 +736,10 @@ const char kLoadUsage[] =
     "  rda load OBRATY.RDF NOVY.RDA --excel --encoding cp1250 < obraty.csv\n";
 
 int LoadCommand(SubcommandCall& call) {
-  static constexpr Option kOptions[] = {{"--plain", false},         {"--sep", true},
-                                        {"--decimal-comma", false}, {"--encoding", true},
+  static constexpr Option kOptions[] = {{"--plain", false},
+                                        {"--sep", true},
+                                        {"--decimal-comma", false},
+                                        {"--encoding", true},
                                         {"--excel", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, 2, "rda load čeká definici a výstupní soubor", &exit_code)) {
@@ -755,8 +755,10 @@ int LoadCommand(SubcommandCall& call) {
     o.formula_guard = true;
   }
   if (call.Flag("--sep") && !ParseCsvSeparator(call.Value("--sep"), &o.separator)) {
-    return call.UsageError("oddělovač --sep je jeden znak ASCII mimo uvozovky a konec řádku "
-                           "(nebo tab), ne „" + call.Value("--sep") + "“");
+    return call.UsageError(
+        "oddělovač --sep je jeden znak ASCII mimo uvozovky a konec řádku "
+        "(nebo tab), ne „" +
+        call.Value("--sep") + "“");
   }
   if (call.Flag("--encoding") && !ParseTextEncoding(call.Value("--encoding"), &o.encoding)) {
     return call.UsageError("neznámé kódování " + call.Value("--encoding") + " (utf8 nebo cp1250)");
@@ -765,9 +767,10 @@ int LoadCommand(SubcommandCall& call) {
   // Someone who forgot the "< data.csv" would wait for nothing: say where
   // the rows are read from and how the input ends.
   if (GetEnv()->IsTerminal(Env::Stream::kStdin)) {
-    PrintError("čtu CSV ze standardního vstupu, tedy z terminálu: vložte řádky a ukončete je "
-               "Ctrl-D, nebo přerušte Ctrl-C a zadejte soubor přesměrováním, rda load " +
-               o.definition + " " + o.path + " < data.csv");
+    PrintError(
+        "čtu CSV ze standardního vstupu, tedy z terminálu: vložte řádky a ukončete je "
+        "Ctrl-D, nebo přerušte Ctrl-C a zadejte soubor přesměrováním, rda load " +
+        o.definition + " " + o.path + " < data.csv");
   }
   return RunLoad(o);
 }

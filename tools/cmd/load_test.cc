@@ -77,8 +77,8 @@ std::string WhatIsLeft(const TempDir& dir, bool had_target, const Bytes& fresh) 
     const Bytes target = testing::ReadFile(dir.Sub("OUT.RDA"));
     if (names.size() == 1 && had_target && target == old) return kLeftOld;
     if (names.size() == 1 && SameLoad(target, fresh)) return kLeftNew;
-    if (names.size() == 2 && names[1].rfind("OUT.RDA.~", 0) == 0 && had_target &&
-        target == old && SameLoad(testing::ReadFile(dir.Sub(names[1])), fresh)) {
+    if (names.size() == 2 && names[1].rfind("OUT.RDA.~", 0) == 0 && had_target && target == old &&
+        SameLoad(testing::ReadFile(dir.Sub(names[1])), fresh)) {
       return kLeftNewBeside;
     }
   }
@@ -191,15 +191,16 @@ TEST(RdaLoadForms, AHugeRecordOrNameIsRefusedWithAShortQuote) {
   // repeated in the message.
   const std::string huge(3 << 20, 'X');
   std::string said = LoadForm(dir, LoadOptions(), huge + ",NAZEV\n1,a\n");
-  EXPECT_EQ(said, "rda: řádek 1: záznam CSV je delší než 1 MiB (neukončené uvozovky, nebo soubor "
-                  "není CSV)\n");
+  EXPECT_EQ(said,
+            "rda: řádek 1: záznam CSV je delší než 1 MiB (neukončené uvozovky, nebo soubor "
+            "není CSV)\n");
   // An open quotation mark makes the rest of the input one record.
   said = LoadForm(dir, LoadOptions(), "UCET,NAZEV\n1,\"a\n" + huge);
   EXPECT_NE(said.find("rda: řádek 2: záznam CSV je delší"), std::string::npos) << said;
   // A long name that fits the bound is quoted by its beginning only.
   said = LoadForm(dir, LoadOptions(), std::string(5000, 'Y') + ",NAZEV\n1,a\n");
-  EXPECT_EQ(said, "rda: řádek 1, sloupec 1: položka „" + std::string(60, 'Y') +
-                      "…“ v definici není\n");
+  EXPECT_EQ(said,
+            "rda: řádek 1, sloupec 1: položka „" + std::string(60, 'Y') + "…“ v definici není\n");
   EXPECT_FALSE(fs::exists(dir.Sub("OUT.RDA")));
 }
 
@@ -275,17 +276,21 @@ TEST(RdaLoadForms, InputInPiecesIsReadAcrossRecordsAndQuotedLineEnds) {
 
 TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {
   TempDir dir;
-  testing::WriteFile(dir.Sub("CASTKY.RDF"),
-                     testing::RdfText({"C", "5 10", testing::RdfField("KC", 4, 1, 200, 4, 17),
-                                       "$"}));
+  testing::WriteFile(
+      dir.Sub("CASTKY.RDF"),
+      testing::RdfText({"C", "5 10", testing::RdfField("KC", 4, 1, 200, 4, 17), "$"}));
   struct Case {
     const char* value;
     const char* stored;  // "" when refused
   };
   for (const Case& c : std::initializer_list<Case>{{"1 250,5", "1250.50"},
-                                                   {"1\xC2\xA0" "250\xC2\xA0" "000,00",
+                                                   {"1\xC2\xA0"
+                                                    "250\xC2\xA0"
+                                                    "000,00",
                                                     "1250000.00"},
-                                                   {"1\xE2\x80\xAF" "250,00", "1250.00"},
+                                                   {"1\xE2\x80\xAF"
+                                                    "250,00",
+                                                    "1250.00"},
                                                    {"-3,25", "-3.25"},
                                                    {"  12", "12.00"},
                                                    {"1.250,00", ""},
@@ -322,9 +327,9 @@ TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {
 TEST(RdaLoadForms, ASpreadsheetsCsvWithoutItsOptionsIsToldWhichToAdd) {
   TempDir dir;
   testing::WriteFile(dir.Sub("UCTY.RDF"), rda_testing::AccountsRdf());
-  testing::WriteFile(dir.Sub("CASTKY.RDF"),
-                     testing::RdfText({"C", "5 10", testing::RdfField("KC", 4, 1, 200, 4, 17),
-                                       "$"}));
+  testing::WriteFile(
+      dir.Sub("CASTKY.RDF"),
+      testing::RdfText({"C", "5 10", testing::RdfField("KC", 4, 1, 200, 4, 17), "$"}));
   const std::string excel =
       "; záhlaví je oddělené středníkem, jak CSV ukládá český Excel či LibreOffice: přidejte "
       "--excel (středník a desetinná čárka), nebo jen --sep ';'\n";
@@ -339,10 +344,12 @@ TEST(RdaLoadForms, ASpreadsheetsCsvWithoutItsOptionsIsToldWhichToAdd) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {"UCTY.RDF", ',', "UCET;NAZEV\n7;x\n", "položka „UCET;NAZEV“ v definici není" + excel},
-           {"UCTY.RDF", ',', "UCET\tNAZEV\n", "v definici není; záhlaví je oddělené znakem "
-                                              "tab: přidejte --sep 'tab'\n"},
-           {"UCTY.RDF", ';', "UCET,NAZEV\n", "v definici není; záhlaví je oddělené znakem ,: "
-                                            "přidejte --sep ','\n"},
+           {"UCTY.RDF", ',', "UCET\tNAZEV\n",
+            "v definici není; záhlaví je oddělené znakem "
+            "tab: přidejte --sep 'tab'\n"},
+           {"UCTY.RDF", ';', "UCET,NAZEV\n",
+            "v definici není; záhlaví je oddělené znakem ,: "
+            "přidejte --sep ','\n"},
            {"UCTY.RDF", ',', "UCTY\n", "položka „UCTY“ v definici není\n"},  // a plain typo
            {"CASTKY.RDF", ';', "KC\n1250,50\n", comma},
            {"CASTKY.RDF", ';', "KC\n-1 250,5\n", comma},
@@ -370,12 +377,12 @@ TEST(RdaLoad, AtATerminalItSaysItReadsStandardInput) {
     EnvScope scope(&env);
     SubcommandCall call("load", kLoadUsage, {dir.Sub("UCTY.RDF"), dir.Sub("OUT.RDA")});
     EXPECT_EQ(LoadCommand(call), 0) << env.err();
-    EXPECT_EQ(env.err(), terminal ? "rda: čtu CSV ze standardního vstupu, tedy z terminálu: "
-                                    "vložte řádky a ukončete je Ctrl-D, nebo přerušte Ctrl-C a "
-                                    "zadejte soubor přesměrováním, rda load " +
-                                        dir.Sub("UCTY.RDF") + " " + dir.Sub("OUT.RDA") +
-                                        " < data.csv\n"
-                                  : "");
+    EXPECT_EQ(env.err(), terminal
+                             ? "rda: čtu CSV ze standardního vstupu, tedy z terminálu: "
+                               "vložte řádky a ukončete je Ctrl-D, nebo přerušte Ctrl-C a "
+                               "zadejte soubor přesměrováním, rda load " +
+                                   dir.Sub("UCTY.RDF") + " " + dir.Sub("OUT.RDA") + " < data.csv\n"
+                             : "");
   }
 }
 
@@ -444,10 +451,11 @@ TEST(RdaLoadKilled, AtAnyFileOperationLeavesTheTargetOldOrNewAndWhole) {
            {"before the file is closed", FaultEnv::kClose, closes, false, kLeftNew}}) {
     Prepare(dir, c.had_target);
     const std::string command =
-        "{ PV_LOAD_STOP_OP=" + std::to_string(c.op) + " PV_LOAD_STOP_AT=" +
-        std::to_string(c.at) + " '" + self +
+        "{ PV_LOAD_STOP_OP=" + std::to_string(c.op) + " PV_LOAD_STOP_AT=" + std::to_string(c.at) +
+        " '" + self +
         "' --gtest_also_run_disabled_tests"
-        " --gtest_filter=RdaLoadKilled.DISABLED_StopsAtTheChosenCall <'" + input +
+        " --gtest_filter=RdaLoadKilled.DISABLED_StopsAtTheChosenCall <'" +
+        input +
         "' >/dev/null 2>&1 & pid=$!;"
         " while [ ! -e .stopped ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done;"
         " kill -9 $pid 2>/dev/null; wait $pid; }";
@@ -470,7 +478,8 @@ TEST(RdaLoadKilled, AfterAnyDelayLeavesTheTargetOldOrNewAndWhole) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(testing::Run(dir.path().string(), "{ " + load + "; }").exit_code, 0);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start).count();
+                        std::chrono::steady_clock::now() - start)
+                        .count();
   const Bytes fresh = testing::ReadFile(dir.Sub("OUT.RDA"));
 
   // Killed from the start to past the end of a load, and long after it.

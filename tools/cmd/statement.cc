@@ -32,8 +32,6 @@ namespace pv {
 
 namespace {
 
-
-
 bool CellBefore(const StatementCell& a, const StatementCell& b) {
   if (a.page != b.page) return a.page < b.page;
   if (a.row != b.row) return a.row < b.row;
@@ -240,7 +238,7 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
   };
   const size_t key_bytes = span_size(page_field) + span_size(row_field) + span_size(column_field);
   bool bytes_known = span_size(page_field) > 0 && span_size(row_field) > 0 &&
-                           span_size(column_field) > 0 && key_bytes <= CellsByBytes::kMaxBytes;
+                     span_size(column_field) > 0 && key_bytes <= CellsByBytes::kMaxBytes;
   Progress progress("sčítání buněk", f.RecordCount());
   LiveRecords records(&f);
   std::string why;
@@ -465,8 +463,8 @@ int RunStatement(const StatementOptions& options) {
   std::string whole;
   ReportSink collected(&whole);
   ReportSink pieces([](std::string_view piece) { return WriteReport("", piece); });
-  ReportSink& sink = options.output.empty() && options.format != ReportFormat::kXlsx ? pieces
-                                                                                      : collected;
+  ReportSink& sink =
+      options.output.empty() && options.format != ReportFormat::kXlsx ? pieces : collected;
   bool written = true;
   if (options.format == ReportFormat::kCsv || options.format == ReportFormat::kJson) {
     FlatWriter writer(options.format, StatementFlatColumns(ro), &sink);
@@ -583,14 +581,18 @@ const char kStatementUsage[] =
 
 int StatementCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {
-      {"--captions", true},          {"--captions-def", true},    {"--captions-sep", true},
-      {"--captions-encoding", true}, {"--captions-excel", false}, {"--def", true},
-      {"--format", true},            {"--whole", false},          {"--output", true},
-      {"--title", true},             {"--plain-numbers", false},  {"--layout", true},
-      {"--period", true},            {"--check", false},          {"--compare", true},
-      {"--compare-period", true},    {"--changed", false},        {"--page-per-statement", false}};
+      {"--captions", true},        {"--captions-def", true},
+      {"--captions-sep", true},    {"--captions-encoding", true},
+      {"--captions-excel", false}, {"--def", true},
+      {"--format", true},          {"--whole", false},
+      {"--output", true},          {"--title", true},
+      {"--plain-numbers", false},  {"--layout", true},
+      {"--period", true},          {"--check", false},
+      {"--compare", true},         {"--compare-period", true},
+      {"--changed", false},        {"--page-per-statement", false}};
   int exit_code = 0;
-  if (!call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu", &exit_code)) {
+  if (!call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu",
+                 &exit_code)) {
     return exit_code;
   }
   StatementOptions o;

@@ -43,7 +43,7 @@ struct StatementOptions : ReportOptions {
   // The period: "2026-03", or "2026" with the month from the file names;
   // empty: from the layout.
   std::string period;
-  bool check = false;  // a check that fails makes the exit code 1
+  bool check = false;                // a check that fails makes the exit code 1
   std::vector<std::string> compare;  // the other period's statement files
   std::string compare_period;        // "2025-12"; empty: from their names
   bool changed_only = false;         // only rows whose figures changed

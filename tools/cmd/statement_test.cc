@@ -29,15 +29,12 @@ constexpr char kThin[] = "\xE2\x80\x89";
 // The statement record of PV120: STRANA, RAD (decimal, no decimals), SLOUP
 // (8 bits), KCS, KCD (decimal with haléře), KCStis, POMOC (whole Kč), VM.
 std::string StatementRdf() {
-  return testing::RdfText({"PV120.RDA", "22 44", testing::RdfField("STRANA", 4, 1, 0, 2, 8),
-                           testing::RdfField("RAD", 4, 3, 0, 2, 8),
-                           testing::RdfField("SLOUP", 1, 5, 0, 8, 3),
-                           testing::RdfField("KCS", 4, 6, 200, 3, 14),
-                           testing::RdfField("KCD", 4, 9, 200, 3, 14),
-                           testing::RdfField("KCStis", 4, 12, 0, 3, 12),
-                           testing::RdfField("ODCH", 4, 15, 200, 3, 14),
-                           testing::RdfField("POMOC", 4, 18, 0, 3, 12),
-                           testing::RdfField("VM", 1, 21, 15, 1, 1), "$"});
+  return testing::RdfText(
+      {"PV120.RDA", "22 44", testing::RdfField("STRANA", 4, 1, 0, 2, 8),
+       testing::RdfField("RAD", 4, 3, 0, 2, 8), testing::RdfField("SLOUP", 1, 5, 0, 8, 3),
+       testing::RdfField("KCS", 4, 6, 200, 3, 14), testing::RdfField("KCD", 4, 9, 200, 3, 14),
+       testing::RdfField("KCStis", 4, 12, 0, 3, 12), testing::RdfField("ODCH", 4, 15, 200, 3, 14),
+       testing::RdfField("POMOC", 4, 18, 0, 3, 12), testing::RdfField("VM", 1, 21, 15, 1, 1), "$"});
 }
 
 // The same fields as texts, so that a test can give them any text.
@@ -115,10 +112,12 @@ TEST_F(RdaStatement, SumsLiveRecordsIntoCellsOfPagesRowsAndColumns) {
   EXPECT_EQ(r.out, "Výkaz 1, strana 1 (" + Path("P12A03.RDA") + ")\n" +
                        "řádek  text řádku          sl. 1        sl. 2  sl. 41\n"
                        "-----  -------------  ----------  -----------  ------\n"
-                       "    1  B.II. Majetek              -543" + t + "649,99\n" +
-                       "    3  C. Pohledávky  999" + t + "999,50                 0,01\n" +
+                       "    1  B.II. Majetek              -543" +
+                       t + "649,99\n" + "    3  C. Pohledávky  999" + t +
+                       "999,50                 0,01\n" +
                        "\n"
-                       "Výkaz 1, strana 2 (" + Path("P12A03.RDA") + ")\n" +
+                       "Výkaz 1, strana 2 (" +
+                       Path("P12A03.RDA") + ")\n" +
                        "řádek  text řádku   sl. 1\n"
                        "-----  ----------  ------\n"
                        "    5              100,00\n");
@@ -148,9 +147,9 @@ TEST_F(RdaStatement, CsvAndJsonGiveOneRowPerCellWithPlainNumbers) {
   Result r = Run(o);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string file = Path("P12B03.RDA");
-  EXPECT_EQ(r.out,
-            "file,statement,page,row,column,account,caption,amount,second_amount\r\n" + file +
-                ",2,1,1,2,,,7.00,\r\n" + file + ",2,1,2,1,,\"A. \"\"Spotřeba\"\"\",10.00,\r\n");
+  EXPECT_EQ(r.out, "file,statement,page,row,column,account,caption,amount,second_amount\r\n" +
+                       file + ",2,1,1,2,,,7.00,\r\n" + file +
+                       ",2,1,2,1,,\"A. \"\"Spotřeba\"\"\",10.00,\r\n");
   o.format = ReportFormat::kJson;
   r = Run(o);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -182,24 +181,25 @@ TEST_F(RdaStatement, UnmatchedAccountsAndTheRegroupedStatementHaveTablesOfTheirO
   o.plain_numbers = true;
   Result r = Run(o);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Výkaz 3, strana 1 (" + Path("P12C03.RDA") + ")\n" +
-                "řádek  text řádku       sl. 1\n"
-                "-----  ----------  ----------\n"
-                "   20  Oprávky     -543650.01\n"
-                "\n"
-                "Výkaz 3, účty mimo řádky výkazu (" + Path("P12C03.RDA") + ")\n" +
-                "řádek        částka (OM)  druhá částka (OD)\n"
-                "-----------  -----------  -----------------\n"
-                "účet 518100     35001.00               2.50\n"
-                "\n"
-                // The second file is statement 2 by its place: not named P12x.
-                "Výkaz 2, přeskupený (" + Path("R.RDA") + ")\n" +
-                "řádek  text řádku  účet    kód     částka\n"
-                "-----  ----------  ------  ---  ---------\n"
-                "    1              211000    9   18432.00\n"
-                "   20              082100    5  543650.01\n"
-                "   46              211000    5   41072.00\n");
+  EXPECT_EQ(r.out, "Výkaz 3, strana 1 (" + Path("P12C03.RDA") + ")\n" +
+                       "řádek  text řádku       sl. 1\n"
+                       "-----  ----------  ----------\n"
+                       "   20  Oprávky     -543650.01\n"
+                       "\n"
+                       "Výkaz 3, účty mimo řádky výkazu (" +
+                       Path("P12C03.RDA") + ")\n" +
+                       "řádek        částka (OM)  druhá částka (OD)\n"
+                       "-----------  -----------  -----------------\n"
+                       "účet 518100     35001.00               2.50\n"
+                       "\n"
+                       // The second file is statement 2 by its place: not named P12x.
+                       "Výkaz 2, přeskupený (" +
+                       Path("R.RDA") + ")\n" +
+                       "řádek  text řádku  účet    kód     částka\n"
+                       "-----  ----------  ------  ---  ---------\n"
+                       "    1              211000    9   18432.00\n"
+                       "   20              082100    5  543650.01\n"
+                       "   46              211000    5   41072.00\n");
   o.format = ReportFormat::kCsv;
   r = Run(o);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -269,22 +269,29 @@ TEST_F(RdaStatement, BadInputEndsWithItsFileAndRecordNamedAndNothingWritten) {
     std::string error;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {{"UCTY.RDA"}, "",
+           {{"UCTY.RDA"},
+            "",
             Path("UCTY.RDA") + ": není soubor výkazu (definice PV120): chybí položka STRANA"},
-           {{"P12A03.RDA", "ZNAKY.RDA"}, "",
+           {{"P12A03.RDA", "ZNAKY.RDA"},
+            "",
             Path("ZNAKY.RDA") + ": věta 1: položka KCS „deset“ není číslo"},
-           {{"HALERE.RDA"}, "",
+           {{"HALERE.RDA"},
+            "",
             Path("HALERE.RDA") + ": věta 0: položka KCS „1.005“ má víc desetinných míst než 2"},
-           {{"VELKA.RDA"}, "",
+           {{"VELKA.RDA"},
+            "",
             Path("VELKA.RDA") + ": věta 0: položka KCS „99999999999999999999“ je příliš velké"},
-           {{"SOUCET.RDA"}, "",
+           {{"SOUCET.RDA"},
+            "",
             Path("SOUCET.RDA") +
                 ": věta 2: součet buňky (strana 1, řádek 2, sloupec 3) je příliš velký"},
-           {{"STRANA.RDA"}, "",
+           {{"STRANA.RDA"},
+            "",
             Path("STRANA.RDA") + ": věta 0: položka STRANA „1.5“ má víc desetinných míst než 0"},
            {{"USEKNUTY.RDA"}, "", "věta 0: "},
            {{"CHYBI.RDA"}, "", Path("CHYBI.RDA")},
-           {{"P12A03.RDA"}, "popisy.csv",
+           {{"P12A03.RDA"},
+            "popisy.csv",
             Path("popisy.csv") + ": řádek 2: row „x“ není celé číslo"}}) {
     StatementOptions o;
     for (const char* f : c.files) o.paths.push_back(f);
@@ -360,8 +367,9 @@ TEST_F(RdaStatement, TotalRowsAndChecksOfALayoutAndAFailedCheckWithCheck) {
   if (!LayoutSupported()) GTEST_SKIP() << kLayoutUnsupported;
   testing::WriteFile(Path("vykazy.toml"), kLayout);
   Load("PV120.RDF", "P12A03.RDA",
-       std::string(kHead) + "1,1,1,60,0,60,0,0\n1,2,1,40,0,40,0,0\n2,1,1,70,0,70,0,0\n"
-                            "2,2,1,30,0,30,0,0\n2,2,2,5,0,5,0,0\n");
+       std::string(kHead) +
+           "1,1,1,60,0,60,0,0\n1,2,1,40,0,40,0,0\n2,1,1,70,0,70,0,0\n"
+           "2,2,1,30,0,30,0,0\n2,2,2,5,0,5,0,0\n");
   StatementOptions o = Files({"P12A03.RDA"});
   o.layout = "vykazy.toml";
   o.period = "2026";
@@ -383,15 +391,17 @@ TEST_F(RdaStatement, TotalRowsAndChecksOfALayoutAndAFailedCheckWithCheck) {
   o.output = "vykazy.csv";
   r = Run(o);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "rda: kontrola „aktiva = pasiva“ nesouhlasí, sloupec 2: 0,00 a 5,00, rozdíl -5,00\n");
+  EXPECT_EQ(r.err,
+            "rda: kontrola „aktiva = pasiva“ nesouhlasí, sloupec 2: 0,00 a 5,00, rozdíl -5,00\n");
   const testing::Bytes bytes = testing::ReadFile(Path("vykazy.csv"));
   const std::string csv(bytes.begin(), bytes.end());
   EXPECT_NE(csv.find(",1,1,,1,,AKTIVA CELKEM,100.00,,total,AKTIVA,item,Dub,,Rozvaha,k 31. 3. 2026,"
                      "Kč,Aktiva,Běžné,"),
             std::string::npos)
       << csv;
-  EXPECT_NE(csv.find(",,,,2,,,,,check,,,,,,,,,sloupec 2,aktiva = pasiva,0.00,5.00,-5.00,differs\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      csv.find(",,,,2,,,,,check,,,,,,,,,sloupec 2,aktiva = pasiva,0.00,5.00,-5.00,differs\r\n"),
+      std::string::npos)
       << csv;
 }
 
@@ -408,7 +418,8 @@ TEST_F(RdaStatement, ABadLayoutOrAnUnknownYearIsNamedAndNothingIsWritten) {
             "2026-03", "vykazy.toml:5:30: výkaz 1, strana 1: součtový řádek"},
            {"[firm\n", "2026-03", "vykazy.toml:1:6: neplatný TOML"},
            {"[firm]\n", "", "rok období není znám: zadejte --period RRRR-03"},
-           {"[firm]\n", "2026-02", "soubory výkazů jsou podle jmen za měsíc 03, období je 2026-02"}}) {
+           {"[firm]\n", "2026-02",
+            "soubory výkazů jsou podle jmen za měsíc 03, období je 2026-02"}}) {
     testing::WriteFile(Path("vykazy.toml"), c.layout);
     StatementOptions o = Files({"P12A03.RDA"});
     o.layout = "vykazy.toml";
@@ -488,8 +499,9 @@ TEST(RdaStatementSampleMonth, TheSampleLayoutsChecksHoldAndAChangedAmountBreaksT
   // One hundred Kč more in the cash at the end of the month, and nowhere
   // else: the assets no longer equal the liabilities in column 1.
   std::string obraty = SampleMonth::Source("OBRATY");
-  const std::string cash = "211000,Pokladna,18432.00,0.00,19498.50,4370.00,9779.50,2268.00,"
-                           "29278.00,6638.00,41072.00,0.00";
+  const std::string cash =
+      "211000,Pokladna,18432.00,0.00,19498.50,4370.00,9779.50,2268.00,"
+      "29278.00,6638.00,41072.00,0.00";
   ASSERT_NE(obraty.find(cash), std::string::npos);
   obraty.replace(obraty.find(cash), cash.size(),
                  "211000,Pokladna,18432.00,0.00,19498.50,4370.00,9779.50,2268.00,"

@@ -8,8 +8,8 @@
 
 #include "recfile/live_records.h"
 #include "support/text.h"
-#include "tools/common/output_file.h"
 #include "tools/common/field_text.h"
+#include "tools/common/output_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
@@ -214,14 +214,17 @@ bool SummaryLayout::AddLine(const RecordView& r) {
   int64_t line = 0;
   std::string why;
   if (md.empty() || !ParseAmount(md, 0, &line, &why) || line < 1 || line > kLines) {
-    sum_error_ = name_ + ": věta " + std::to_string(r.number) + ": položka MD „" +
-                 std::string(md) + "“ není číslo řádku 1 až 91";
+    sum_error_ = name_ + ": věta " + std::to_string(r.number) + ": položka MD „" + std::string(md) +
+                 "“ není číslo řádku 1 až 91";
     return true;
   }
   key_.assign(r.zv).append(1, '\0').append(r.hs).append(1, '\0').append(r.vy);
   if (groups_.empty() || key_ != previous_) {
-    Group g{TrimmedRight(KamToUtf8(r.zv)), TrimmedRight(KamToUtf8(r.hs)),
-            TrimmedRight(KamToUtf8(r.vy)), {}, {}};
+    Group g{TrimmedRight(KamToUtf8(r.zv)),
+            TrimmedRight(KamToUtf8(r.hs)),
+            TrimmedRight(KamToUtf8(r.vy)),
+            {},
+            {}};
     std::string keys = g.zv + '\0' + g.hs + '\0' + g.vy;
     auto [it, added] = index_.try_emplace(std::move(keys), groups_.size());
     if (added) groups_.push_back(std::move(g));
@@ -265,12 +268,12 @@ bool SummaryLayout::Lines(ReportSink* sink, std::string* error) const {
         if (!g.has[line]) continue;
         const std::string caption = Caption(line);
         flat.Row({FlatValue::Text(total ? "total" : "group"),
-                             total ? FlatValue::None() : FlatValue::Text(g.zv),
-                             total ? FlatValue::None() : FlatValue::Text(g.hs),
-                             total ? FlatValue::None() : FlatValue::Text(g.vy),
-                             FlatValue::Number(std::to_string(line)),
-                             caption.empty() ? FlatValue::None() : FlatValue::Text(caption),
-                             Plain(g.total[line])});
+                  total ? FlatValue::None() : FlatValue::Text(g.zv),
+                  total ? FlatValue::None() : FlatValue::Text(g.hs),
+                  total ? FlatValue::None() : FlatValue::Text(g.vy),
+                  FlatValue::Number(std::to_string(line)),
+                  caption.empty() ? FlatValue::None() : FlatValue::Text(caption),
+                  Plain(g.total[line])});
       }
     };
     for (const Group& g : groups_) add(g, false);
@@ -362,16 +365,16 @@ int RunSummary(const SummaryOptions& options) {
   // read again and kept whole.
   bool unmatched = UnmatchedName(options.path);
   if (!unmatched &&
-      !ReadSummaryFile(options, name,
-                       [&](const RecordView& r) { unmatched = !layout.AddLine(r) || unmatched; },
-                       &error)) {
+      !ReadSummaryFile(
+          options, name, [&](const RecordView& r) { unmatched = !layout.AddLine(r) || unmatched; },
+          &error)) {
     PrintError(error);
     return 1;
   }
   std::vector<SummaryRecord> records;
-  if (unmatched && !ReadSummaryFile(
-                       options, name, [&](const RecordView& r) { records.push_back(Kept(r)); },
-                       &error)) {
+  if (unmatched &&
+      !ReadSummaryFile(
+          options, name, [&](const RecordView& r) { records.push_back(Kept(r)); }, &error)) {
     PrintError(error);
     return 1;
   }
@@ -433,10 +436,15 @@ const char kSummaryUsage[] =
     "  rda summary data/P15003.RDA --captions radky.csv\n";
 
 int SummaryCommand(SubcommandCall& call) {
-  static constexpr Option kOptions[] = {
-      {"--captions", true},          {"--captions-sep", true}, {"--captions-excel", false},
-      {"--captions-encoding", true}, {"--def", true},          {"--format", true},
-      {"--output", true},            {"--title", true},        {"--plain-numbers", false}};
+  static constexpr Option kOptions[] = {{"--captions", true},
+                                        {"--captions-sep", true},
+                                        {"--captions-excel", false},
+                                        {"--captions-encoding", true},
+                                        {"--def", true},
+                                        {"--format", true},
+                                        {"--output", true},
+                                        {"--title", true},
+                                        {"--plain-numbers", false}};
   int exit_code = 0;
   if (!call.Read(kOptions, 1, "rda summary čeká právě jeden soubor", &exit_code)) {
     return exit_code;

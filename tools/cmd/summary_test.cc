@@ -18,13 +18,11 @@ using testing::TempDir;
 
 // The record of PV150's input and outputs.
 std::string SummaryRdf() {
-  return testing::RdfText({"P150.RDA", "19 38", testing::RdfField("ZV", 2, 1, 0, 3, 3),
-                           testing::RdfField("HS", 2, 3, 0, 3, 3),
-                           testing::RdfField("VY", 2, 5, 0, 3, 3),
-                           testing::RdfField("MD", 2, 7, 0, 6, 6),
-                           testing::RdfField("KM", 4, 10, 200, 4, 17),
-                           testing::RdfField("KD", 4, 14, 200, 4, 17),
-                           testing::RdfField("VM", 1, 18, 15, 1, 1), "$"});
+  return testing::RdfText(
+      {"P150.RDA", "19 38", testing::RdfField("ZV", 2, 1, 0, 3, 3),
+       testing::RdfField("HS", 2, 3, 0, 3, 3), testing::RdfField("VY", 2, 5, 0, 3, 3),
+       testing::RdfField("MD", 2, 7, 0, 6, 6), testing::RdfField("KM", 4, 10, 200, 4, 17),
+       testing::RdfField("KD", 4, 14, 200, 4, 17), testing::RdfField("VM", 1, 18, 15, 1, 1), "$"});
 }
 
 class RdaSummary : public ::testing::Test {
@@ -72,23 +70,24 @@ TEST_F(RdaSummary, LinesMakeATablePerKeyGroupAndOneOfAllGroups) {
   Result r = Run("P15003.RDA", ReportFormat::kText, "radky.csv");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string file = dir_.Sub("P15003.RDA");
-  EXPECT_EQ(r.out,
-            "Skupina ZV 01, HS 100, VY NAB (" + file + ")\n" +
-                "řádek  text řádku  částka\n"
-                "-----  ----------  ------\n"
-                "    1              286.00\n"
-                "   30  Výsledek     81.00\n"
-                "\n"
-                "Skupina ZV 01, HS 200, VY  (" + file + ")\n" +
-                "řádek  text řádku   částka\n"
-                "-----  ----------  -------\n"
-                "   30  Výsledek    -100.00\n"
-                "\n"
-                "Všechny skupiny celkem (" + file + ")\n" +
-                "řádek  text řádku  částka\n"
-                "-----  ----------  ------\n"
-                "    1              286.00\n"
-                "   30  Výsledek    -19.00\n");
+  EXPECT_EQ(r.out, "Skupina ZV 01, HS 100, VY NAB (" + file + ")\n" +
+                       "řádek  text řádku  částka\n"
+                       "-----  ----------  ------\n"
+                       "    1              286.00\n"
+                       "   30  Výsledek     81.00\n"
+                       "\n"
+                       "Skupina ZV 01, HS 200, VY  (" +
+                       file + ")\n" +
+                       "řádek  text řádku   částka\n"
+                       "-----  ----------  -------\n"
+                       "   30  Výsledek    -100.00\n"
+                       "\n"
+                       "Všechny skupiny celkem (" +
+                       file + ")\n" +
+                       "řádek  text řádku  částka\n"
+                       "-----  ----------  ------\n"
+                       "    1              286.00\n"
+                       "   30  Výsledek    -19.00\n");
   r = Run("P15003.RDA", ReportFormat::kCsv);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -109,8 +108,8 @@ TEST_F(RdaSummary, ManyGroupsAreLaidOutOneAfterAnotherAsOneDocument) {
     expected += "Skupina ZV 01, HS " + std::to_string(g) + ", VY NAB (" + file + ")\n" +
                 "řádek  částka\n-----  ------\n    1    1.00\n\n";
   }
-  expected += "Všechny skupiny celkem (" + file + ")\nřádek  částka\n-----  ------\n" +
-              "    1  150.00\n";
+  expected +=
+      "Všechny skupiny celkem (" + file + ")\nřádek  částka\n-----  ------\n" + "    1  150.00\n";
   Load("P15005.RDA", csv);
   const Result r = Run("P15005.RDA");
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -126,14 +125,13 @@ TEST_F(RdaSummary, TheUnmatchedOutputIsItsRecordsWithTheirTotal) {
   for (const char* name : {"P150MD.RDA", "JINE.RDA"}) {
     Result r = Run(name);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "Věty s účtem mimo rozsahy struktury (" + dir_.Sub(name) + ")\n" +
-                  "ZV      HS   VY   účet         KM     KD\n"
-                  "------  ---  ---  ------  -------  -----\n"
-                  "01      200  000  562000  2925.00   0.00\n"
-                  "01      200  000  662000     0.00  47.12\n"
-                  "------  ---  ---  ------  -------  -----\n"
-                  "celkem                    2925.00  47.12\n");
+    EXPECT_EQ(r.out, "Věty s účtem mimo rozsahy struktury (" + dir_.Sub(name) + ")\n" +
+                         "ZV      HS   VY   účet         KM     KD\n"
+                         "------  ---  ---  ------  -------  -----\n"
+                         "01      200  000  562000  2925.00   0.00\n"
+                         "01      200  000  662000     0.00  47.12\n"
+                         "------  ---  ---  ------  -------  -----\n"
+                         "celkem                    2925.00  47.12\n");
   }
   Result json = Run("P150MD.RDA", ReportFormat::kJson);
   EXPECT_NE(json.out.find("{\"table\": \"total\", \"zv\": null, \"hs\": null, \"vy\": null, "

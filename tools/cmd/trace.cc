@@ -25,8 +25,8 @@ std::string TraceText(const Trace& t, NumberStyle style) {
                    {"průběžně", true}};
   for (const TraceRow& r : t.rows) {
     if (r.written) {
-      table.AddTextRow({std::to_string(r.record) + "–" + std::to_string(r.last_record),
-                        "zapíše se", "", "", "", money(r.amount), money(r.running)},
+      table.AddTextRow({std::to_string(r.record) + "–" + std::to_string(r.last_record), "zapíše se",
+                        "", "", "", money(r.amount), money(r.running)},
                        RowKind::kTotal);
       continue;
     }

@@ -65,16 +65,11 @@ bool SameKeys(const GroupKeys& record, const GroupKeys& target) {
 // What a posting's sign puts into its line.
 const char* SignText(char sign) {
   switch (sign) {
-    case '1':
-      return "1 (KM − KD)";
-    case '2':
-      return "2 (KD − KM)";
-    case '3':
-      return "3 (KM)";
-    case '4':
-      return "4 (KD)";
-    default:
-      return "0";
+    case '1': return "1 (KM − KD)";
+    case '2': return "2 (KD − KM)";
+    case '3': return "3 (KM)";
+    case '4': return "4 (KD)";
+    default: return "0";
   }
 }
 

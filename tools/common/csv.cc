@@ -156,8 +156,7 @@ bool CsvReader::Next(std::vector<std::string_view>* fields) {
         owned_.push_back({fields->size(), at, unquoted_.size() - at});
         fields->emplace_back();
       }
-      if (pos_ < size && text[pos_] != separator_ && text[pos_] != '\r' &&
-          text[pos_] != '\n') {
+      if (pos_ < size && text[pos_] != separator_ && text[pos_] != '\r' && text[pos_] != '\n') {
         return Fail(separator_ == ','
                         ? "za uzavíracími uvozovkami smí být jen čárka nebo konec řádku"
                         : "za uzavíracími uvozovkami smí být jen oddělovač nebo konec řádku",

@@ -48,10 +48,14 @@ inline bool CsvNeedsQuotes(std::string_view field, char separator = ',') {
 inline bool FormulaGuarded(std::string_view text) {
   if (text.empty()) return false;
   switch (text.front()) {
-    case '=': case '+': case '-': case '@': case '\t': case '\r': case '\'':
-      return true;
-    default:
-      return false;
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+    case '\'': return true;
+    default: return false;
   }
 }
 inline std::string_view UnguardFormula(std::string_view text) {

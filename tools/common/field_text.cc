@@ -32,8 +32,8 @@ FieldText::FieldText(const RecordFile& file, const FieldDef& def)
   const std::span<const uint8_t> bytes = file.FieldBytes(handle_);
   if (def.type == ftText && !bytes.empty() &&
       bytes.size() == static_cast<size_t>(def.Place() + def.AbsLength())) {
-    text_offset_ = static_cast<size_t>(bytes.data() - file.Buffer()) +
-                   static_cast<size_t>(def.Place());
+    text_offset_ =
+        static_cast<size_t>(bytes.data() - file.Buffer()) + static_cast<size_t>(def.Place());
     text_length_ = static_cast<size_t>(def.AbsLength());
   }
   if ((def.type == ftBitNumber || def.type == ftListedNumber) && (d < 1 || d > 5)) {
@@ -55,8 +55,7 @@ FieldText::FieldText(const RecordFile& file, const FieldDef& def)
     case ftMonthYear1900:  // "mm.yy" or "mm.yyyy", no month too
       fixed_width_ = w == 5 || w == 6 ? 5 : w >= 7 ? 7 : 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -30,7 +30,6 @@ namespace pv {
 // present in `rda dump --all` and read back by `rda load`. Its name cannot be a field identifier.
 inline constexpr const char* kDeletedColumn = "(smazáno)";
 
-
 class FieldText {
  public:
   // A field of `file` with a text form that lies inside the record (rda's

@@ -23,7 +23,8 @@ using testing::RdfField;
 // numbers whose value is wider than their width, text after a byte of
 // another field), and the kinds it leaves to GetField.
 std::string Definition() {
-  return testing::RdfText({"F.RDA", "36 72",
+  return testing::RdfText({"F.RDA",
+                           "36 72",
                            RdfField("T1", 2, 1, 0, 8, 8),
                            RdfField("T2", 2, 5, 1, 3, 3),
                            RdfField("D1", 4, 7, 0, 1, 5),
@@ -44,7 +45,10 @@ std::string Definition() {
                            RdfField("A2", 3, 33, 2, 0, 5),
                            RdfField("A3", 10, 34, 0, 0, 0),
                            RdfField("A4", 15, 35, 0, 0, 3),
-                           "$", "0", "1 JEDNA", "2 DVE"});
+                           "$",
+                           "0",
+                           "1 JEDNA",
+                           "2 DVE"});
 }
 
 TEST(FieldText, GivesTheTextsOfGetFieldForEveryByteOfEveryKind) {
@@ -77,7 +81,7 @@ TEST(FieldText, GivesTheTextsOfGetFieldForEveryByteOfEveryKind) {
       }
     }
     if (n % 5 == 0) record[random() % 8] = 0;  // a text ending early
-    if (n % 7 == 0) {  // no day, no month
+    if (n % 7 == 0) {                          // no day, no month
       std::fill(record + 62, record + 64, 0);
       std::fill(record + 64, record + 70, 0);
     }

@@ -122,21 +122,16 @@ bool SameDate(std::string_view given, std::string_view stored, size_t count) {
 
 FieldKind KindOf(const FieldDef& def) {
   switch (def.type) {
-    case ftText:
-      return FieldKind::kText;
+    case ftText: return FieldKind::kText;
     case ftBitNumber:
     case ftListedNumber:
     case ftDecimal:
-    case ftPackedDigits:
-      return FieldKind::kNumber;
+    case ftPackedDigits: return FieldKind::kNumber;
     case ftDate1830:
-    case ftDate1900:
-      return FieldKind::kDate;
+    case ftDate1900: return FieldKind::kDate;
     case ftMonthYear1840:
-    case ftMonthYear1900:
-      return FieldKind::kMonthYear;
-    default:
-      return FieldKind::kNone;
+    case ftMonthYear1900: return FieldKind::kMonthYear;
+    default: return FieldKind::kNone;
   }
 }
 
@@ -185,15 +180,11 @@ bool StoredAsGiven(const FieldDef& def, std::string_view given, std::string_view
       return SameNumber(given, stored);
     }
     case ftDate1830:
-    case ftDate1900:
-      return SameDate(given, stored, 3);
+    case ftDate1900: return SameDate(given, stored, 3);
     case ftMonthYear1840:
-    case ftMonthYear1900:
-      return SameDate(given, stored, 2);
-    case ftHidden:
-      return TrimBlanksView(given).empty();
-    default:
-      return false;
+    case ftMonthYear1900: return SameDate(given, stored, 2);
+    case ftHidden: return TrimBlanksView(given).empty();
+    default: return false;
   }
 }
 

@@ -41,26 +41,42 @@ TEST(StoredAsGiven, TellsAValueTheFieldHoldsFromOneItDrops) {
   const FieldDef date8 = Def(ftDate1900, 1, 0, 8);
   const FieldDef date10 = Def(ftDate1900, 1, 0, 10);
   const FieldDef month7 = Def(ftMonthYear1900, 1, 0, 7);
-  for (const Case& c : std::initializer_list<Case>{
-           {bits15, "123", true},        {bits15, "   123", true},
-           {bits15, "", true},           {bits15, "32767", true},
-           {bits15, "32768", false},     {bits15, "99999", false},
-           {bits2dec, "12.34", true},    {bits2dec, "   . 5", true},
-           {bits2dec, "0.05", true},     {bits2dec, "12.345", false},
-           {text4, "AB", true},          {text4, "ABCD  ", true},
-           {text4, "ABCDE", false},      {dec, "-12.34", true},
-           {dec, "0.5", true},           {dec, "-0", true},
-           {dec, "12345678", false},     {dec, "abc", false},
-           {dec, "1.2.3", false},          {packed, "  12", true},
-           {packed, "0012", true},       {packed, "12345", false},
-           {date10, "15.03.2004", true}, {date10, "15.3.04", true},
-           {date10, "", true},           {date10, "00.00.0000", true},
-           {date10, "01.01.1900", false}, {date10, "32.13.2004", false},
-           {date10, "2004-03-15", false}, {date8, "15.03.30", true},
-           {date8, "15.03.1930", true},  {month7, " 3.2004", true},
-           {month7, "13.2004", false},   {month7, "00.0000", true}}) {
-    EXPECT_EQ(Kept(c.def, c.given), c.kept) << "type " << int(c.def.type) << " given '"
-                                            << c.given << "'";
+  for (const Case& c : std::initializer_list<Case>{{bits15, "123", true},
+                                                   {bits15, "   123", true},
+                                                   {bits15, "", true},
+                                                   {bits15, "32767", true},
+                                                   {bits15, "32768", false},
+                                                   {bits15, "99999", false},
+                                                   {bits2dec, "12.34", true},
+                                                   {bits2dec, "   . 5", true},
+                                                   {bits2dec, "0.05", true},
+                                                   {bits2dec, "12.345", false},
+                                                   {text4, "AB", true},
+                                                   {text4, "ABCD  ", true},
+                                                   {text4, "ABCDE", false},
+                                                   {dec, "-12.34", true},
+                                                   {dec, "0.5", true},
+                                                   {dec, "-0", true},
+                                                   {dec, "12345678", false},
+                                                   {dec, "abc", false},
+                                                   {dec, "1.2.3", false},
+                                                   {packed, "  12", true},
+                                                   {packed, "0012", true},
+                                                   {packed, "12345", false},
+                                                   {date10, "15.03.2004", true},
+                                                   {date10, "15.3.04", true},
+                                                   {date10, "", true},
+                                                   {date10, "00.00.0000", true},
+                                                   {date10, "01.01.1900", false},
+                                                   {date10, "32.13.2004", false},
+                                                   {date10, "2004-03-15", false},
+                                                   {date8, "15.03.30", true},
+                                                   {date8, "15.03.1930", true},
+                                                   {month7, " 3.2004", true},
+                                                   {month7, "13.2004", false},
+                                                   {month7, "00.0000", true}}) {
+    EXPECT_EQ(Kept(c.def, c.given), c.kept)
+        << "type " << int(c.def.type) << " given '" << c.given << "'";
   }
 }
 

@@ -10,24 +10,18 @@ namespace {
 
 const char* SeverityWord(Severity s) {
   switch (s) {
-    case Severity::kError:
-      return "chyba";
-    case Severity::kWarning:
-      return "varování";
-    case Severity::kNote:
-      return "poznámka";
+    case Severity::kError: return "chyba";
+    case Severity::kWarning: return "varování";
+    case Severity::kNote: return "poznámka";
   }
   return "";
 }
 
 const char* SeverityName(Severity s) {
   switch (s) {
-    case Severity::kError:
-      return "error";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kNote:
-      return "note";
+    case Severity::kError: return "error";
+    case Severity::kWarning: return "warning";
+    case Severity::kNote: return "note";
   }
   return "";
 }

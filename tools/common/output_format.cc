@@ -8,9 +8,9 @@ struct NamedFormat {
   const char* extension;  // lower case, without the dot
   const char* format;     // nullptr: the command's plain form
 };
-constexpr NamedFormat kNamedFormats[] = {
-    {"csv", "csv"},   {"json", "json"}, {"html", "html"}, {"htm", "html"},
-    {"xlsx", "xlsx"}, {"pdf", "pdf"},   {"txt", nullptr}};
+constexpr NamedFormat kNamedFormats[] = {{"csv", "csv"},  {"json", "json"}, {"html", "html"},
+                                         {"htm", "html"}, {"xlsx", "xlsx"}, {"pdf", "pdf"},
+                                         {"txt", nullptr}};
 
 // The extension of the name's last part, in lower case; empty without one.
 std::string Extension(std::string_view name) {
@@ -36,14 +36,14 @@ std::string FormatOfName(std::string_view name, std::string_view text_name) {
   return "?";
 }
 
-bool ChooseOutputFormat(std::string_view given, std::string_view output,
-                        std::string_view text_name, std::string* format, std::string* error) {
+bool ChooseOutputFormat(std::string_view given, std::string_view output, std::string_view text_name,
+                        std::string* format, std::string* error) {
   const std::string named = output.empty() ? std::string() : FormatOfName(output, text_name);
   const std::string out(output);
   if (!given.empty()) {
     if (!named.empty() && named != "?" && named != given) {
-      *error = "--format " + std::string(given) + " se neshoduje s příponou souboru " + out +
-               " (" + named + "): vynechte --format, nebo dejte souboru příponu, která k němu patří";
+      *error = "--format " + std::string(given) + " se neshoduje s příponou souboru " + out + " (" +
+               named + "): vynechte --format, nebo dejte souboru příponu, která k němu patří";
       return false;
     }
     *format = given;

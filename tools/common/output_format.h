@@ -26,8 +26,8 @@ std::string FormatOfName(std::string_view name, std::string_view text_name);
 // `given` contradicts the name's extension, or when without `given` the
 // name has an extension that names no format: the message lists the
 // extensions that do.
-bool ChooseOutputFormat(std::string_view given, std::string_view output,
-                        std::string_view text_name, std::string* format, std::string* error);
+bool ChooseOutputFormat(std::string_view given, std::string_view output, std::string_view text_name,
+                        std::string* format, std::string* error);
 
 }  // namespace pv
 

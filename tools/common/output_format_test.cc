@@ -28,7 +28,7 @@ TEST(ChooseOutputFormat, TheNameChoosesUnlessFormatIsGivenAndAContradictionIsRef
            {"", "dir.d/vykaz", true, ""},  // the dot of a directory is no extension
            {"", ".vykaz", true, ""},
            {"", "vykaz.dat", false, ".csv, .json, .html, .xlsx, .pdf nebo .txt"},
-           {"", "vykaz.", true, ""},       // an empty extension is none
+           {"", "vykaz.", true, ""},  // an empty extension is none
            {"", "vykaz.xls", false, "z přípony souboru vykaz.xls nelze poznat formát"},
            // --format and the name.
            {"xlsx", "vykaz.xlsx", true, "xlsx"},

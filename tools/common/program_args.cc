@@ -13,9 +13,9 @@ ProgramArgv::ProgramArgv(const char* program, const std::vector<std::string>& ar
   for (const std::string& t : texts_) pointers_.push_back(t.c_str());
 }
 
-int CheckFields(RecordFile& file, ErrorCapture* capture, const std::string& name, std::span<const char* const> idents,
-                FieldUse use, std::span<const PStr> sample, Findings* findings,
-                std::vector<std::string>* missing) {
+int CheckFields(RecordFile& file, ErrorCapture* capture, const std::string& name,
+                std::span<const char* const> idents, FieldUse use, std::span<const PStr> sample,
+                Findings* findings, std::vector<std::string>* missing) {
   int errors = 0;
   for (size_t i = 0; i < idents.size(); i++) {
     const char* ident = idents[i];
@@ -30,9 +30,9 @@ int CheckFields(RecordFile& file, ErrorCapture* capture, const std::string& name
       }
       file.PutField(field, i < sample.size() ? sample[i] : PStr("0"));
       if (message.Has()) {
-        findings->Add(
-            Severity::kError, "field", name, -1,
-            std::string("položka ") + ident + " nepřijme, co do ní běh ukládá: " + message.TakeAsRun());
+        findings->Add(Severity::kError, "field", name, -1,
+                      std::string("položka ") + ident +
+                          " nepřijme, co do ní běh ukládá: " + message.TakeAsRun());
         errors++;
       }
       continue;

@@ -47,9 +47,9 @@ enum class FieldUse {
 //     identifier, the texts the run stores).
 // Touches only the file's record buffer; `message` is the reporter the file
 // was opened with. Returns the number of errors.
-int CheckFields(RecordFile& file, ErrorCapture* message, const std::string& name, std::span<const char* const> idents,
-                FieldUse use, std::span<const PStr> sample, Findings* findings,
-                std::vector<std::string>* missing);
+int CheckFields(RecordFile& file, ErrorCapture* message, const std::string& name,
+                std::span<const char* const> idents, FieldUse use, std::span<const PStr> sample,
+                Findings* findings, std::vector<std::string>* missing);
 
 // --- Hints that name the fix of a command line ------------------------------
 

@@ -21,9 +21,8 @@ TEST(RawFile, AFileHeldByAnotherProcessIsWaitedForAndNoOtherFailure) {
   };
   testing::TempDir dir;
   testing::WriteFile(dir.Sub("F.RDA"), "abc");
-  for (const Case& c : std::initializer_list<Case>{
-           {kDosSharingViolation, kDosOk, 2},
-           {kDosAccessDenied, kDosAccessDenied, 1}}) {
+  for (const Case& c : std::initializer_list<Case>{{kDosSharingViolation, kDosOk, 2},
+                                                   {kDosAccessDenied, kDosAccessDenied, 1}}) {
     FaultEnv env;
     env.FailNth(FaultEnv::kOpen, 1, c.first_open);
     EnvScope scope(&env);

@@ -91,9 +91,7 @@ bool SubcommandCall::Flag(std::string_view option) const {
   return false;
 }
 
-int SubcommandCall::UsageError(const std::string& why) const {
-  return PrintUsageError(why, name_);
-}
+int SubcommandCall::UsageError(const std::string& why) const { return PrintUsageError(why, name_); }
 
 bool ParseShown(const std::string& text, int* shown) {
   if (text.empty() || text.size() > 9 ||

@@ -58,16 +58,16 @@ TEST(SubcommandCall, AnswersHelpAndWrongUsageItself) {
     std::string out, err;
   };
   const std::string help = "(nápověda: rda dump --help)\n";
-  for (const Case& c : std::vector<Case>{
-           {{"A.RDA", "--help"}, 0, kUsage, ""},
-           {{"-h", "--all"}, 0, kUsage, ""},
-           // Wrong usage wins over a request for help.
-           {{"-h", "--bad"}, 2, "", "rda: neznámá volba --bad " + help},
-           {{"--all=1"}, 2, "", "rda: neznámá volba --all=1 " + help},
-           {{"-x=1"}, 2, "", "rda: neznámá volba -x=1 " + help},
-           {{"A.RDA", "--def"}, 2, "", "rda: volba --def potřebuje hodnotu " + help},
-           {{"A.RDA", "B.RDA"}, 2, "", "rda: čeká jeden soubor " + help},
-           {{}, 2, "", "rda: čeká jeden soubor " + help}}) {
+  for (const Case& c :
+       std::vector<Case>{{{"A.RDA", "--help"}, 0, kUsage, ""},
+                         {{"-h", "--all"}, 0, kUsage, ""},
+                         // Wrong usage wins over a request for help.
+                         {{"-h", "--bad"}, 2, "", "rda: neznámá volba --bad " + help},
+                         {{"--all=1"}, 2, "", "rda: neznámá volba --all=1 " + help},
+                         {{"-x=1"}, 2, "", "rda: neznámá volba -x=1 " + help},
+                         {{"A.RDA", "--def"}, 2, "", "rda: volba --def potřebuje hodnotu " + help},
+                         {{"A.RDA", "B.RDA"}, 2, "", "rda: čeká jeden soubor " + help},
+                         {{}, 2, "", "rda: čeká jeden soubor " + help}}) {
     ConsoleFaultEnv env;
     EnvScope scope(&env);
     SubcommandCall call("dump", kUsage, c.args);

@@ -74,9 +74,7 @@ void PrintError(std::string_view text) {
 }
 
 Progress::Progress(std::string what, int64_t total)
-    : what_(std::move(what)),
-      total_(total),
-      enabled_(GetEnv()->IsTerminal(Env::Stream::kStderr)) {
+    : what_(std::move(what)), total_(total), enabled_(GetEnv()->IsTerminal(Env::Stream::kStderr)) {
   if (enabled_) start_ms_ = GetEnv()->TickMs();
 }
 

@@ -31,8 +31,8 @@ bool PathFits(const std::string& path, std::string* error) {
   return false;
 }
 
-bool OpenDataFile(const std::string& path, const std::string& definition,
-                  ErrorCapture* capture, DataFile* out, std::string* error) {
+bool OpenDataFile(const std::string& path, const std::string& definition, ErrorCapture* capture,
+                  DataFile* out, std::string* error) {
   out->path = path;
   out->definition = definition.empty() ? DefaultDefinition(path) : definition;
   if (!PathFits(out->path, error) || !PathFits(out->definition, error)) return false;
@@ -68,12 +68,16 @@ std::vector<const FieldDef*> TextFields(const RecordFile& file) {
   for (const FieldDef& f : file.Fields()) {
     if (file.FindField(f.ident) != &f) continue;  // a later twin
     switch (f.type) {
-      case ftBitNumber: case ftText: case ftMonthYear1840: case ftDecimal:
-      case ftPackedDigits: case ftListedNumber: case ftDate1830:
-      case ftDate1900: case ftMonthYear1900:
-        break;
-      default:
-        continue;
+      case ftBitNumber:
+      case ftText:
+      case ftMonthYear1840:
+      case ftDecimal:
+      case ftPackedDigits:
+      case ftListedNumber:
+      case ftDate1830:
+      case ftDate1900:
+      case ftMonthYear1900: break;
+      default: continue;
     }
     if (!FieldFits(f, file.RecordLength())) continue;
     out.push_back(&f);
@@ -105,8 +109,8 @@ std::string StampText(uint32_t stamp) {
     days -= len;
   }
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%d.%d.%d %02u:%02u:%02u", static_cast<int>(days) + 1, month,
-                year, secs / 3600, secs / 60 % 60, secs % 60);
+  std::snprintf(buf, sizeof buf, "%d.%d.%d %02u:%02u:%02u", static_cast<int>(days) + 1, month, year,
+                secs / 3600, secs / 60 % 60, secs % 60);
   return buf;
 }
 

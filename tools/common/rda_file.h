@@ -44,8 +44,8 @@ bool PathFits(const std::string& path, std::string* error);
 // Opens `path` in mode 'R'. `definition` is needed by a plain file only;
 // empty means DefaultDefinition. False with the engine's message in
 // *error when the file cannot be opened.
-bool OpenDataFile(const std::string& path, const std::string& definition,
-                  ErrorCapture* capture, DataFile* out, std::string* error);
+bool OpenDataFile(const std::string& path, const std::string& definition, ErrorCapture* capture,
+                  DataFile* out, std::string* error);
 
 // The name of a field type code ("ftBitNumber", ...; "bez úložné formy"
 // for codes without storage).

@@ -27,8 +27,8 @@ bool Utf8ToKamStrict(std::string_view utf8, std::string* kam, size_t* bad_char,
   return true;
 }
 
-std::string EngineMessageToUtf8(const PStr& message,
-                                const std::vector<std::string>& paths, MessagePage page) {
+std::string EngineMessageToUtf8(const PStr& message, const std::vector<std::string>& paths,
+                                MessagePage page) {
   std::string_view msg = message.view();
   std::string out;
   if (page == MessagePage::kKamenicky) {
@@ -48,7 +48,8 @@ std::string EngineMessageToUtf8(const PStr& message,
   for (const std::string& p : paths) {
     if (p.empty() || p.size() > static_cast<size_t>(PStr::kMaxCapacity)) continue;
     const PStr converted = ConvertCodePage(PStr(p), kKamenicky, kOutputCodePage);
-    if (converted.size() > static_cast<int>(best) && msg.substr(0, converted.size()) == converted.view()) {
+    if (converted.size() > static_cast<int>(best) &&
+        msg.substr(0, converted.size()) == converted.view()) {
       best = converted.size();
       out = p;
     }

@@ -27,10 +27,8 @@ TEST(KamenickyText, NamesTheFirstCharacterWithoutAByte) {
     size_t bad;
     const char* bad_text;
   };
-  for (const Case& c : std::initializer_list<Case>{{"ab€", 3, "€"},
-                                                   {"čř\xC5", 3, "\xC5"},
-                                                   {"ł", 1, "ł"},
-                                                   {"a\xC0\xAF", 2, "\xC0\xAF"}}) {
+  for (const Case& c : std::initializer_list<Case>{
+           {"ab€", 3, "€"}, {"čř\xC5", 3, "\xC5"}, {"ł", 1, "ł"}, {"a\xC0\xAF", 2, "\xC0\xAF"}}) {
     std::string kam, bad_text;
     size_t bad = 0;
     EXPECT_FALSE(Utf8ToKamStrict(c.utf8, &kam, &bad, &bad_text)) << c.utf8;
@@ -44,8 +42,7 @@ TEST(EngineMessageToUtf8, KeepsTheFileSystemBytesOfAPathAndDecodesTheRest) {
   PStr kam(path);
   kam.Append(Utf8ToKamenicky(": chybí koncová věta\rdál"));
   const PStr message = ConvertCodePage(kam, kKamenicky, kWindows1250);
-  EXPECT_EQ(EngineMessageToUtf8(message, {"jiný", path}),
-            "data/účty.rda: chybí koncová věta dál");
+  EXPECT_EQ(EngineMessageToUtf8(message, {"jiný", path}), "data/účty.rda: chybí koncová věta dál");
 }
 
 TEST(EngineMessageToUtf8, AKamenickyMessageIsDecodedFromKamenicky) {
@@ -57,11 +54,16 @@ TEST(EngineMessageToUtf8, AKamenickyMessageIsDecodedFromKamenicky) {
 }
 
 TEST(JsonString, IsValidUtf8WithJsonsOwnEscapesWhateverTheText) {
-  struct Case { std::string text; std::string json; };
+  struct Case {
+    std::string text;
+    std::string json;
+  };
   for (const Case& c : std::initializer_list<Case>{
            {"a\"b\\c", R"("a\"b\\c")"},
            {"\x1b]0;x\x07\n\t\x7f", R"("\u001b]0;x\u0007\n\t\u007f")"},
-           {"c\xC2\x9B" "2J", R"("c\u009b2J")"},            // C1
+           {"c\xC2\x9B"
+            "2J",
+            R"("c\u009b2J")"},                                    // C1
            {"účty/\xE8\xE1p.RDA", "\"účty/\uFFFD\uFFFDp.RDA\""},  // a cp1250 name
            {"cut\xC4", "\"cut\uFFFD\""},
            {"€ §", "\"€ §\""}}) {

@@ -88,8 +88,7 @@ KamenickyEncoder::KamenickyEncoder(TextEncoding encoding) {
 KamenickyDecoder::KamenickyDecoder(TextEncoding encoding) : encoding_(encoding) {
   for (int b = 0x80; b < 0x100; b++) {
     const uint32_t cp = Windows1250CodePoint(static_cast<uint8_t>(b));
-    cp1250_upper_[b - 0x80] =
-        cp == kNoCharacter ? -2 : static_cast<int16_t>(KamenickyByteOf(cp));
+    cp1250_upper_[b - 0x80] = cp == kNoCharacter ? -2 : static_cast<int16_t>(KamenickyByteOf(cp));
   }
 }
 
@@ -106,8 +105,7 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-bool KamenickyDecoder::Decode(std::string_view text, std::string* kam,
-                              DecodeFault* fault) const {
+bool KamenickyDecoder::Decode(std::string_view text, std::string* kam, DecodeFault* fault) const {
   // Plain ASCII, the most of what comes, is the same in every encoding.
   if (IsAscii(text)) {
     kam->assign(text);
@@ -181,8 +179,7 @@ std::string DecodeFaultText(const DecodeFault& fault, TextEncoding encoding) {
       return "znak " + std::to_string(fault.character) + " „" + fault.text + "“" +
              (encoding == TextEncoding::kCp1250 ? " (bajt " + ByteText(fault.byte) + ")" : "") +
              " nemá v kódování Kamenických obdobu";
-    case DecodeFault::kNone:
-      break;
+    case DecodeFault::kNone: break;
   }
   return std::string();
 }

@@ -98,9 +98,9 @@ class KamenickyEncoder {
 struct DecodeFault {
   enum Kind {
     kNone,
-    kBrokenUtf8,      // a byte that begins no UTF-8 character
-    kEmptyCp1250,     // one of the five bytes Windows-1250 leaves empty
-    kNoKamenicky,     // a character Kamenický has no byte for
+    kBrokenUtf8,   // a byte that begins no UTF-8 character
+    kEmptyCp1250,  // one of the five bytes Windows-1250 leaves empty
+    kNoKamenicky,  // a character Kamenický has no byte for
   };
   Kind kind = kNone;
   size_t character = 0;  // the character's number in the text, from 1

@@ -48,7 +48,11 @@ TEST(TextEncoding, CzechLettersGoBothWaysInUtf8AndWindows1250) {
 
 TEST(TextEncoding, AKamenickyByteWithoutAWindows1250CharacterIsNamed) {
   size_t bad = 99;
-  EXPECT_EQ(Encode(TextEncoding::kCp1250, "ab\xB0" "c", &bad), "(failed)");  // "░"
+  EXPECT_EQ(Encode(TextEncoding::kCp1250,
+                   "ab\xB0"
+                   "c",
+                   &bad),
+            "(failed)");  // "░"
   EXPECT_EQ(bad, 2u);
   // Every Kamenický byte has its UTF-8 character.
   std::string all;

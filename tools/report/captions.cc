@@ -6,8 +6,8 @@
 #include "support/codepage_tables.h"
 #include "support/kamenicky.h"
 #include "support/text.h"
-#include "tools/common/output_file.h"
 #include "tools/common/csv.h"
+#include "tools/common/output_file.h"
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/report_layout.h"
@@ -84,8 +84,10 @@ int ReadCaptionListForm(const SubcommandCall& call, CaptionListForm* form) {
   if (call.Flag("--captions-excel")) form->separator = ';';
   if (call.Flag("--captions-sep") &&
       !ParseCsvSeparator(call.Value("--captions-sep"), &form->separator)) {
-    return call.UsageError("oddělovač --captions-sep je jeden znak ASCII mimo uvozovky a konec "
-                           "řádku (nebo tab), ne „" + call.Value("--captions-sep") + "“");
+    return call.UsageError(
+        "oddělovač --captions-sep je jeden znak ASCII mimo uvozovky a konec "
+        "řádku (nebo tab), ne „" +
+        call.Value("--captions-sep") + "“");
   }
   if (call.Flag("--captions-encoding") &&
       !ParseTextEncoding(call.Value("--captions-encoding"), &form->encoding)) {
@@ -129,10 +131,10 @@ bool Captions::LoadList(const std::string& path, const std::string& bytes,
   }
   if (!header && reader.error().empty()) {
     *error = where + "1: záhlaví seznamu popisů má být " + Joined(head);
-    if (fields.size() == 1 && form_.separator != ';' &&
-        fields[0].find(';') != std::string::npos) {
-      *error += "; je oddělené středníkem, jak CSV ukládá český Excel či LibreOffice: přidejte "
-                "--captions-excel";
+    if (fields.size() == 1 && form_.separator != ';' && fields[0].find(';') != std::string::npos) {
+      *error +=
+          "; je oddělené středníkem, jak CSV ukládá český Excel či LibreOffice: přidejte "
+          "--captions-excel";
     }
     return false;
   }
@@ -156,8 +158,9 @@ bool Captions::LoadList(const std::string& path, const std::string& bytes,
     }
     std::string& caption = fields.back();
     if (!IsUtf8(caption)) {
-      *error = at + ": popis není v kódování UTF-8: je-li seznam ve Windows-1250, jak jej ukládá "
-                    "starší český Excel, zadejte --captions-encoding cp1250";
+      *error = at +
+               ": popis není v kódování UTF-8: je-li seznam ve Windows-1250, jak jej ukládá "
+               "starší český Excel, zadejte --captions-encoding cp1250";
       return false;
     }
     auto [it, added] = captions_.try_emplace(key, Entry{Trimmed(caption), reader.line()});

@@ -92,17 +92,25 @@ TEST(Captions, AListAsASpreadsheetSavesItIsReadInTheFormGiven) {
   };
   for (const Case& c : std::vector<Case>{
            // Windows-1250: Tržby with ž 0x9E; Čistý with Č 0xC8.
-           {excel1250, "line;caption\r\n1;\"Tr\x9E""by; \xC8ist\xFD\"\r\n", "Tržby; Čistý", ""},
+           {excel1250,
+            "line;caption\r\n1;\"Tr\x9E"
+            "by; \xC8ist\xFD\"\r\n",
+            "Tržby; Čistý", ""},
            {excel, "line;caption\r\n1;Tržby\r\n", "Tržby", ""},
            {excel1250, "\xEF\xBB\xBFline;caption\r\n1;Tržby\r\n", "Tržby", ""},  // BOM: UTF-8
            {{'\t', TextEncoding::kUtf8}, "line\tcaption\n1\tTržby\n", "Tržby", ""},
            {excel1250, "line;caption\r\n1;A\x98\r\n", nullptr,
             "bajt 0x98 (na pozici 17) není znak Windows-1250"},
            // Without the form: the fix is named.
-           {{}, "line;caption\r\n1;Tržby\r\n", nullptr,
+           {{},
+            "line;caption\r\n1;Tržby\r\n",
+            nullptr,
             "záhlaví seznamu popisů má být line,caption; je oddělené středníkem, jak CSV ukládá "
             "český Excel či LibreOffice: přidejte --captions-excel"},
-           {{}, "line,caption\r\n1,Tr\x9E""by\r\n", nullptr,
+           {{},
+            "line,caption\r\n1,Tr\x9E"
+            "by\r\n",
+            nullptr,
             "popis není v kódování UTF-8: je-li seznam ve Windows-1250, jak jej ukládá starší "
             "český Excel, zadejte --captions-encoding cp1250"}}) {
     testing::WriteFile(path, c.text);

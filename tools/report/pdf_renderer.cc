@@ -287,7 +287,7 @@ class Sheets {
   // `lines` keeps the lines of every row from the run that counts for the
   // run that draws: each table's, in the order they are met.
   Sheets(const ReportDocument& doc, const print::PrintPlan& plan, Typesetter* type,
-         cairo_surface_t* surface, int pages, std::vector<std::vector<int>>* lines)
+         cairo_surface_t* surface, int pages, std::vector<std::vector<int> >* lines)
       : doc_(doc), plan_(plan), type_(type), surface_(surface), pages_(pages), lines_(*lines) {}
   ~Sheets() {
     if (cr_ != nullptr) cairo_destroy(cr_);
@@ -350,7 +350,7 @@ class Sheets {
   cairo_surface_t* surface_;
   cairo_t* cr_ = nullptr;
   int pages_;  // the count when drawing
-  std::vector<std::vector<int>>& lines_;
+  std::vector<std::vector<int> >& lines_;
   size_t table_ = 0;  // the number of tables begun, this one's included
   int page_ = 0;
   const print::SectionPlan* sheet_ = nullptr;  // the kind of the sheet now
@@ -385,8 +385,8 @@ void Sheets::NewSheet(const print::SectionPlan* sheet) {
   Lines(margin, print::PageNumberText(page_, pages_), Right(), foot, -1, 0, 1);
 }
 
-void Sheets::Lines(const Style& style, std::string_view text, double x, double y,
-                   double width_pt, int from, int to) {
+void Sheets::Lines(const Style& style, std::string_view text, double x, double y, double width_pt,
+                   int from, int to) {
   if (!drawing() || text.empty() || !error_.empty()) return;
   PangoLayout* l = type_->Set(style, text, width_pt);
   if (pango_layout_get_unknown_glyphs_count(l) > 0) {
@@ -494,8 +494,8 @@ double Sheets::HeadHeight(const ReportTable& t, const print::TablePlan& plan) {
   for (size_t c = 0; c < t.columns.size(); c++) {
     if (t.columns[c].number) continue;
     text_ = print::PrintedText(t.columns[c].heading);
-    lines = std::max(lines, type_->Lines(bold, text_, plan.widths_mm[c] * kPt -
-                                                         2 * print::kCellPadHPx * kPx));
+    lines = std::max(
+        lines, type_->Lines(bold, text_, plan.widths_mm[c] * kPt - 2 * print::kCellPadHPx * kPx));
   }
   return 2 * print::kCellPadVPx * kPx + lines * plan.type.line_px * kPx +
          print::kStrongRulePx * kPx;
@@ -577,8 +577,9 @@ void Sheets::DrawRow(const ReportTable& t, const print::TablePlan& plan, size_t 
         text_ = CellText(t, c);
         if (text_.empty()) continue;
         if (t.columns[c.column].number) {
-          if (from == 0) Lines(Style{plan.type, bold, false, true}, text_, x[c.column + 1] - pad_h,
-                               top, -1, 0, 1);
+          if (from == 0)
+            Lines(Style{plan.type, bold, false, true}, text_, x[c.column + 1] - pad_h, top, -1, 0,
+                  1);
         } else {
           const double left = PadLeft(t, row, c.column);
           Lines(Style{plan.type, bold}, text_, x[c.column] + left, top,
@@ -681,23 +682,22 @@ void Sheets::Signatures() {
 bool RenderPdf(const ReportDocument& doc, PdfSink* sink, std::string* error) {
   Typesetter type;
   if (!type.HasFamily()) {
-    *error = std::string("písmo ") + print::kFontFamily + " není nainstalováno (v Debianu balíček " +
-             print::kFontPackage + ")";
+    *error = std::string("písmo ") + print::kFontFamily +
+             " není nainstalováno (v Debianu balíček " + print::kFontPackage + ")";
     return false;
   }
   const print::PrintPlan plan = print::PlanPrint(doc);
   int pages = 0;
-  std::vector<std::vector<int>> lines;
+  std::vector<std::vector<int> > lines;
   {
     Sheets count(doc, plan, &type, nullptr, 0, &lines);
     pages = count.Run();
   }
-  const Orientation first = !plan.sections.empty() ? plan.sections[0].orientation
-                                                   : plan.checks.orientation;
+  const Orientation first =
+      !plan.sections.empty() ? plan.sections[0].orientation : plan.checks.orientation;
   SinkWriter writer{sink};
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(WriteToSink, &writer, print::SheetWidthMm(first) * kPt,
-                                          print::SheetHeightMm(first) * kPt);
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      WriteToSink, &writer, print::SheetWidthMm(first) * kPt, print::SheetHeightMm(first) * kPt);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
                                  print::PrintedText(doc.title).c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "rda");

@@ -52,7 +52,9 @@ ReportDocument Statement(size_t rows, std::string caption) {
 // The number of sheets a PDF says it has.
 int Sheets(const std::string& pdf) {
   std::smatch m;
-  if (!std::regex_search(pdf, m, std::regex("/Type /Pages\\s*/Kids \\[[^\\]]*\\]\\s*/Count (\\d+)"))) return -1;
+  if (!std::regex_search(pdf, m,
+                         std::regex("/Type /Pages\\s*/Kids \\[[^\\]]*\\]\\s*/Count (\\d+)")))
+    return -1;
   return std::stoi(m[1]);
 }
 

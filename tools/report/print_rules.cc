@@ -43,9 +43,9 @@ double TextMm(std::string_view text, bool bold) {
       width += kPointEm;
     } else if (c == '-' || c == '(' || c == ')') {
       width += kMinusEm;
-    } else if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE) || c == 0x10C ||
-               c == 0x10E || c == 0x11A || c == 0x147 || c == 0x158 || c == 0x160 ||
-               c == 0x164 || c == 0x16E || c == 0x17D) {
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE) || c == 0x10C || c == 0x10E ||
+               c == 0x11A || c == 0x147 || c == 0x158 || c == 0x160 || c == 0x164 || c == 0x16E ||
+               c == 0x17D) {
       width += kCapitalEm;
     } else {
       width += kLetterEm;
@@ -88,7 +88,8 @@ TextWidths Measure(const ReportDocument& doc, const ReportTable& t) {
 double Least(const ReportTable& t, const TextWidths& w, double size_pt) {
   double least = 0;
   for (size_t c = 0; c < w.at_1pt.size(); c++) {
-    least += t.columns[c].wraps ? std::min(w.Natural(c, size_pt), kWrapMinMm) : w.Natural(c, size_pt);
+    least +=
+        t.columns[c].wraps ? std::min(w.Natural(c, size_pt), kWrapMinMm) : w.Natural(c, size_pt);
   }
   return least;
 }
@@ -184,7 +185,8 @@ PrintPlan PlanPrint(const ReportDocument& doc) {
   PrintPlan plan;
   MarginTexts& m = plan.margins;
   m.top_left = PrintedText(doc.firm);
-  if (!doc.ico.empty()) m.top_left += (m.top_left.empty() ? "IČO " : ", IČO ") + PrintedText(doc.ico);
+  if (!doc.ico.empty())
+    m.top_left += (m.top_left.empty() ? "IČO " : ", IČO ") + PrintedText(doc.ico);
   m.top_center = PrintedText(doc.title);
   // Without a title of its own the report is headed by its statements'
   // titles; the period is the one they share.
@@ -207,8 +209,8 @@ PrintPlan PlanPrint(const ReportDocument& doc) {
     SectionPlan sp;
     PlanTables(doc, s.tables, &sp);
     // Sheets of its own when it begins them and nothing follows on them.
-    const bool own = n > 1 && wishes_sheet(i) && (i + 1 < n ? wishes_sheet(i + 1) : true) &&
-                     !s.title.empty();
+    const bool own =
+        n > 1 && wishes_sheet(i) && (i + 1 < n ? wishes_sheet(i + 1) : true) && !s.title.empty();
     sp.margins = m;
     if (own) {
       sp.page = "s" + std::to_string(i + 1);
@@ -357,11 +359,13 @@ std::string PrintCss(const ReportDocument& doc, const PrintPlan& plan) {
   css += "table { border-collapse: separate; border-spacing: 0; table-layout: fixed; }\n";
   css += "th, td { padding: " + Px(kCellPadVPx) + " " + Px(kCellPadHPx) +
          "; vertical-align: top; text-align: left; overflow-wrap: anywhere;\n"
-         "  border-bottom: " + Px(kRulePx) + " solid #bbb; border-top: 0; }\n";
+         "  border-bottom: " +
+         Px(kRulePx) + " solid #bbb; border-top: 0; }\n";
   css += "th { font-weight: bold; border-bottom: " + Px(kStrongRulePx) + " solid #000; }\n";
   css += "tr { break-inside: avoid; }\nthead { display: table-header-group; }\n";
-  css += ".number { text-align: right; white-space: nowrap; overflow-wrap: normal;\n"
-         "  font-variant-numeric: tabular-nums; }\n";
+  css +=
+      ".number { text-align: right; white-space: nowrap; overflow-wrap: normal;\n"
+      "  font-variant-numeric: tabular-nums; }\n";
   css += ".wraps { width: auto; }\n";
   css += "tr.heading td { font-weight: bold; }\n";
   css += "tr.item td.wraps { padding-left: " + Px(kItemIndentPx) + "; }\n";
@@ -376,10 +380,11 @@ std::string PrintCss(const ReportDocument& doc, const PrintPlan& plan) {
   css += "div.signatures th, div.signatures td { padding: " + Px(kSignaturePadPx) +
          " 0 0 0; border: 0; border-bottom: " + Px(kRulePx) + " solid transparent; }\n";
   for (int c = 0; c < 4; c++) {
-    css += "div.signatures :is(th, td):nth-child(" + std::to_string(c + 1) + ") { width: " +
-           Mm(kSignatureColumnsMm[c]) + "; }\n";
+    css += "div.signatures :is(th, td):nth-child(" + std::to_string(c + 1) +
+           ") { width: " + Mm(kSignatureColumnsMm[c]) + "; }\n";
   }
-  css += "div.signatures td.line { min-width: 0; border-bottom: " + Px(kRulePx) + " solid #000; }\n";
+  css +=
+      "div.signatures td.line { min-width: 0; border-bottom: " + Px(kRulePx) + " solid #000; }\n";
   css += "@media print { p.source { display: none; } }\n";
   return css;
 }

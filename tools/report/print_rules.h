@@ -80,12 +80,12 @@ struct TypeSize {
   double size_pt;
   double line_px;  // the height of a line of text
 };
-inline constexpr TypeSize kTitleType = {14, 24};         // the report's title, bold
-inline constexpr TypeSize kFirmType = {9, 15};           // a statement's firm line
-inline constexpr TypeSize kSectionType = {13, 20};       // a statement's title, bold
-inline constexpr TypeSize kPeriodType = {10.5, 16};      // its period and units
-inline constexpr TypeSize kHeadingType = {11.5, 20};     // a table's heading, bold
-inline constexpr TypeSize kMarginType = {8, 13};         // running header and footer
+inline constexpr TypeSize kTitleType = {14, 24};      // the report's title, bold
+inline constexpr TypeSize kFirmType = {9, 15};        // a statement's firm line
+inline constexpr TypeSize kSectionType = {13, 20};    // a statement's title, bold
+inline constexpr TypeSize kPeriodType = {10.5, 16};   // its period and units
+inline constexpr TypeSize kHeadingType = {11.5, 20};  // a table's heading, bold
+inline constexpr TypeSize kMarginType = {8, 13};      // running header and footer
 // The type of a table's cells: the body size, and the two smaller sizes a
 // wide table is set in.
 inline constexpr TypeSize kTableType[3] = {{9, 15}, {8, 13}, {6.5, 11}};

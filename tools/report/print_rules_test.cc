@@ -17,7 +17,8 @@ ReportTable Table(size_t amounts, size_t rows, bool captions,
   t.heading = "Výkaz 1, strana 1";
   t.columns.push_back({"řádek", true, false});
   if (captions) t.columns.push_back({"text řádku", false, true});
-  for (size_t c = 0; c < amounts; c++) t.columns.push_back({"sl. " + std::to_string(c + 1), true, false});
+  for (size_t c = 0; c < amounts; c++)
+    t.columns.push_back({"sl. " + std::to_string(c + 1), true, false});
   const uint32_t first = captions ? 2 : 1;
   for (size_t r = 0; r < rows; r++) {
     t.AddRow();
@@ -124,7 +125,7 @@ TEST(MarginTexts, HoldTheFirmTheTitleThePeriodTheDateAndThePageNumber) {
   print::MarginTexts m = print::PlanPrint(doc).margins;
   EXPECT_EQ(m.top_left, "Truhlářství Dub s.r.o., IČO 27082440");
   EXPECT_EQ(m.top_center, "Výkazy za březen");
-  EXPECT_EQ(m.top_right, "k 31. 3. 2026");  // the period the statements share
+  EXPECT_EQ(m.top_right, "k 31. 3. 2026");            // the period the statements share
   EXPECT_EQ(m.bottom_left, "sestaveno 17. 5. 2024");  // the Env's today
   SetEnv(old);
   doc.sections.back().period = "za 1. až 3. měsíc 2026";

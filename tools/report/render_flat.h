@@ -23,9 +23,7 @@ struct FlatValue {
   static FlatValue Number(std::string s) { return {kNumber, std::move(s)}; }
   static FlatValue None() { return {}; }
   // A text, or nothing when it is empty.
-  static FlatValue TextOrNone(std::string s) {
-    return s.empty() ? None() : Text(std::move(s));
-  }
+  static FlatValue TextOrNone(std::string s) { return s.empty() ? None() : Text(std::move(s)); }
 };
 
 class FlatWriter {
@@ -40,7 +38,7 @@ class FlatWriter {
  private:
   bool csv_;
   std::vector<std::string> columns_;
-  std::vector<std::string> keys_;  // JSON: "name": 
+  std::vector<std::string> keys_;  // JSON: "name":
   ReportSink& sink_;
   bool first_ = true;
 };

@@ -91,8 +91,9 @@ const char* RowClass(const ReportRow& r) {
 }
 
 void HtmlWriter::Document() {
-  out() += "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out() +=
+      "<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   out() += Escaped(doc_.title.empty() ? doc_.firm : doc_.title);
   out() += "</title>\n<style>\n";
   out() += kScreenCss;
@@ -136,7 +137,8 @@ void HtmlWriter::Head(const ReportSection& s) {
   if (!doc_.firm.empty() || !doc_.ico.empty() || !doc_.seat.empty()) {
     std::string firm;
     if (!doc_.firm.empty()) firm += "<strong>" + Escaped(doc_.firm) + "</strong>";
-    if (!doc_.ico.empty()) firm += (firm.empty() ? "" : ", ") + std::string("IČO ") + Escaped(doc_.ico);
+    if (!doc_.ico.empty())
+      firm += (firm.empty() ? "" : ", ") + std::string("IČO ") + Escaped(doc_.ico);
     if (!doc_.seat.empty()) firm += (firm.empty() ? "" : "<br>") + Escaped(doc_.seat);
     out() += "<p class=\"firm\">" + firm + "</p>\n";
   }

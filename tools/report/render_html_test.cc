@@ -35,13 +35,12 @@ TEST(ReportHtml, IsOneEscapedSelfContainedPageForA4) {
   doc.AddTable(std::move(a));
   doc.AddTable(std::move(b));
   const std::string html = RenderHtml(doc);
-  for (const char* part : {"<title>&lt;Dub &amp; syn&gt; &quot;s.r.o.&quot;</title>",
-                           "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;",
-                           "size: A4 portrait;", "break-inside: avoid;",
-                           "font-variant-numeric: tabular-nums;",
-                           "display: table-header-group;", "<td class=\"number\">-10,50</td>",
-                           "<tr class=\"total\"><td></td><td class=\"wraps\">A B</td>",
-                           "<tr class=\"subitem\">"}) {
+  for (const char* part :
+       {"<title>&lt;Dub &amp; syn&gt; &quot;s.r.o.&quot;</title>",
+        "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;", "size: A4 portrait;",
+        "break-inside: avoid;", "font-variant-numeric: tabular-nums;",
+        "display: table-header-group;", "<td class=\"number\">-10,50</td>",
+        "<tr class=\"total\"><td></td><td class=\"wraps\">A B</td>", "<tr class=\"subitem\">"}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(html.find("<script"), std::string::npos);
@@ -88,10 +87,11 @@ TEST(ReportHtml, AStatementHasItsHeadSignaturesAndTheChecks) {
   // Two statements that begin their sheets: each on sheets of its own, the
   // second's first beginning one.
   EXPECT_EQ(Count(html, "<section class=\"sheets-s1\">\n<header class=\"statement-head\">"), 1u);
-  EXPECT_EQ(Count(html, "<section class=\"new-page sheets-s2\">\n<header class=\"statement-head\">"),
-            1u);
-  EXPECT_EQ(Count(html, "<p class=\"firm\"><strong>Truhlářství Dub s.r.o.</strong>, IČO "
-                        "27082440<br>Lesní 12, Soběslav</p>"),
+  EXPECT_EQ(
+      Count(html, "<section class=\"new-page sheets-s2\">\n<header class=\"statement-head\">"), 1u);
+  EXPECT_EQ(Count(html,
+                  "<p class=\"firm\"><strong>Truhlářství Dub s.r.o.</strong>, IČO "
+                  "27082440<br>Lesní 12, Soběslav</p>"),
             2u);
   EXPECT_EQ(Count(html, "<h1>Rozvaha</h1>\n<p class=\"period\">k 31. 3. 2026, v Kč</p>"), 1u);
   EXPECT_EQ(Count(html, "<th>Schválil(a)</th><td>Petr Dub</td>"), 2u);

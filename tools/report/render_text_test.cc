@@ -58,8 +58,9 @@ TEST(ReportText, ALongCaptionWrapsToAFewLinesAndWidensNoRow) {
   t.Amount(2, 100);
   t.AddRow(RowKind::kPlain, RowLevel::kItem);
   t.Number(0, 2);
-  t.Text(1, "Dlouhodobý hmotný majetek, stroje, přístroje a zařízení, dopravní prostředky "
-            "a inventář");
+  t.Text(1,
+         "Dlouhodobý hmotný majetek, stroje, přístroje a zařízení, dopravní prostředky "
+         "a inventář");
   t.Amount(2, 200);
   doc.AddTable(std::move(t));
   const std::string text = RenderText(doc);

@@ -105,8 +105,9 @@ bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string&
     for (const ReportSection& s : doc.sections) {
       for (size_t i = 0; i < s.tables.size(); i++) {
         const ReportTable& t = s.tables[i];
-        book.AddSheet(s.title.empty() ? t.heading
-                                      : t.heading.empty() ? s.title : s.title + " – " + t.heading);
+        book.AddSheet(s.title.empty()     ? t.heading
+                      : t.heading.empty() ? s.title
+                                          : s.title + " – " + t.heading);
         uint32_t row = 0;
         report.Head(s, &row);
         if (!t.heading.empty() && row > 0) book.Text(row++, 0, t.heading);

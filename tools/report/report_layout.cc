@@ -151,9 +151,7 @@ void ReportTable::Text(uint32_t column, std::string_view text) {
   Add(column, CellKind::kText, AddText(text));
 }
 
-void ReportTable::SharedText(uint32_t column, uint32_t text) {
-  Add(column, CellKind::kText, text);
-}
+void ReportTable::SharedText(uint32_t column, uint32_t text) { Add(column, CellKind::kText, text); }
 
 void ReportTable::AddTextRow(std::initializer_list<std::string_view> texts, RowKind kind) {
   AddRow(kind);
@@ -211,9 +209,9 @@ std::vector<FlowTable> FlowTables(const ReportDocument& doc, ReportTable* checks
 ReportTable ChecksTable(const ReportDocument& doc) {
   ReportTable t;
   t.heading = "Kontroly";
-  t.columns = {{"kontrola", false, true},     {"sloupec", false, false},
-               {"levá strana", true, false},  {"pravá strana", true, false},
-               {"rozdíl", true, false},       {"výsledek", false, true}};
+  t.columns = {{"kontrola", false, true},    {"sloupec", false, false},
+               {"levá strana", true, false}, {"pravá strana", true, false},
+               {"rozdíl", true, false},      {"výsledek", false, true}};
   for (const ReportCheck& c : doc.checks) {
     t.AddRow();
     t.Text(0, c.name);

@@ -167,10 +167,10 @@ struct ReportSection {
 // One comparison of a check in one column: left = right within the
 // tolerance.
 struct ReportCheck {
-  std::string name;    // "aktiva = pasiva"
-  std::string left;    // where the left figure is: "Rozvaha, Aktiva, AKTIVA CELKEM"
+  std::string name;  // "aktiva = pasiva"
+  std::string left;  // where the left figure is: "Rozvaha, Aktiva, AKTIVA CELKEM"
   std::string right;
-  std::string column;  // "sloupec 1 (Běžné období)"
+  std::string column;                           // "sloupec 1 (Běžné období)"
   int64_t left_column = -1, right_column = -1;  // the columns compared; -1: none
   // False when a statement the check names was not among the files; then
   // `note` says why and no figures are shown.
@@ -221,9 +221,9 @@ ReportTable ChecksTable(const ReportDocument& doc);
 struct FlowTable {
   const ReportTable* table;
   const ReportSection* section;  // null for the table of the checks
-  bool opens_section;   // the section's head (title, period, units) precedes it
-  bool closes_section;  // the signatures follow it where the section asks
-  bool new_page;        // it, or its section, asks to start a printed page
+  bool opens_section;            // the section's head (title, period, units) precedes it
+  bool closes_section;           // the signatures follow it where the section asks
+  bool new_page;                 // it, or its section, asks to start a printed page
 };
 
 // The tables of every section in order, then the checks as a table when

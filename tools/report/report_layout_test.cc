@@ -25,7 +25,7 @@ TEST(ReportAmounts, ReadsTheEngineTextsIntoWholeUnitsExactly) {
            {"+7", 2, 700},
            {"-0.00", 2, 0},
            {"", 2, 0},
-           {"12.3400", 2, 1234},   // decimals past the unit that are zeros
+           {"12.3400", 2, 1234},  // decimals past the unit that are zeros
            {"-1250000", 0, -1250000},
            {"92233720368547758.07", 2, std::numeric_limits<int64_t>::max()}}) {
     int64_t value = 1;
@@ -41,16 +41,16 @@ TEST(ReportAmounts, RefusesWhatIsNoAmountOfTheUnitOrDoesNotFit) {
     int decimals;
     const char* why;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"abc", 2, "není číslo"},
-           {"-", 2, "není číslo"},
-           {"1e5", 2, "není číslo"},
-           {"1.2.3", 2, "není číslo"},
-           {"1 000.00", 2, "není číslo"},
-           {"0.005", 2, "má víc desetinných míst než 2"},
-           {"1.5", 0, "má víc desetinných míst než 0"},
-           {"92233720368547758.08", 2, "je příliš velké"},
-           {"123456789012345678901234567890.00", 2, "je příliš velké"}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{"abc", 2, "není číslo"},
+                                   {"-", 2, "není číslo"},
+                                   {"1e5", 2, "není číslo"},
+                                   {"1.2.3", 2, "není číslo"},
+                                   {"1 000.00", 2, "není číslo"},
+                                   {"0.005", 2, "má víc desetinných míst než 2"},
+                                   {"1.5", 0, "má víc desetinných míst než 0"},
+                                   {"92233720368547758.08", 2, "je příliš velké"},
+                                   {"123456789012345678901234567890.00", 2, "je příliš velké"}}) {
     int64_t value = 0;
     std::string why;
     EXPECT_FALSE(ParseAmount(c.text, c.decimals, &value, &why)) << c.text;
@@ -93,13 +93,14 @@ TEST(ReportAmounts, AChangeInPercentIsOfTheOtherFiguresMagnitude) {
     bool known;
     int64_t tenths;
   };
-  for (const Case& c : std::initializer_list<Case>{{150, 100, true, 500},
-                                                   {-100, -200, true, 500},
-                                                   {0, 300, true, -1000},
-                                                   {2, 3, true, -333},
-                                                   {1, 3, true, -667},
-                                                   {5, 0, false, 0},
-                                                   {std::numeric_limits<int64_t>::max(), 1, false, 0}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{150, 100, true, 500},
+                                   {-100, -200, true, 500},
+                                   {0, 300, true, -1000},
+                                   {2, 3, true, -333},
+                                   {1, 3, true, -667},
+                                   {5, 0, false, 0},
+                                   {std::numeric_limits<int64_t>::max(), 1, false, 0}}) {
     int64_t tenths = 0;
     EXPECT_EQ(ChangePercent(c.value, c.other, &tenths), c.known) << c.value << " " << c.other;
     if (c.known) {

@@ -37,7 +37,6 @@ int ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
   return 0;
 }
 
-
 bool WriteReport(const std::string& path, std::string_view bytes) {
   if (path.empty()) {
     std::string held;

@@ -57,9 +57,9 @@ std::string PeriodText(PeriodKind kind, const ReportPeriod& p) {
 }
 
 std::string MonthName(const ReportPeriod& p) {
-  static constexpr const char* kNames[] = {"leden", "únor",     "březen", "duben",
-                                           "květen", "červen",  "červenec", "srpen",
-                                           "září",  "říjen",    "listopad", "prosinec"};
+  static constexpr const char* kNames[] = {"leden",  "únor",   "březen",   "duben",
+                                           "květen", "červen", "červenec", "srpen",
+                                           "září",   "říjen",  "listopad", "prosinec"};
   if (p.month < 1 || p.month > 12) return "";
   std::string name = kNames[p.month - 1];
   if (p.year != 0) name += " " + std::to_string(p.year);

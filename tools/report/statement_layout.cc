@@ -139,8 +139,8 @@ bool Reader::OnlyKeys(const toml::table& t, Keys keys, const std::string& what) 
     if (std::find(keys.begin(), keys.end(), key.str()) != keys.end()) continue;
     std::string known;
     for (std::string_view k : keys) known += (known.empty() ? "" : ", ") + std::string(k);
-    return Fail(key.source(), "neznámý klíč " + Quoted(key.str()) + " v " + what + " (zná " +
-                                  known + ")");
+    return Fail(key.source(),
+                "neznámý klíč " + Quoted(key.str()) + " v " + what + " (zná " + known + ")");
   }
   return true;
 }
@@ -212,8 +212,8 @@ bool Reader::Firm(const toml::table& t) {
     return false;
   }
   if (!out_->ico.empty() && !ValidIco(out_->ico)) {
-    return Fail(*t.get("ico"), "IČO " + Quoted(out_->ico) +
-                                   " není osm číslic se správnou kontrolní číslicí");
+    return Fail(*t.get("ico"),
+                "IČO " + Quoted(out_->ico) + " není osm číslic se správnou kontrolní číslicí");
   }
   return true;
 }
@@ -255,8 +255,8 @@ bool Reader::Statement(const toml::table& t) {
   } else if (period == "month") {
     s.period = PeriodKind::kMonth;
   } else {
-    return Fail(*t.get("period"), "období " + Quoted(period) +
-                                      " není as_of, year_to_date ani month");
+    return Fail(*t.get("period"),
+                "období " + Quoted(period) + " není as_of, year_to_date ani month");
   }
   std::map<int64_t, std::string> columns;
   if (!Columns(t, &columns)) return false;
@@ -296,12 +296,12 @@ bool Reader::Page(const toml::table& t, int statement, LayoutPage* page) {
     if (!Row(*rows[i], &row, &formulas[i])) return false;
     for (const LayoutRow& other : page->rows) {
       if (row.numbered && other.numbered && other.number == row.number) {
-        return Fail(*rows[i]->get("row"), where + ": řádek " + std::to_string(row.number) +
-                                              " je v rozvržení dvakrát");
+        return Fail(*rows[i]->get("row"),
+                    where + ": řádek " + std::to_string(row.number) + " je v rozvržení dvakrát");
       }
       if (!row.id.empty() && other.id == row.id) {
-        return Fail(*rows[i]->get("id"), where + ": řádek " + Quoted(row.id) +
-                                             " je v rozvržení dvakrát");
+        return Fail(*rows[i]->get("id"),
+                    where + ": řádek " + Quoted(row.id) + " je v rozvržení dvakrát");
       }
     }
     page->rows.push_back(std::move(row));
@@ -325,8 +325,7 @@ bool Reader::Row(const toml::table& t, LayoutRow* row, const toml::node** formul
     return false;
   }
   if (!row->id.empty()) {
-    if (IsDigit(row->id[0]) ||
-        !std::all_of(row->id.begin(), row->id.end(), IsNameChar)) {
+    if (IsDigit(row->id[0]) || !std::all_of(row->id.begin(), row->id.end(), IsNameChar)) {
       return Fail(*t.get("id"), "jméno řádku " + Quoted(row->id) +
                                     " má být z písmen, číslic, „_“ a „.“ a začínat písmenem");
     }
@@ -337,7 +336,8 @@ bool Reader::Row(const toml::table& t, LayoutRow* row, const toml::node** formul
   *formula = sum != nullptr ? sum : f;
   row->total = *formula != nullptr;
   if (*formula != nullptr && !(*formula)->is_string()) {
-    return Fail(**formula, "součet má být text v uvozovkách: sum = \"1..4\", formula = \"1 + 2 - 5\"");
+    return Fail(**formula,
+                "součet má být text v uvozovkách: sum = \"1..4\", formula = \"1 + 2 - 5\"");
   }
   if (level.empty()) {
     row->level = row->numbered || row->total ? RowLevel::kItem : RowLevel::kHeading;
@@ -359,8 +359,8 @@ bool Reader::Row(const toml::table& t, LayoutRow* row, const toml::node** formul
 // sum:     ITEM {"," ITEM}            every item added
 // formula: ["-"] ITEM {("+"|"-") ITEM}
 // ITEM:    NUMBER | NUMBER ".." NUMBER | NAME
-bool Reader::Terms(const toml::node& node, bool sum, const LayoutPage& page,
-                   std::string_view where, std::vector<LayoutTerm>* terms) {
+bool Reader::Terms(const toml::node& node, bool sum, const LayoutPage& page, std::string_view where,
+                   std::vector<LayoutTerm>* terms) {
   const std::string_view s = node.as_string()->get();
   size_t i = 0;
   // The column of s[at]: after the opening quote.
@@ -411,13 +411,13 @@ bool Reader::Terms(const toml::node& node, bool sum, const LayoutPage& page,
       const auto it = std::find_if(page.rows.begin(), page.rows.end(),
                                    [&](const LayoutRow& r) { return r.id == name; });
       if (it == page.rows.end()) {
-        return fail(start, std::string(where) + ": řádek " + Quoted(name) +
-                               " v rozvržení strany není");
+        return fail(start,
+                    std::string(where) + ": řádek " + Quoted(name) + " v rozvržení strany není");
       }
       term.row = static_cast<size_t>(it - page.rows.begin());
       if (!it->numbered && !it->total) {
-        return fail(start, std::string(where) + ": řádek " + Quoted(name) +
-                               " je nadpis bez částek");
+        return fail(start,
+                    std::string(where) + ": řádek " + Quoted(name) + " je nadpis bez částek");
       }
     } else {
       return fail(start, "čeká se číslo řádku, rozsah OD..DO nebo jméno řádku");
@@ -441,7 +441,7 @@ bool Reader::OrderTotals(LayoutPage* page, const std::vector<const toml::table*>
                          std::string_view where) {
   const size_t n = page->rows.size();
   std::vector<size_t> waiting(n, 0);
-  std::vector<std::vector<size_t>> takers(n);
+  std::vector<std::vector<size_t> > takers(n);
   for (size_t i = 0; i < n; i++) {
     for (const LayoutTerm& t : page->rows[i].terms) {
       if (t.range || !page->rows[t.row].total) continue;
@@ -490,7 +490,8 @@ bool Reader::Place(const toml::node* node, const toml::table& check, std::string
   bool given = false;
   if (!Integer(t, "statement", &statement, &given)) return false;
   if (!given) return Fail(t, "místo kontroly nemá „statement“");
-  const LayoutStatement* s = out_->FindStatement(static_cast<int>(std::clamp<int64_t>(statement, 0, 9)));
+  const LayoutStatement* s =
+      out_->FindStatement(static_cast<int>(std::clamp<int64_t>(statement, 0, 9)));
   if (s == nullptr) {
     return Fail(*t.get("statement"), "výkaz " + std::to_string(statement) + " v rozvržení není");
   }

@@ -43,8 +43,8 @@ struct LayoutTerm {
 struct LayoutRow {
   bool numbered = false;  // has a number: a row of the run, or a total's own
   int64_t number = 0;
-  std::string id;       // a name formulas and checks use; may be empty
-  std::string caption;  // may be empty
+  std::string id;                    // a name formulas and checks use; may be empty
+  std::string caption;               // may be empty
   RowLevel level = RowLevel::kItem;  // heading, item or sub-item
   // A total row: computed from `terms`, in every column, never read from
   // the run. A row that is neither numbered nor a total is a heading
@@ -56,7 +56,7 @@ struct LayoutRow {
 
 struct LayoutPage {
   int64_t number = 0;
-  std::string title;                      // "Aktiva"; may be empty
+  std::string title;                       // "Aktiva"; may be empty
   std::map<int64_t, std::string> columns;  // heading by column number
   // The page starts a printed page (the first page of a statement follows
   // the statement's own wish).

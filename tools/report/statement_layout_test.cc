@@ -18,17 +18,18 @@ constexpr char kPage[] =
 
 TEST(StatementLayout, ReadsRowsTotalsAndChecksAndOrdersTotalsByWhatTheyTake) {
   if (!LayoutSupported()) GTEST_SKIP() << kLayoutUnsupported;
-  const std::string text = std::string("[firm]\nname = \"Dub\"\nico = \"27082440\"\n") + kPage +
-                           "row = [\n"
-                           "  { id = \"AKTIVA\", caption = \"AKTIVA CELKEM\", formula = \"B + 3\" },\n"
-                           "  { id = \"B\", sum = \"1..2, 7\", level = \"heading\" },\n"
-                           "  { row = 3, caption = \"C.IV.\", level = \"subitem\" },\n"
-                           "  { row = 7 },\n"
-                           "  { caption = \"Nadpis\" },\n"
-                           "]\n"
-                           "[[check]]\nname = \"a = b\"\n"
-                           "left = { statement = 1, page = 1, row = \"AKTIVA\" }\n"
-                           "right = { statement = 1, page = 1, row = 3 }\ntolerance = 0.5\n";
+  const std::string text =
+      std::string("[firm]\nname = \"Dub\"\nico = \"27082440\"\n") + kPage +
+      "row = [\n"
+      "  { id = \"AKTIVA\", caption = \"AKTIVA CELKEM\", formula = \"B + 3\" },\n"
+      "  { id = \"B\", sum = \"1..2, 7\", level = \"heading\" },\n"
+      "  { row = 3, caption = \"C.IV.\", level = \"subitem\" },\n"
+      "  { row = 7 },\n"
+      "  { caption = \"Nadpis\" },\n"
+      "]\n"
+      "[[check]]\nname = \"a = b\"\n"
+      "left = { statement = 1, page = 1, row = \"AKTIVA\" }\n"
+      "right = { statement = 1, page = 1, row = 3 }\ntolerance = 0.5\n";
   StatementLayout layout;
   std::string error;
   ASSERT_TRUE(ParseStatementLayout("x.toml", text, &layout, &error)) << error;
@@ -83,7 +84,8 @@ TEST(StatementLayout, BadInputIsRefusedWithFileLineAndColumn) {
 
 TEST(StatementLayout, AnIcoEndsInItsCheckDigit) {
   for (const char* good : {"27082440", "00000019"}) EXPECT_TRUE(ValidIco(good)) << good;
-  for (const char* bad : {"27082441", "2708244", "2708244X", ""}) EXPECT_FALSE(ValidIco(bad)) << bad;
+  for (const char* bad : {"27082441", "2708244", "2708244X", ""})
+    EXPECT_FALSE(ValidIco(bad)) << bad;
 }
 
 }  // namespace

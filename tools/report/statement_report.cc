@@ -97,8 +97,8 @@ class PageCalc {
   std::vector<Figure> totals_[2];
 };
 
-PageCalc::PageCalc(int statement, int64_t page, const LayoutPage* layout,
-                   const StatementFile* file, const StatementFile* other)
+PageCalc::PageCalc(int statement, int64_t page, const LayoutPage* layout, const StatementFile* file,
+                   const StatementFile* other)
     : statement_(statement), page_(page), layout_(layout), compared_(other != nullptr) {
   const StatementFile* files[2] = {file, other};
   for (int side = 0; side < 2; side++) {
@@ -187,8 +187,9 @@ bool PageCalc::Compute(std::string* error) {
       if (!TotalOf(side, layout_->rows[i], &totals_[side][i * n])) {
         const LayoutRow& r = layout_->rows[i];
         *error = Where() + ": součet řádku " +
-                 Quoted(!r.id.empty() ? r.id : !r.caption.empty() ? r.caption
-                                                                   : std::to_string(r.number)) +
+                 Quoted(!r.id.empty()        ? r.id
+                        : !r.caption.empty() ? r.caption
+                                             : std::to_string(r.number)) +
                  " je příliš velký";
         return false;
       }
@@ -258,8 +259,10 @@ void PageCalc::Figures(const RowRef& r, std::vector<ColumnFigures>* out) const {
   const Cells row[2] = {RowCells(cells_[0], r.number), RowCells(cells_[1], r.number)};
   size_t i = 0, j = 0;
   while (i < row[0].size() || j < row[1].size()) {
-    const bool take0 = i < row[0].size() && (j == row[1].size() || row[0][i].column <= row[1][j].column);
-    const bool take1 = j < row[1].size() && (i == row[0].size() || row[1][j].column <= row[0][i].column);
+    const bool take0 =
+        i < row[0].size() && (j == row[1].size() || row[0][i].column <= row[1][j].column);
+    const bool take1 =
+        j < row[1].size() && (i == row[0].size() || row[1][j].column <= row[0][i].column);
     const int64_t column = take0 ? row[0][i].column : row[1][j].column;
     ColumnFigures f{static_cast<uint32_t>(ColumnIndex(column)), {}};
     if (take0) f.side[0] = Figure{true, row[0][i++].amount};
@@ -309,11 +312,12 @@ bool Changed(const std::vector<ColumnFigures>& figures) {
   return false;
 }
 
-bool Walk(const std::vector<StatementFile>& files, const StatementReportOptions& o,
-          Visitor* v, std::string* error) {
+bool Walk(const std::vector<StatementFile>& files, const StatementReportOptions& o, Visitor* v,
+          std::string* error) {
   std::vector<ColumnFigures> figures;
   for (const StatementFile& f : files) {
-    const LayoutStatement* ls = o.layout != nullptr ? o.layout->FindStatement(f.statement) : nullptr;
+    const LayoutStatement* ls =
+        o.layout != nullptr ? o.layout->FindStatement(f.statement) : nullptr;
     v->File(f, ls);
     if (f.regrouped) {
       v->Regrouped(f);
@@ -508,12 +512,12 @@ class DocumentBuilder : public Visitor {
 
   void Accounts(const StatementFile& f, const std::vector<StatementCell>& cells) override {
     ReportTable t;
-    t.heading = ls_ != nullptr ? "účty mimo řádky výkazu"
-                               : "Výkaz " + std::to_string(f.statement) + ", účty mimo řádky výkazu";
+    t.heading = ls_ != nullptr
+                    ? "účty mimo řádky výkazu"
+                    : "Výkaz " + std::to_string(f.statement) + ", účty mimo řádky výkazu";
     t.source = f.name;
-    t.columns = {{"řádek", false, false},
-                 {"částka (OM)", true, false},
-                 {"druhá částka (OD)", true, false}};
+    t.columns = {
+        {"řádek", false, false}, {"částka (OM)", true, false}, {"druhá částka (OD)", true, false}};
     for (const StatementCell& c : cells) {
       t.AddRow();
       t.Text(0, "účet " + AccountText(c.row));
@@ -549,7 +553,8 @@ class DocumentBuilder : public Visitor {
           shared.push_back({c.page, t.AddText(caption != nullptr ? *caption : "")});
           it = shared.end() - 1;
         }
-        if (!t.text(ReportCell{0, CellKind::kText, it->second}).empty()) t.SharedText(1, it->second);
+        if (!t.text(ReportCell{0, CellKind::kText, it->second}).empty())
+          t.SharedText(1, it->second);
       }
       t.Text(at, AccountText(c.row));
       t.Number(at + 1, c.column);
@@ -580,9 +585,9 @@ class DocumentBuilder : public Visitor {
 
 const std::vector<std::string> kBaseColumns = {
     "file", "statement", "page", "row", "column", "account", "caption", "amount", "second_amount"};
-const std::vector<std::string> kLayoutColumns = {
-    "kind", "row_id", "level", "firm", "ico", "statement_title", "period", "units", "page_title",
-    "column_heading"};
+const std::vector<std::string> kLayoutColumns = {"kind",       "row_id",          "level",  "firm",
+                                                 "ico",        "statement_title", "period", "units",
+                                                 "page_title", "column_heading"};
 const std::vector<std::string> kCompareColumns = {"other_amount", "change", "change_percent"};
 const std::vector<std::string> kCheckColumns = {"check", "left", "right", "difference", "result"};
 
@@ -613,29 +618,34 @@ class FlatBuilder : public Visitor {
     const std::string caption = Caption(o_, f, page, r);
     for (const ColumnFigures& fig : figures) {
       std::vector<FlatValue> row = {
-          FlatValue::Text(f.name), Int(f.statement), Int(page.page()),
+          FlatValue::Text(f.name),
+          Int(f.statement),
+          Int(page.page()),
           lr == nullptr || lr->numbered ? Int(r.number) : FlatValue::None(),
-          Int(page.columns()[fig.column]), FlatValue::None(), FlatValue::TextOrNone(caption),
-          fig.side[0].has ? Plain(fig.side[0].value) : FlatValue::None(), FlatValue::None()};
+          Int(page.columns()[fig.column]),
+          FlatValue::None(),
+          FlatValue::TextOrNone(caption),
+          fig.side[0].has ? Plain(fig.side[0].value) : FlatValue::None(),
+          FlatValue::None()};
       if (o_.layout != nullptr) {
         const std::string page_title = page.layout() != nullptr ? page.layout()->title : "";
-        row.insert(row.end(),
-                   {FlatValue::Text(lr != nullptr && lr->total ? "total" : "cell"),
-                    FlatValue::TextOrNone(lr != nullptr ? lr->id : ""),
-                    FlatValue::TextOrNone(lr != nullptr ? LevelName(lr->level) : ""),
-                    FlatValue::TextOrNone(o_.layout->firm), FlatValue::TextOrNone(o_.layout->ico),
-                    FlatValue::TextOrNone(ls_ != nullptr ? ls_->title : ""),
-                    FlatValue::TextOrNone(SectionPeriod(o_, ls_)),
-                    FlatValue::TextOrNone(o_.decimals == 0 ? o_.layout->units_whole
-                                                           : o_.layout->units),
-                    FlatValue::TextOrNone(page_title),
-                    FlatValue::Text(ColumnHeading(page, fig.column))});
+        row.insert(
+            row.end(),
+            {FlatValue::Text(lr != nullptr && lr->total ? "total" : "cell"),
+             FlatValue::TextOrNone(lr != nullptr ? lr->id : ""),
+             FlatValue::TextOrNone(lr != nullptr ? LevelName(lr->level) : ""),
+             FlatValue::TextOrNone(o_.layout->firm), FlatValue::TextOrNone(o_.layout->ico),
+             FlatValue::TextOrNone(ls_ != nullptr ? ls_->title : ""),
+             FlatValue::TextOrNone(SectionPeriod(o_, ls_)),
+             FlatValue::TextOrNone(o_.decimals == 0 ? o_.layout->units_whole : o_.layout->units),
+             FlatValue::TextOrNone(page_title), FlatValue::Text(ColumnHeading(page, fig.column))});
       }
       if (o_.others != nullptr) {
         int64_t change = 0, percent = 0;
         row.push_back(fig.side[1].has ? Plain(fig.side[1].value) : FlatValue::None());
         row.push_back(compared_ && Change(fig, &change) ? Plain(change) : FlatValue::None());
-        row.push_back(fig.side[1].has && ChangePercent(fig.side[0].value, fig.side[1].value, &percent)
+        row.push_back(fig.side[1].has &&
+                              ChangePercent(fig.side[0].value, fig.side[1].value, &percent)
                           ? FlatValue::Number(AmountText(percent, 1, NumberStyle::kPlain))
                           : FlatValue::None());
       }
@@ -645,9 +655,14 @@ class FlatBuilder : public Visitor {
 
   void Accounts(const StatementFile& f, const std::vector<StatementCell>& cells) override {
     for (const StatementCell& c : cells) {
-      std::vector<FlatValue> row = {FlatValue::Text(f.name), Int(f.statement), Int(c.page),
-                                    Int(c.row), Int(c.column), FlatValue::Text(AccountText(c.row)),
-                                    FlatValue::Text("účet " + AccountText(c.row)), Plain(c.amount),
+      std::vector<FlatValue> row = {FlatValue::Text(f.name),
+                                    Int(f.statement),
+                                    Int(c.page),
+                                    Int(c.row),
+                                    Int(c.column),
+                                    FlatValue::Text(AccountText(c.row)),
+                                    FlatValue::Text("účet " + AccountText(c.row)),
+                                    Plain(c.amount),
                                     Plain(c.second)};
       if (o_.layout != nullptr) row.push_back(FlatValue::Text("account"));
       Finish(&row);
@@ -658,11 +673,15 @@ class FlatBuilder : public Visitor {
     for (const StatementCell& c : f.cells) {
       const std::string* caption =
           o_.captions != nullptr ? o_.captions->Find({f.statement, 1, c.page}) : nullptr;
-      std::vector<FlatValue> row = {
-          FlatValue::Text(f.name), Int(f.statement), FlatValue::None(), Int(c.page),
-          Int(c.column), FlatValue::Text(AccountText(c.row)),
-          FlatValue::TextOrNone(caption != nullptr ? *caption : ""), Plain(c.amount),
-          FlatValue::None()};
+      std::vector<FlatValue> row = {FlatValue::Text(f.name),
+                                    Int(f.statement),
+                                    FlatValue::None(),
+                                    Int(c.page),
+                                    Int(c.column),
+                                    FlatValue::Text(AccountText(c.row)),
+                                    FlatValue::TextOrNone(caption != nullptr ? *caption : ""),
+                                    Plain(c.amount),
+                                    FlatValue::None()};
       if (o_.layout != nullptr) row.push_back(FlatValue::Text("regrouped"));
       Finish(&row);
     }
@@ -712,7 +731,8 @@ class FlatBuilder : public Visitor {
 
 std::vector<std::string> StatementFlatColumns(const StatementReportOptions& o) {
   std::vector<std::string> columns = kBaseColumns;
-  if (o.layout != nullptr) columns.insert(columns.end(), kLayoutColumns.begin(), kLayoutColumns.end());
+  if (o.layout != nullptr)
+    columns.insert(columns.end(), kLayoutColumns.begin(), kLayoutColumns.end());
   if (o.others != nullptr) {
     columns.insert(columns.end(), kCompareColumns.begin(), kCompareColumns.end());
   }
@@ -737,12 +757,12 @@ bool EvaluateChecks(const std::vector<StatementFile>& files, const StatementRepo
       ls[s] = o.layout->FindStatement(places[s]->statement);
       lp[s] = ls[s]->FindPage(places[s]->page);
       const LayoutRow& row = lp[s]->rows[places[s]->row];
-      where[s] = (ls[s]->title.empty() ? "výkaz " + std::to_string(ls[s]->number) : ls[s]->title) +
-                 ", " + (lp[s]->title.empty() ? "strana " + std::to_string(lp[s]->number)
-                                              : lp[s]->title) +
-                 ", " + (!row.caption.empty() ? row.caption
-                         : !row.id.empty()    ? row.id
-                                              : "řádek " + std::to_string(row.number));
+      where[s] =
+          (ls[s]->title.empty() ? "výkaz " + std::to_string(ls[s]->number) : ls[s]->title) + ", " +
+          (lp[s]->title.empty() ? "strana " + std::to_string(lp[s]->number) : lp[s]->title) + ", " +
+          (!row.caption.empty() ? row.caption
+           : !row.id.empty()    ? row.id
+                                : "řádek " + std::to_string(row.number));
       for (const StatementFile& f : files) {
         if (f.statement == places[s]->statement && !f.regrouped) {
           file[s] = &f;
@@ -816,13 +836,14 @@ bool BuildStatementDocument(const std::vector<StatementFile>& files,
   return EvaluateChecks(files, o, &doc->checks, error);
 }
 
-bool WriteStatementRows(const std::vector<StatementFile>& files,
-                        const StatementReportOptions& o, FlatWriter* writer, std::string* error) {
+bool WriteStatementRows(const std::vector<StatementFile>& files, const StatementReportOptions& o,
+                        FlatWriter* writer, std::string* error) {
   // Rows are written as they are made: whatever can fail is tried first.
   std::vector<ReportCheck> checks;
   if (!EvaluateChecks(files, o, &checks, error)) return false;
   for (const StatementFile& f : files) {
-    const LayoutStatement* ls = o.layout != nullptr ? o.layout->FindStatement(f.statement) : nullptr;
+    const LayoutStatement* ls =
+        o.layout != nullptr ? o.layout->FindStatement(f.statement) : nullptr;
     if (ls == nullptr || f.regrouped) continue;
     for (const LayoutPage& p : ls->pages) {
       PageCalc page(f.statement, p.number, &p, &f, OtherOf(o, f));

@@ -200,8 +200,8 @@ void XlsxWorkbook::EndSheet() {
     if (state_->widths[c] == 0) continue;
     const double width =
         static_cast<double>(std::min(state_->widths[c], kMaxWidth)) + kWidthPadding;
-    Check(worksheet_set_column(state_->sheet, static_cast<lxw_col_t>(c),
-                               static_cast<lxw_col_t>(c), width, nullptr));
+    Check(worksheet_set_column(state_->sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                               width, nullptr));
   }
   state_->sheet = nullptr;
 #endif
@@ -371,7 +371,8 @@ bool XlsxWorkbook::ReadScratch(std::string* bytes, std::string* error) {
   if (rc == kDosOk) {
     bytes->resize(static_cast<size_t>(size));
     size_t got = 0;
-    rc = bytes->empty() ? kDosOk : env->ReadAt(state_->scratch, 0, bytes->data(), bytes->size(), &got);
+    rc = bytes->empty() ? kDosOk
+                        : env->ReadAt(state_->scratch, 0, bytes->data(), bytes->size(), &got);
     if (rc == kDosOk && got != bytes->size()) rc = kDosShortRead;
   }
   if (rc == kDosOk) return true;
