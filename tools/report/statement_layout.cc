@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #if PV_HAVE_TOML
@@ -12,6 +13,8 @@
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 #endif
+
+#include "support/kamenicky.h"
 
 namespace pv {
 
@@ -74,6 +77,165 @@ int64_t CodePoints(std::string_view s) {
   return n;
 }
 
+// A TOML text said again in ASCII alone, for the TOML reader: asked whether
+// a character beyond ASCII is white space, that reader can reach code its
+// own authors declare unreachable, so it is never given one. Such a
+// character in a basic string becomes its escape (\uXXXX or \UXXXXXXXX), a
+// literal string becomes the basic string of the same value, a comment
+// loses its characters beyond ASCII; anywhere else TOML allows none, and
+// the text is refused there. The values the reader then gives are the
+// text's own.
+class AsciiToml {
+ public:
+  // False, with the place (line and column from 1, in characters of the
+  // text) and the reason, when the text cannot be said so.
+  bool Convert(std::string_view s, int64_t* line, int64_t* column, std::string* why);
+  const std::string& text() const { return out_; }
+  // The column of the text that a column of the converted line stands for.
+  int64_t OriginalColumn(int64_t line, int64_t column) const;
+
+ private:
+  enum class In { kNothing, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+  // Appends `what`, which stands for one character of the text.
+  void Put(std::string_view what) {
+    out_.append(what);
+    if (what.size() > 1)
+      shifts_.push_back({lines_, Column(), static_cast<int64_t>(what.size()) - 1});
+  }
+  int64_t Column() const { return static_cast<int64_t>(out_.size() - out_line_start_) + 1; }
+
+  struct Shift {
+    int64_t line, column, extra;  // after `column` of the converted line, `extra` more
+  };
+  std::string out_;
+  std::vector<Shift> shifts_;
+  int64_t lines_ = 1;
+  size_t out_line_start_ = 0;
+};
+
+bool AsciiToml::Convert(std::string_view s, int64_t* line, int64_t* column, std::string* why) {
+  In in = In::kNothing;
+  size_t line_start = 0;
+  auto starts = [&s](size_t i, std::string_view what) { return s.substr(i, what.size()) == what; };
+  auto fail = [&](size_t i, const char* reason) {
+    *line = lines_;
+    *column = CodePoints(s.substr(line_start, i - line_start)) + 1;
+    *why = reason;
+    return false;
+  };
+  out_.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (c == '\n') {
+      if (in == In::kComment || in == In::kBasic || in == In::kLiteral) in = In::kNothing;
+      out_ += c;
+      lines_++;
+      line_start = ++i;
+      out_line_start_ = out_.size();
+      continue;
+    }
+    if (static_cast<uint8_t>(c) >= 0x80) {
+      size_t next = i;
+      uint32_t code_point = 0;
+      if (!DecodeUtf8(s, &next, &code_point)) return fail(i, "neplatné UTF-8");
+      char escape[16];
+      switch (in) {
+        case In::kNothing:
+          return fail(i, "znak mimo ASCII smí stát jen v řetězci nebo v komentáři");
+        case In::kComment: Put("?"); break;
+        default:
+          std::snprintf(escape, sizeof escape, code_point <= 0xFFFF ? "\\u%04X" : "\\U%08X",
+                        static_cast<unsigned>(code_point));
+          Put(escape);
+          break;
+      }
+      i = next;
+      continue;
+    }
+    switch (in) {
+      case In::kNothing:
+        if (c == '#') {
+          in = In::kComment;
+        } else if (starts(i, "\"\"\"")) {
+          in = In::kMultiBasic;
+          out_ += "\"\"\"";
+          i += 3;
+          continue;
+        } else if (starts(i, "'''")) {
+          in = In::kMultiLiteral;
+          out_ += "\"\"\"";
+          i += 3;
+          continue;
+        } else if (c == '"') {
+          in = In::kBasic;
+        } else if (c == '\'') {
+          in = In::kLiteral;
+          out_ += '"';
+          i++;
+          continue;
+        }
+        out_ += c;
+        i++;
+        break;
+      case In::kComment:
+        out_ += c;
+        i++;
+        break;
+      case In::kBasic:
+      case In::kMultiBasic:
+        if (c == '\\') {
+          // An escape is ASCII: a backslash before anything else is left
+          // to the reader's refusal, its character said as an escape.
+          out_ += c;
+          i++;
+          continue;
+        }
+        if (in == In::kMultiBasic && starts(i, "\"\"\"")) {
+          size_t end = i + 3;
+          for (int extra = 0; extra < 2 && end < s.size() && s[end] == '"'; extra++) end++;
+          out_.append(s.substr(i, end - i));
+          i = end;
+          in = In::kNothing;
+          continue;
+        }
+        if (in == In::kBasic && c == '"') in = In::kNothing;
+        out_ += c;
+        i++;
+        break;
+      case In::kLiteral:
+      case In::kMultiLiteral:
+        if (in == In::kMultiLiteral && starts(i, "'''")) {
+          size_t end = i + 3;
+          for (int extra = 0; extra < 2 && end < s.size() && s[end] == '\''; extra++) end++;
+          out_.append(end - i - 3, '\'');  // quotes of the value before the closing three
+          out_ += "\"\"\"";
+          i = end;
+          in = In::kNothing;
+          continue;
+        }
+        if (in == In::kLiteral && c == '\'') {
+          out_ += '"';
+          in = In::kNothing;
+        } else if (c == '"' || c == '\\') {
+          Put(c == '"' ? "\\\"" : "\\\\");
+        } else {
+          out_ += c;
+        }
+        i++;
+        break;
+    }
+  }
+  return true;
+}
+
+int64_t AsciiToml::OriginalColumn(int64_t line, int64_t column) const {
+  int64_t original = column;
+  for (const Shift& s : shifts_) {
+    if (s.line == line && s.column < column) original -= s.extra;
+  }
+  return original;
+}
+
 class Reader {
  public:
   Reader(const std::string& path, StatementLayout* out, std::string* error)
@@ -87,17 +249,20 @@ class Reader {
   // Records the first failure, at the place of a node (line and column
   // from 1, counted in characters).
   bool Fail(const toml::source_region& at, const std::string& why) {
+    return FailAtColumn(at.begin.line, ascii_.OriginalColumn(at.begin.line, at.begin.column), why);
+  }
+  bool FailAtColumn(int64_t line, int64_t column, const std::string& why) {
     if (error_->empty()) {
-      *error_ = path_ + ":" + std::to_string(at.begin.line) + ":" +
-                std::to_string(at.begin.column) + ": " + why;
+      *error_ = path_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + why;
     }
     return false;
   }
   bool Fail(const toml::node& at, const std::string& why) { return Fail(at.source(), why); }
+  // `offset` characters into the value that begins at the node.
   bool FailAt(const toml::node& at, int64_t offset, const std::string& why) {
-    toml::source_region r = at.source();
-    r.begin.column = static_cast<toml::source_index>(r.begin.column + offset);
-    return Fail(r, why);
+    const toml::source_region& r = at.source();
+    return FailAtColumn(r.begin.line, ascii_.OriginalColumn(r.begin.line, r.begin.column) + offset,
+                        why);
   }
 
   // Refuses a key the table may not hold.
@@ -126,6 +291,7 @@ class Reader {
   const std::string& path_;
   StatementLayout* out_;
   std::string* error_;
+  AsciiToml ascii_;  // the text as the TOML reader is given it
 };
 
 std::string Quoted(std::string_view s) { return "„" + std::string(s) + "“"; }
@@ -554,7 +720,14 @@ bool Reader::Check(const toml::table& t) {
 }
 
 bool Reader::Read(std::string_view text) {
-  toml::parse_result parsed = toml::parse(text, std::string_view(path_));
+  int64_t line = 0, column = 0;
+  std::string why;
+  if (!ascii_.Convert(text, &line, &column, &why)) {
+    *error_ = path_ + ":" + std::to_string(line) + ":" + std::to_string(column) +
+              ": neplatný TOML: " + why;
+    return false;
+  }
+  toml::parse_result parsed = toml::parse(ascii_.text(), std::string_view(path_));
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
     return Fail(e.source(), "neplatný TOML: " + std::string(e.description()));

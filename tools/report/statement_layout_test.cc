@@ -74,12 +74,38 @@ TEST(StatementLayout, BadInputIsRefusedWithFileLineAndColumn) {
             "x.toml:2:7: IČO „12345678“ není osm číslic se správnou kontrolní číslicí"},
            {page + "[[check]]\nname = \"x\"\nleft = { statement = 1, page = 1, row = \"Z\" }\n",
             "x.toml:9:41: výkaz 1, strana 1: řádek „Z“ v rozvržení není"},
+           // A letter beyond ASCII outside a string or a comment, wherever
+           // it stands, before the TOML reader is asked about it.
+           {"[firm]\nname = \"Dub\" á\n", "x.toml:2:14: neplatný TOML: znak mimo ASCII"},
+           {"# Dub – truhlářství\nřádek = 1\n", "x.toml:2:1: neplatný TOML: znak mimo ASCII"},
+           // A value the reader scans past its end into a string.
+           {"[firm]\nname =0\"Dub ř\"\n", "x.toml:2:"},
+           {"[firm]\nname = \"\"\"\"Dub\"\"\"\"\u3001\n",
+            "x.toml:2:19: neplatný TOML: znak mimo ASCII"},
        }) {
     StatementLayout layout;
     std::string error;
     EXPECT_FALSE(ParseStatementLayout("x.toml", c.text, &layout, &error)) << c.text;
     EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.text;
   }
+}
+
+TEST(StatementLayout, LettersBeyondAsciiAreReadInEveryKindOfStringAndComment) {
+  if (!LayoutSupported()) GTEST_SKIP() << kLayoutUnsupported;
+  const std::string text =
+      "# Truhlářství – rozvaha\n"
+      "[firm]\n"
+      "name = \"Truhlářství \\\"Dub\\\" s.r.o. 🪵\"  # jméno ř\n"
+      "seat = 'Lesní 412, \"Soběslav\" C:\\dílna'\n"
+      "units = \"\"\"Kč \"\"\"\"\n"
+      "units_whole = '''celých\n  \"Kč\" \\ ''''\n";
+  StatementLayout layout;
+  std::string error;
+  ASSERT_TRUE(ParseStatementLayout("x.toml", text, &layout, &error)) << error;
+  EXPECT_EQ(layout.firm, "Truhlářství \"Dub\" s.r.o. 🪵");
+  EXPECT_EQ(layout.seat, "Lesní 412, \"Soběslav\" C:\\dílna");
+  EXPECT_EQ(layout.units, "Kč \"");
+  EXPECT_EQ(layout.units_whole, "celých\n  \"Kč\" \\ '");
 }
 
 TEST(StatementLayout, AnIcoEndsInItsCheckDigit) {
