@@ -531,6 +531,21 @@ bool StorageEnd(const FieldDef& def, bool* stored, int* end_out) {
 
 }  // namespace
 
+bool HasTextForm(uint8_t type) {
+  switch (type) {
+    case ftBitNumber:
+    case ftText:
+    case ftMonthYear1840:
+    case ftDecimal:
+    case ftPackedDigits:
+    case ftListedNumber:
+    case ftDate1830:
+    case ftDate1900:
+    case ftMonthYear1900: return true;
+    default: return false;
+  }
+}
+
 bool FieldFits(const FieldDef& def, int record_bytes) {
   bool stored;
   int end;

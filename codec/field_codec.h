@@ -25,6 +25,10 @@ uint16_t GetBits(uint16_t word, int p, int n);
 // The word with bits (p, n) replaced by the low n bits of v.
 uint16_t PutBits(uint16_t word, int p, int n, uint32_t v);
 
+// True for the types with a text form (GetField and PutField take them):
+// every type but the hidden one and the codes without a storage form.
+bool HasTextForm(uint8_t type);
+
 // True when every byte that the field's storage form touches lies inside a
 // record of `record_bytes` bytes (and its bit fields inside their words).
 // The engine refuses access to a field that does not fit.

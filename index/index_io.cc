@@ -21,7 +21,7 @@ void IndexIo::SetNames(const PStr& path, const PStr& file_name) {
 int IndexIo::Open(Access access) {
   Close();
   failed_ = false;
-  return OpenWaiting(env_, path_, access, share_, &file_);
+  return OpenWaiting(options_.env, path_, access, share_, &file_);
 }
 
 void IndexIo::ReportOpenFailure(int code) {
@@ -35,7 +35,7 @@ void IndexIo::ReportOpenFailure(int code) {
 
 void IndexIo::Close() {
   // A failed close loses nothing of ours: every write has been checked.
-  if (file_ != kNoFile) env_->CloseFile(file_);
+  if (file_ != kNoFile) options_.env->CloseFile(file_);
   file_ = kNoFile;
 }
 
@@ -57,7 +57,7 @@ bool IndexIo::Position(int64_t pos) {
     Fail(kDosInvalidHandle);
     return false;
   }
-  int code = env_->Seek(file_, pos);
+  int code = options_.env->Seek(file_, pos);
   if (code == 0 && pos < 0) code = kDosSeekError;
   if (code != 0) {
     Fail(code);
@@ -69,7 +69,7 @@ bool IndexIo::Position(int64_t pos) {
 bool IndexIo::Read(int64_t pos, void* buf, size_t n) {
   if (!Position(pos)) return false;
   size_t got = 0;
-  int code = env_->ReadAt(file_, static_cast<uint64_t>(pos), buf, n, &got);
+  int code = options_.env->ReadAt(file_, static_cast<uint64_t>(pos), buf, n, &got);
   if (code == 0 && got < n) code = kIndexShortRead;
   if (code != 0) {
     Fail(code);
@@ -81,7 +81,7 @@ bool IndexIo::Read(int64_t pos, void* buf, size_t n) {
 bool IndexIo::Write(int64_t pos, const void* buf, size_t n) {
   if (!Position(pos)) return false;
   size_t written = 0;
-  int code = env_->WriteAt(file_, static_cast<uint64_t>(pos), buf, n, &written);
+  int code = options_.env->WriteAt(file_, static_cast<uint64_t>(pos), buf, n, &written);
   if (code == 0 && written < n) code = kDosDiskFull;
   if (code != 0) {
     Fail(code);
@@ -98,7 +98,7 @@ bool IndexIo::Size(int64_t* size) {
     return false;
   }
   uint64_t s = 0;
-  int code = env_->FileSize(file_, &s);
+  int code = options_.env->FileSize(file_, &s);
   if (code != 0) {
     Fail(code);
     return false;

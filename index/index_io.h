@@ -38,9 +38,8 @@ class IndexIo {
   // The Env, the sharing (Options::open_setting) of the opens and the
   // reporter of failures.
   void SetOptions(const Options& options) {
-    env_ = options.env;
-    share_ = (options.open_setting >> 4) & 7;
     options_ = options;
+    share_ = (options.open_setting >> 4) & 7;
   }
   // Opens the file in the sharing mode of the options, retrying every 100 ms
   // while another process holds it (sharing violation). Returns 0 or the
@@ -70,9 +69,8 @@ class IndexIo {
   void Fail(int code);
   bool Position(int64_t pos);
 
-  Env* env_ = GetEnv();
+  Options options_;  // the Env, the sharing and the reporter
   int share_ = 0;
-  Options options_;
   PStr path_;
   PStr file_name_;
   FileId file_ = kNoFile;

@@ -10,26 +10,6 @@
 
 namespace pv {
 
-namespace {
-
-// Types with a text form.
-bool HasTextForm(uint8_t type) {
-  switch (type) {
-    case ftBitNumber:
-    case ftText:
-    case ftMonthYear1840:
-    case ftDecimal:
-    case ftPackedDigits:
-    case ftListedNumber:
-    case ftDate1830:
-    case ftDate1900:
-    case ftMonthYear1900: return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
 const FieldDef* RecordFile::FindField(const PStr& ident) const {
   const PStr upper = UpperAscii(ident);
   for (const FieldDef& f : definition_.fields) {

@@ -67,19 +67,7 @@ std::vector<const FieldDef*> TextFields(const RecordFile& file) {
   std::vector<const FieldDef*> out;
   for (const FieldDef& f : file.Fields()) {
     if (file.FindField(f.ident) != &f) continue;  // a later twin
-    switch (f.type) {
-      case ftBitNumber:
-      case ftText:
-      case ftMonthYear1840:
-      case ftDecimal:
-      case ftPackedDigits:
-      case ftListedNumber:
-      case ftDate1830:
-      case ftDate1900:
-      case ftMonthYear1900: break;
-      default: continue;
-    }
-    if (!FieldFits(f, file.RecordLength())) continue;
+    if (!HasTextForm(f.type) || !FieldFits(f, file.RecordLength())) continue;
     out.push_back(&f);
   }
   return out;
