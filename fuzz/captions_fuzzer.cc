@@ -11,13 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pv::fuzz::ResetWorld();
   pv::fuzz::PutInput("C.csv", data, size);
-  std::string error;
   pv::Captions rows;
-  if (rows.LoadStatementRows("C.csv", "", &error)) {
+  if (rows.LoadStatementRows("C.csv", "").ok()) {
     for (int64_t row = 0; row < 4; row++) rows.Find({1, 1, row});
   }
   pv::Captions lines;
-  if (lines.LoadSummaryLines("C.csv", &error)) {
+  if (lines.LoadSummaryLines("C.csv").ok()) {
     for (int64_t line = 0; line < 4; line++) lines.Find({line});
   }
   return 0;

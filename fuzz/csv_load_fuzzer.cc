@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       o.decimal_comma = true;
     }
     o.encoding = p.encoding;
-    if (RunLoad(o) == 0) ReadBack("D.RDF", "OUT.RDA", 16);
+    if (Conclude(RunLoad(o)) == 0) ReadBack("D.RDF", "OUT.RDA", 16);
   }
   return 0;
 }

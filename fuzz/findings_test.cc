@@ -113,14 +113,14 @@ TEST_F(OnMemEnv, DumpAndLoadKeepARecordOfOneEmptyField) {
   DumpOptions dump;
   dump.path = "ONE.RDA";
   dump.format = DumpFormat::kCsv;
-  ASSERT_EQ(RunDump(dump), 0) << env_.stderr_text();
+  ASSERT_EQ(Conclude(RunDump(dump)), 0) << env_.stderr_text();
   const std::string csv = env_.stdout_text();
   EXPECT_EQ(csv, "TEXT\r\n\"A       \"\r\n\"\"\r\n\"B       \"\r\n");
   LoadOptions load;
   load.definition = "D.RDF";
   env_.SetStdin(csv);
   load.path = "TWO.RDA";
-  ASSERT_EQ(RunLoad(load), 0) << env_.stderr_text();
+  ASSERT_EQ(Conclude(RunLoad(load)), 0) << env_.stderr_text();
   std::unique_ptr<RecordFile> two = RecordFile::Open('R', PStr(""), PStr("TWO.RDA"), options_);
   EXPECT_EQ(two->RecordCount(), 3);
 }

@@ -116,15 +116,15 @@ void ReadBack(std::string_view definition, std::string_view path, int max_record
 void ExerciseWithTool() {
   InfoOptions info;
   info.path = "F.RDA";
-  RunInfo(info);
+  Conclude(RunInfo(info));
   CheckOptions check;
   check.path = "F.RDA";
-  RunCheck(check);
+  Conclude(RunCheck(check));
   DumpOptions dump;
   dump.path = "F.RDA";
   dump.format = DumpFormat::kJson;
   dump.all = true;
-  RunDump(dump);
+  Conclude(RunDump(dump));
 }
 
 void ExerciseDataFile(bool backwards) {

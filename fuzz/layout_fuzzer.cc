@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   pv::StatementLayout layout;
-  std::string error;
-  if (pv::ParseStatementLayout("L.toml", text, &layout, &error)) {
+  if (pv::ParseStatementLayout("L.toml", text, &layout).ok()) {
     for (int number = 0; number <= 4; number++) layout.FindStatement(number);
   }
   return 0;

@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   statement.paths = {"P12A03.RDA"};
   statement.definition = "D/PV120.RDF";
   statement.format = format;
-  RunStatement(statement);
+  Conclude(RunStatement(statement));
   SummaryOptions summary;
   summary.path = "P15003.RDA";
   summary.definition = "D/PV150.RDF";
   summary.format = format;
-  RunSummary(summary);
+  Conclude(RunSummary(summary));
   return 0;
 }

@@ -396,7 +396,7 @@ std::vector<Seed> CsvSeeds() {
       o.path = "F.RDA";
       o.format = DumpFormat::kCsv;
       o.all = all;
-      RunDump(o);
+      Conclude(RunDump(o));
     });
     seeds.push_back({"csv_load", all ? "dump-all.csv" : "dump.csv", env.stdout_text()});
   }

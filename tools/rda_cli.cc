@@ -25,7 +25,7 @@ namespace {
 // the manual's check read that help, so a row added here reaches all three.
 struct Subcommand {
   std::string_view name;
-  int (*run)(SubcommandCall& call);
+  Status (*run)(SubcommandCall& call);
   const char* usage;    // what `rda NAME --help` prints
   const char* summary;  // its line (or lines) in `rda --help`
 };
@@ -127,9 +127,10 @@ int RunRda(const std::vector<std::string>& args) {
   for (const Subcommand& s : kSubcommands) {
     if (command != s.name) continue;
     SubcommandCall call(s.name, s.usage, std::vector<std::string>(args.begin() + 1, args.end()));
-    return s.run(call);
+    // The one place where a subcommand's failure is shown.
+    return Conclude(s.run(call));
   }
-  return PrintUsageError("neznámý podpříkaz " + command, "");
+  return Conclude(UsageFailure("neznámý podpříkaz " + command, ""));
 }
 
 }  // namespace pv

@@ -13,11 +13,28 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/platform.h"
 #include "testing/fault_env.h"
 #include "testing/fixture.h"
+#include "tools/common/status.h"
 
 namespace pv::rda_testing {
+
+// Whether a step of the tool was done; its exit code and message when not:
+// ASSERT_TRUE(Done(ReadWholeFile(path, &bytes))).
+inline ::testing::AssertionResult Done(const Status& status) {
+  if (status.ok()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "exit code " << status.exit_code() << ": " << status.message();
+}
+
+// The message of a step that must fail as an error (exit code 1).
+inline std::string FailureOf(const Status& status) {
+  EXPECT_EQ(status.exit_code(), 1) << status.message();
+  return status.message();
+}
 
 // A FaultEnv (over the POSIX Env) whose standard input is a text given
 // beforehand and whose standard output and standard error are kept.

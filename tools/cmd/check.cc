@@ -366,31 +366,27 @@ const char kCheckUsage[] =
     "Příklad:\n"
     "  rda check DATA/OBRATY.RDA --def DEF/OBRATY.RDF\n";
 
-int CheckCommand(SubcommandCall& call) {
+Status CheckCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--def", true}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, 1, "rda check čeká právě jeden datový soubor", &exit_code)) {
-    return exit_code;
-  }
+  if (Status s = call.Read(kOptions, 1, "rda check čeká právě jeden datový soubor"); !s.ok())
+    return s;
   return RunCheck({call.positional()[0], call.Value("--def")});
 }
 
-int RunCheck(const CheckOptions& options) {
-  std::string error;
-  if (!PathFits(options.path, &error) || !PathFits(options.definition, &error)) {
-    PrintError(error);
-    return 1;
-  }
+Status RunCheck(const CheckOptions& options) {
+  if (Status s = PathFits(options.path); !s.ok()) return s;
+  if (Status s = PathFits(options.definition); !s.ok()) return s;
   ErrorCapture capture;
   DataFile data;
   Output out;
-  const bool opened = OpenDataFile(options.path, options.definition, &capture, &data, &error);
+  const Status open = OpenDataFile(options.path, options.definition, &capture, &data);
+  const bool opened = open.ok();
   std::string raw_path = opened ? data.file->DataPath().str() : options.path;
   if (!opened && ExtensionOf(PStr(raw_path)).empty()) raw_path += ".RDA";
   RawFile raw;
   const int rc = raw.Open(raw_path);
   Checker checker(&raw, &out);
-  if (!opened) checker.Problem(-1, "modul souborů soubor neotevře: " + error);
+  if (!opened) checker.Problem(-1, "modul souborů soubor neotevře: " + open.message());
   if (rc != kDosOk) {
     if (opened) checker.Problem(-1, raw_path + ": soubor nelze číst: " + OsErrorText(rc));
   } else if (opened && !data.file->IsNewFormat()) {
@@ -410,12 +406,12 @@ int RunCheck(const CheckOptions& options) {
         << CountOf(static_cast<int64_t>(checker.problems()), "problém", "problémy", "problémů")
         << "\n";
     out.Flush();
-    return 1;
+    return Status::ProblemsShown();
   }
   const RecordFile& f = *data.file;
   out << options.path << ": v pořádku, " << CountOf(f.RecordCount(), "věta", "věty", "vět")
       << ", kontrolní součet " << std::to_string(f.CheckTotal()) << "\n";
-  return out.Flush() ? 0 : 1;
+  return out.Flush() ? Status() : Status::ProblemsShown();
 }
 
 }  // namespace pv

@@ -19,14 +19,14 @@ struct CheckOptions {
   std::string definition;  // empty: the .RDF of the same name
 };
 
-// Returns the exit code: 0 and a one-line summary when the file is sound,
-// 1 after the problems were printed.
-int RunCheck(const CheckOptions& options);
+// Prints a one-line summary when the file is sound, else the problems
+// (Status::ProblemsShown).
+Status RunCheck(const CheckOptions& options);
 
 // `rda check` on the command line: its help text, and its run from the
 // arguments after "check".
 extern const char kCheckUsage[];
-int CheckCommand(SubcommandCall& call);
+Status CheckCommand(SubcommandCall& call);
 
 }  // namespace pv
 

@@ -35,7 +35,7 @@ TEST(RdaCheck, NamesAFailedReadOfTheBytesByItsText) {
   {
     ConsoleFaultEnv env;
     EnvScope scope(&env);
-    ASSERT_EQ(RunCheck(options), 0) << env.out() << env.err();
+    ASSERT_EQ(Conclude(RunCheck(options)), 0) << env.out() << env.err();
     last_open = env.Calls(FaultEnv::kOpen);
   }
   struct Case {
@@ -57,7 +57,7 @@ TEST(RdaCheck, NamesAFailedReadOfTheBytesByItsText) {
     ConsoleFaultEnv env;
     c.fault(env);
     EnvScope scope(&env);
-    EXPECT_EQ(RunCheck(options), 1) << c.what;
+    EXPECT_EQ(Conclude(RunCheck(options)), 1) << c.what;
     EXPECT_TRUE(Contains(env.out(), c.problem)) << c.what << "\n" << env.out() << env.err();
   }
 }

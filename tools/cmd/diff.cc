@@ -358,10 +358,10 @@ struct CellFields {
 class Diff {
  public:
   explicit Diff(const DiffOptions& o) : o_(o) {}
-  int Run();
+  Status Run();
 
  private:
-  bool Open();
+  Status Open();
   // Compares the records a of A and b of B, both in their buffers.
   void ComparePair(int32_t a, int32_t b);
   // Whether the next difference is listed (--shown), not only counted.
@@ -370,11 +370,13 @@ class Diff {
     differences_++;
     if (Listing()) shown_.push_back(std::move(d));
   }
+  // The records compared by number or by key; false after a record could
+  // not be read (ReadFailed).
   bool ByNumber();
   bool ByKey();
   // The figures of both statement files, cell by cell.
-  bool ByCell();
-  bool ReadCells(Side& side, CellFigures* out);
+  Status ByCell();
+  Status ReadCells(Side& side, CellFigures* out);
   void NoteFigure(FigureDifference d) {
     differences_++;
     if (Listing()) figures_.push_back(d);
@@ -382,6 +384,7 @@ class Diff {
   std::string CellName(const CellFigure& c) const;
   void PrintCellsText(Output& out) const;
   void PrintCellsJson(Output& out) const;
+  // Keeps the engine's message of record n of a side as failure_; false.
   bool ReadFailed(const Side& side, int32_t n);
   // The records of B from `from` on that pair with records of A from
   // `from` on, A's records read in order and B's once, in order, each held
@@ -415,16 +418,13 @@ class Diff {
   int64_t cells_a_ = 0, cells_b_ = 0;
   int64_t differences_ = 0;
   int64_t pairs_ = 0, changed_ = 0, only_in_a_ = 0, only_in_b_ = 0;
+  Status failure_;  // of a record that could not be read
 };
 
-bool Diff::Open() {
-  std::string error;
+Status Diff::Open() {
   const std::string def_b = o_.definition_b.empty() ? o_.definition : o_.definition_b;
-  if (!OpenDataFile(o_.a, o_.definition, &capture_, &a_.data, &error) ||
-      !OpenDataFile(o_.b, def_b, &capture_, &b_.data, &error)) {
-    PrintError(error);
-    return false;
-  }
+  if (Status s = OpenDataFile(o_.a, o_.definition, &capture_, &a_.data); !s.ok()) return s;
+  if (Status s = OpenDataFile(o_.b, def_b, &capture_, &b_.data); !s.ok()) return s;
   a_.file().SetBlockIo(true);
   b_.file().SetBlockIo(true);
   const std::vector<const FieldDef*> fields_a = TextFields(a_.file());
@@ -463,8 +463,8 @@ bool Diff::Open() {
     const bool known = Utf8ToKamStrict(name, &kam, &bad_char, &bad) &&
                        has(fields_a, UpperAscii(PStr(kam))) && has(fields_b, UpperAscii(PStr(kam)));
     if (!known) {
-      PrintError("klíčová položka " + name + " není v obou souborech (položky s textovou podobou)");
-      return false;
+      return Status::Error("klíčová položka " + name +
+                           " není v obou souborech (položky s textovou podobou)");
     }
     a_.key.push_back(a_.file().ResolveField(PStr(kam)));
     b_.key.push_back(b_.file().ResolveField(PStr(kam)));
@@ -494,12 +494,12 @@ bool Diff::Open() {
   if (check_total_compared_) {
     counters_.push_back({"check_total", "kontrolní součet", fa.CheckTotal(), fb.CheckTotal()});
   }
-  return true;
+  return Status();
 }
 
 bool Diff::ReadFailed(const Side& side, int32_t n) {
-  PrintError(side.data.path + ": věta " + std::to_string(n) + ": " +
-             capture_.Take(side.data.MessagePaths()));
+  failure_ = Status::Error(side.data.path + ": věta " + std::to_string(n) + ": " +
+                           capture_.Take(side.data.MessagePaths()));
   return false;
 }
 
@@ -802,28 +802,27 @@ void Diff::PrintJson(Output& out) const {
   out << s;
 }
 
-bool Diff::ReadCells(Side& side, CellFigures* out) {
+Status Diff::ReadCells(Side& side, CellFigures* out) {
   RecordFile& f = side.file();
   const CellFields fields(f);
   if (!fields.complete()) {
-    PrintError(side.data.path + ": není soubor výkazu (definice PV120): chybí položka " +
-               fields.missing);
-    return false;
+    return Status::Error(side.data.path + ": není soubor výkazu (definice PV120): chybí položka " +
+                         fields.missing);
   }
+  Status failure;
   auto number = [&](const FieldText& field, int places, int32_t record, int64_t* value) {
     const std::string_view text = field.Text(f, &side.holder);
     std::string why;
     if (ParseAmount(text, places, value, &why)) return true;
-    PrintError(side.data.path + ": věta " + std::to_string(record) + ": položka " +
-               KamToUtf8(field.handle().ident.view()) + " „" + KamToUtf8(TrimBlanksView(text)) +
-               "“ " + why);
+    failure = Status::Error(side.data.path + ": věta " + std::to_string(record) + ": položka " +
+                            KamToUtf8(field.handle().ident.view()) + " „" +
+                            KamToUtf8(TrimBlanksView(text)) + "“ " + why);
     return false;
   };
   auto too_large = [&](const CellFigure& c) {
-    PrintError(side.data.path + ": součet buňky (strana " + std::to_string(c.page) + ", řádek " +
-               std::to_string(c.row) + ", sloupec " + std::to_string(c.column) +
-               ") je příliš velký");
-    return false;
+    return Status::Error(side.data.path + ": součet buňky (strana " + std::to_string(c.page) +
+                         ", řádek " + std::to_string(c.row) + ", sloupec " +
+                         std::to_string(c.column) + ") je příliš velký");
   };
   if (capture_.Has()) capture_.Take({});
   LiveRecords records(&f);
@@ -834,20 +833,24 @@ bool Diff::ReadCells(Side& side, CellFigures* out) {
     CellFigure c;
     if (!number(fields.key[0], 0, n, &c.page) || !number(fields.key[1], 0, n, &c.row) ||
         !number(fields.key[2], 0, n, &c.column) || !number(fields.amount[0], 2, n, &c.amount)) {
-      return false;
+      return failure;
     }
     if (fields.amount.size() > 1 && c.AccountRow() && !number(fields.amount[1], 2, n, &c.second)) {
-      return false;
+      return failure;
     }
     if (!out->Add(c, &bad)) return too_large(bad);
   }
-  if (records.failed()) return ReadFailed(side, records.number());
-  return out->Sum(&bad) || too_large(bad);
+  if (records.failed()) {
+    ReadFailed(side, records.number());
+    return failure_;
+  }
+  return out->Sum(&bad) ? Status() : too_large(bad);
 }
 
-bool Diff::ByCell() {
+Status Diff::ByCell() {
   CellFigures a, b;
-  if (!ReadCells(a_, &a) || !ReadCells(b_, &b)) return false;
+  if (Status s = ReadCells(a_, &a); !s.ok()) return s;
+  if (Status s = ReadCells(b_, &b); !s.ok()) return s;
   const std::vector<CellFigure>& x = a.cells();
   const std::vector<CellFigure>& y = b.cells();
   cells_a_ = static_cast<int64_t>(x.size());
@@ -878,7 +881,7 @@ bool Diff::ByCell() {
     if (p.second != q.second) NoteFigure({p, true, true, true, p.second, q.second});
     if (p.amount != q.amount || p.second != q.second) changed_++;
   }
-  return true;
+  return Status();
 }
 
 std::string Diff::CellName(const CellFigure& c) const {
@@ -934,12 +937,12 @@ void Diff::PrintCellsJson(Output& out) const {
   out << s;
 }
 
-int Diff::Run() {
-  if (!Open()) return 1;
+Status Diff::Run() {
+  if (Status s = Open(); !s.ok()) return s;
   if (cells_) {
-    if (!ByCell()) return 1;
+    if (Status s = ByCell(); !s.ok()) return s;
   } else if (!(o_.key.empty() ? ByNumber() : ByKey())) {
-    return 1;
+    return failure_;
   }
   bool counters_differ = false;
   for (const Counter& c : counters_) counters_differ = counters_differ || c.a != c.b;
@@ -963,11 +966,8 @@ int Diff::Run() {
   }
   a_.file().Close();
   b_.file().Close();
-  if (!out.Flush()) {
-    PrintError("výstup nelze zapsat");
-    return 1;
-  }
-  return equal ? 0 : 1;
+  if (!out.Flush()) return OutputRefused();
+  return equal ? Status() : Status::ProblemsShown();
 }
 
 }  // namespace
@@ -1003,14 +1003,12 @@ const char kDiffUsage[] =
     "\n"
     "Návratový kód: 0 shodné, 1 liší se nebo chyba, 2 chybné použití.\n";
 
-int DiffCommand(SubcommandCall& call) {
+Status DiffCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--def", true},     {"--def-b", true}, {"--key", true},
                                         {"--format", true},  {"--shown", true}, {"--cells", false},
                                         {"--records", false}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, 2, "rda diff čeká právě dva datové soubory", &exit_code)) {
-    return exit_code;
-  }
+  if (Status s = call.Read(kOptions, 2, "rda diff čeká právě dva datové soubory"); !s.ok())
+    return s;
   DiffOptions o;
   o.a = call.positional()[0];
   o.b = call.positional()[1];
@@ -1041,7 +1039,7 @@ int DiffCommand(SubcommandCall& call) {
   return RunDiff(o);
 }
 
-int RunDiff(const DiffOptions& options) {
+Status RunDiff(const DiffOptions& options) {
   Diff diff(options);
   return diff.Run();
 }

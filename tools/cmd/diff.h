@@ -48,11 +48,11 @@ struct DiffOptions {
 // Returns the exit code: 0 when the files hold the same records, fields
 // and counters, 1 when they differ or when one cannot be read (the reason
 // on standard error).
-int RunDiff(const DiffOptions& options);
+Status RunDiff(const DiffOptions& options);
 
 // `rda diff` on the command line.
 extern const char kDiffUsage[];
-int DiffCommand(SubcommandCall& call);
+Status DiffCommand(SubcommandCall& call);
 
 }  // namespace pv
 

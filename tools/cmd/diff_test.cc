@@ -44,7 +44,7 @@ class RdaDiff : public ::testing::Test {
     o.definition = dir_.Sub(rdf);
     o.path = dir_.Sub(name);
     o.plain = plain;
-    ASSERT_EQ(RunLoad(o), 0) << env.err();
+    ASSERT_EQ(Conclude(RunLoad(o)), 0) << env.err();
   }
 
   struct Result {
@@ -57,7 +57,7 @@ class RdaDiff : public ::testing::Test {
     if (!o.definition.empty()) o.definition = dir_.Sub(o.definition);
     ConsoleFaultEnv env;
     EnvScope scope(&env);
-    const int code = RunDiff(o);
+    const int code = Conclude(RunDiff(o));
     return {code, env.out(), env.err()};
   }
   std::string Body(const Result& r) const {  // without the two lines naming the files
@@ -279,7 +279,7 @@ class RdaDiffCells : public RdaDiff {
     LoadOptions o;
     o.definition = dir_.Sub("PV120.RDF");
     o.path = dir_.Sub(name);
-    ASSERT_EQ(RunLoad(o), 0) << env.err();
+    ASSERT_EQ(Conclude(RunLoad(o)), 0) << env.err();
   }
 };
 

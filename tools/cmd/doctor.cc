@@ -37,12 +37,12 @@ const char kDoctorUsage[] =
     "\n"
     "Návratový kód: 0 v pořádku, 1 chyba nebo varování, 2 chybné použití.\n";
 
-int DoctorCommand(SubcommandCall& call) {
+Status DoctorCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--format", true}, {"--shown", true}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, kOneOrMore, "rda doctor čeká program PV120 nebo PV150 a jeho argumenty",
-                 &exit_code)) {
-    return exit_code;
+  if (Status s = call.Read(kOptions, kOneOrMore,
+                           "rda doctor čeká program PV120 nebo PV150 a jeho argumenty");
+      !s.ok()) {
+    return s;
   }
   DoctorOptions o;
   o.program = call.positional()[0];
@@ -63,7 +63,7 @@ int DoctorCommand(SubcommandCall& call) {
   return RunDoctor(o);
 }
 
-int RunDoctor(const DoctorOptions& options) {
+Status RunDoctor(const DoctorOptions& options) {
   const std::string program = UpperAscii(PStr(options.program)).str();
   Findings findings(options.shown);
   if (program == "PV120") {
@@ -71,15 +71,12 @@ int RunDoctor(const DoctorOptions& options) {
   } else if (program == "PV150") {
     DoctorPv150(options.args, &findings);
   } else {
-    return PrintUsageError("neznámý program " + options.program + " (PV120 nebo PV150)", "doctor");
+    return UsageFailure("neznámý program " + options.program + " (PV120 nebo PV150)", "doctor");
   }
   Output out;
   out << (options.json ? findings.Json(program) : findings.Text(program, out.terminal()));
-  if (!out.Flush()) {
-    PrintError("výstup nelze zapsat");
-    return 1;
-  }
-  return findings.ExitCode();
+  if (!out.Flush()) return OutputRefused();
+  return findings.ExitCode() == 0 ? Status() : Status::ProblemsShown();
 }
 
 }  // namespace pv

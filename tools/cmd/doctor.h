@@ -25,11 +25,11 @@ struct DoctorOptions {
 
 // Returns the exit code: 0 when nothing would fail or go wrong unseen, 1
 // when something would, 2 for a program other than PV120 and PV150.
-int RunDoctor(const DoctorOptions& options);
+Status RunDoctor(const DoctorOptions& options);
 
 // `rda doctor` on the command line.
 extern const char kDoctorUsage[];
-int DoctorCommand(SubcommandCall& call);
+Status DoctorCommand(SubcommandCall& call);
 
 }  // namespace pv
 

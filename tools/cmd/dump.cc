@@ -126,13 +126,12 @@ class Sink {
   void Stop() {
     if (path_.empty()) Pass();
   }
-  // Writes what is left; false after an error printed.
-  bool Finish() {
+  // Writes what is left.
+  Status Finish() {
     Pass();
     if (!path_.empty()) return WriteReport(path_, whole_);
     if (!failed_ && !WriteStdoutShown("", terminal_, &held_)) failed_ = true;
-    if (failed_) PrintError("výstup nelze zapsat");
-    return !failed_;
+    return failed_ ? OutputRefused() : Status();
   }
 
  private:
@@ -219,25 +218,25 @@ class Dumper {
     for (char c : {'\r', '\n', '\t'}) table_bytes_[static_cast<uint8_t>(c)] = 1;
   }
 
-  // False with *error when the dump stops (empty when said already).
-  bool Run(std::string* error);
+  Status Run();
 
  private:
-  char* Csv(int32_t n, bool active, char* p, std::string* error);
-  char* CsvField(const Column& c, int32_t n, std::string_view v, bool quote, char* p,
-                 std::string* error);
+  // A record or a field as CSV at p; null, with failure_, for a character
+  // the CSV's encoding lacks.
+  char* Csv(int32_t n, bool active, char* p);
+  char* CsvField(const Column& c, int32_t n, std::string_view v, bool quote, char* p);
   char* Json(bool active, char* p);
   // A table is read twice: once for the widths of its columns, then to
   // write it, so that it takes no memory for its rows.
   enum class Pass { kMeasure, kWrite };
-  bool Walk(Pass pass, Progress& progress, std::string* error);
+  Status Walk(Pass pass, Progress& progress);
   void Measure(int32_t n, bool active);
   char* TableRow(int32_t n, bool active, char* p);
   char* TableCell(std::string_view kam, size_t c, char* p) const;
   void TableHead();
-  bool Xlsx(uint32_t row, bool active, std::string* error);
-  bool Head(std::string* error);
-  bool Tail(std::string* error);
+  Status Xlsx(uint32_t row, bool active);
+  Status Head();
+  Status Tail();
   std::string Unwritable(int32_t n, const Column* c, std::string_view kam, size_t bad) const;
   std::string_view Text(const Column& c);
 
@@ -255,12 +254,13 @@ class Dumper {
   std::vector<std::string> head_;
   std::vector<size_t> widths_;  // of the table's columns
   XlsxWorkbook book_;
+  Status failure_;  // of Csv
   bool first_ = true;
   FieldText::Holder holder_;  // the text of the field last read, when not in the record
   char buf_[kShownMax];
 };
 
-bool Dumper::Run(std::string* error) {
+Status Dumper::Run() {
   for (const FieldDef* d : TextFields(f_)) {
     Column c(f_, *d);
     c.kind = KindOf(*d);
@@ -277,21 +277,21 @@ bool Dumper::Run(std::string* error) {
     columns_.push_back(std::move(c));
   }
   record_max_ += 64;  // the deleted column, the line end, and 16 bytes to spare
-  if (!Head(error)) return false;
+  if (Status s = Head(); !s.ok()) return s;
 
   // Every record read counts for the progress, deleted ones too.
   const bool table = o_.format == DumpFormat::kTable;
   Progress progress("čtení vět", (table ? 2 : 1) * int64_t{f_.RecordCount()});
   if (table) {
-    if (!Walk(Pass::kMeasure, progress, error)) return false;
+    if (Status s = Walk(Pass::kMeasure, progress); !s.ok()) return s;
     TableHead();
   }
-  if (!Walk(Pass::kWrite, progress, error)) return false;
+  if (Status s = Walk(Pass::kWrite, progress); !s.ok()) return s;
   progress.Done();
-  return Tail(error);
+  return Tail();
 }
 
-bool Dumper::Walk(Pass pass, Progress& progress, std::string* error) {
+Status Dumper::Walk(Pass pass, Progress& progress) {
   const int64_t done =
       pass == Pass::kWrite && o_.format == DumpFormat::kTable ? f_.RecordCount() : 0;
   LiveRecords records(&f_, o_.all ? LiveRecords::Which::kEvery : LiveRecords::Which::kLive);
@@ -310,10 +310,10 @@ bool Dumper::Walk(Pass pass, Progress& progress, std::string* error) {
     char* p = nullptr;
     switch (o_.format) {
       case DumpFormat::kCsv:
-        p = Csv(n, active, sink_->Room(record_max_), error);
+        p = Csv(n, active, sink_->Room(record_max_));
         if (p == nullptr) {
           sink_->Stop();
-          return false;
+          return failure_;
         }
         sink_->Wrote(p);
         break;
@@ -326,7 +326,7 @@ bool Dumper::Walk(Pass pass, Progress& progress, std::string* error) {
         }
         break;
       case DumpFormat::kXlsx:
-        if (!Xlsx(row, active, error)) return false;
+        if (Status s = Xlsx(row, active); !s.ok()) return s;
         break;
     }
     if (sink_ != nullptr) sink_->PassFull();
@@ -335,24 +335,23 @@ bool Dumper::Walk(Pass pass, Progress& progress, std::string* error) {
   if (records.failed() && capture_.Has()) {
     progress.Done();
     if (sink_ != nullptr) sink_->Stop();
-    *error =
-        "věta " + std::to_string(records.number()) + ": " + capture_.Take(data_.MessagePaths());
-    return false;
+    return Status::Error("věta " + std::to_string(records.number()) + ": " +
+                         capture_.Take(data_.MessagePaths()));
   }
-  return true;
+  return Status();
 }
 
-bool Dumper::Head(std::string* error) {
+Status Dumper::Head() {
   std::vector<std::string> head;
   if (o_.format == DumpFormat::kTable) head.push_back("věta");
   for (const Column& c : columns_) head.push_back(c.name);
   if (o_.all) head.push_back(kDeletedColumn);
   if (o_.format == DumpFormat::kXlsx) {
-    if (!book_.Start(o_.output, error)) return false;
+    if (Status s = book_.Start(o_.output); !s.ok()) return s;
     book_.AddSheet(FileTitle(o_.path));
     for (size_t c = 0; c < head.size(); c++) book_.Heading(0, static_cast<uint16_t>(c), head[c]);
     book_.FreezeRows(1);
-    return true;
+    return Status();
   }
   sink_ = std::make_unique<Sink>(o_.output);
   switch (o_.format) {
@@ -374,25 +373,20 @@ bool Dumper::Head(std::string* error) {
       std::string line;
       size_t bad = 0;
       if (!encoder_.Append(kam_head, &line, &bad)) {
-        *error = Unwritable(-1, nullptr, kam_head, bad);
-        return false;
+        return Status::Error(Unwritable(-1, nullptr, kam_head, bad));
       }
       sink_->Append(line);
       break;
     }
     case DumpFormat::kXlsx: break;
   }
-  return true;
+  return Status();
 }
 
-bool Dumper::Tail(std::string* error) {
-  if (o_.format == DumpFormat::kXlsx) return book_.Finish(error);
+Status Dumper::Tail() {
+  if (o_.format == DumpFormat::kXlsx) return book_.Finish();
   if (o_.format == DumpFormat::kJson) sink_->Append(first_ ? "]\n" : "\n]\n");
-  if (!sink_->Finish()) {
-    error->clear();  // said already
-    return false;
-  }
-  return true;
+  return sink_->Finish();
 }
 
 std::string Dumper::Unwritable(int32_t n, const Column* c, std::string_view kam, size_t bad) const {
@@ -404,8 +398,7 @@ std::string Dumper::Unwritable(int32_t n, const Column* c, std::string_view kam,
 
 std::string_view Dumper::Text(const Column& c) { return c.reader.Text(f_, &holder_); }
 
-char* Dumper::CsvField(const Column& c, int32_t n, std::string_view v, bool quote, char* p,
-                       std::string* error) {
+char* Dumper::CsvField(const Column& c, int32_t n, std::string_view v, bool quote, char* p) {
   uint8_t bytes = 0;
   for (char ch : v) bytes |= csv_bytes_[static_cast<uint8_t>(ch)];
   quote = quote || (bytes & 1) != 0 || (!v.empty() && (v.front() == ' ' || v.back() == ' '));
@@ -417,7 +410,7 @@ char* Dumper::CsvField(const Column& c, int32_t n, std::string_view v, bool quot
     if (v[k] == '"') *p++ = '"';
     p = encoder_.WriteByte(static_cast<uint8_t>(v[k]), p);
     if (p == nullptr) {
-      *error = Unwritable(n, &c, v, k);
+      failure_ = Status::Error(Unwritable(n, &c, v, k));
       return nullptr;
     }
   }
@@ -425,7 +418,7 @@ char* Dumper::CsvField(const Column& c, int32_t n, std::string_view v, bool quot
   return p;
 }
 
-char* Dumper::Csv(int32_t n, bool active, char* p, std::string* error) {
+char* Dumper::Csv(int32_t n, bool active, char* p) {
   const char sep = o_.csv.separator;
   for (size_t i = 0; i < columns_.size(); i++) {
     const Column& c = columns_[i];
@@ -442,7 +435,7 @@ char* Dumper::Csv(int32_t n, bool active, char* p, std::string* error) {
     }
     // An empty line stands for no record: a record of one empty field is
     // written as an empty quoted field, so that it is read back.
-    p = CsvField(c, n, v, columns_.size() == 1 && !o_.all && v.empty(), p, error);
+    p = CsvField(c, n, v, columns_.size() == 1 && !o_.all && v.empty(), p);
     if (p == nullptr) return nullptr;
   }
   if (o_.all) {
@@ -553,11 +546,10 @@ char* Dumper::TableRow(int32_t n, bool active, char* p) {
   return p;
 }
 
-bool Dumper::Xlsx(uint32_t row, bool active, std::string* error) {
+Status Dumper::Xlsx(uint32_t row, bool active) {
   if (row >= kXlsxMaxRows) {
-    *error = "list xlsx pojme nejvýš " + std::to_string(kXlsxMaxRows - 1) +
-             " vět; soubor jich má víc (zapište csv)";
-    return false;
+    return Status::Error("list xlsx pojme nejvýš " + std::to_string(kXlsxMaxRows - 1) +
+                         " vět; soubor jich má víc (zapište csv)");
   }
   std::string utf8;
   size_t bad = 0;
@@ -588,7 +580,7 @@ bool Dumper::Xlsx(uint32_t row, bool active, std::string* error) {
     book_.Text(row, col, utf8);
   }
   if (o_.all) book_.Text(row, static_cast<uint16_t>(columns_.size()), active ? "ne" : "ano");
-  return true;
+  return Status();
 }
 
 }  // namespace
@@ -637,15 +629,13 @@ const char kDumpUsage[] =
     "  rda dump OBRATY.RDA --def OBRATY.RDF --format csv --excel > obraty.csv\n"
     "  rda dump OBRATY.RDA --def OBRATY.RDF --format xlsx --output obraty.xlsx\n";
 
-int DumpCommand(SubcommandCall& call) {
+Status DumpCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {
       {"--def", true},      {"--format", true}, {"--all", false},   {"--trim", false},
       {"--typed", false},   {"--lf", false},    {"--sep", true},    {"--decimal-comma", false},
       {"--encoding", true}, {"--bom", false},   {"--excel", false}, {"--output", true}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, 1, "rda dump čeká právě jeden datový soubor", &exit_code)) {
-    return exit_code;
-  }
+  if (Status s = call.Read(kOptions, 1, "rda dump čeká právě jeden datový soubor"); !s.ok())
+    return s;
   DumpOptions o;
   o.path = call.positional()[0];
   o.definition = call.Value("--def");
@@ -653,9 +643,9 @@ int DumpCommand(SubcommandCall& call) {
   o.trim = call.Flag("--trim");
   o.typed = call.Flag("--typed");
   o.output = call.Value("--output");
-  std::string format, error;
-  if (!ChooseOutputFormat(call.Value("--format"), o.output, "table", &format, &error)) {
-    return call.UsageError(error);
+  std::string format;
+  if (Status s = ChooseOutputFormat(call.Value("--format"), o.output, "table", &format); !s.ok()) {
+    return call.UsageError(s.message());
   }
   if (format.empty() || format == "table") {
     o.format = DumpFormat::kTable;
@@ -705,31 +695,24 @@ int DumpCommand(SubcommandCall& call) {
   return RunDump(o);
 }
 
-int RunDump(const DumpOptions& options) {
+Status RunDump(const DumpOptions& options) {
   if (options.format == DumpFormat::kXlsx && !XlsxSupported()) {
-    PrintError(kXlsxUnsupported);
-    return 1;
+    return Status::Error(kXlsxUnsupported);
   }
-  std::string error;
-  if (!OutputIsNoInput(options.output, {options.path, options.definition}, &error)) {
-    PrintError(error);
-    return 1;
+  if (Status s = OutputIsNoInput(options.output, {options.path, options.definition}); !s.ok()) {
+    return s;
   }
   ErrorCapture capture;
   DataFile data;
-  if (!OpenDataFile(options.path, options.definition, &capture, &data, &error)) {
-    PrintError(error);
-    return 1;
+  if (Status s = OpenDataFile(options.path, options.definition, &capture, &data); !s.ok()) {
+    return s;
   }
   RecordFile& f = *data.file;
   f.SetBlockIo(true);
   Dumper dumper(options, data, capture);
-  if (!dumper.Run(&error)) {
-    if (!error.empty()) PrintError(error);
-    return 1;
-  }
+  if (Status s = dumper.Run(); !s.ok()) return s;
   f.Close();
-  return 0;
+  return Status();
 }
 
 }  // namespace pv

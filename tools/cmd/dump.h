@@ -52,12 +52,12 @@ struct DumpOptions {
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error.
-int RunDump(const DumpOptions& options);
+Status RunDump(const DumpOptions& options);
 
 // `rda dump` on the command line: its help text, and its run from the
 // arguments after "dump".
 extern const char kDumpUsage[];
-int DumpCommand(SubcommandCall& call);
+Status DumpCommand(SubcommandCall& call);
 
 }  // namespace pv
 

@@ -35,14 +35,14 @@ struct Outcome {
 Outcome Dump(const DumpOptions& options) {
   ConsoleFaultEnv env;
   EnvScope scope(&env);
-  const int code = RunDump(options);
+  const int code = Conclude(RunDump(options));
   return {code, env.out(), env.err()};
 }
 
 Outcome Load(const LoadOptions& options, const std::string& input) {
   ConsoleFaultEnv env(input);
   EnvScope scope(&env);
-  const int code = RunLoad(options);
+  const int code = Conclude(RunLoad(options));
   return {code, env.out(), env.err()};
 }
 
@@ -51,7 +51,7 @@ Outcome DumpCommandLine(std::vector<std::string> args) {
   ConsoleFaultEnv env;
   EnvScope scope(&env);
   SubcommandCall call("dump", kDumpUsage, std::move(args));
-  const int code = DumpCommand(call);
+  const int code = Conclude(DumpCommand(call));
   return {code, env.out(), env.err()};
 }
 

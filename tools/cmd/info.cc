@@ -43,8 +43,7 @@ std::string KeyIdent(const KeyPart& part) {
 
 void DescribeIndex(Output& out, const DataFile& data, ErrorCapture* capture) {
   const std::string index_path = IndexPathOf(data.path);
-  std::string too_long;
-  if (!PathFits(index_path, &too_long) || !FileExists(GetEnv(), PStr(index_path))) {
+  if (!PathFits(index_path).ok() || !FileExists(GetEnv(), PStr(index_path))) {
     Line(out, "Index", "není");
     return;
   }
@@ -149,22 +148,18 @@ const char kInfoUsage[] =
     "Příklad:\n"
     "  rda info DATA/OBRATY.RDA --def DEF/OBRATY.RDF\n";
 
-int InfoCommand(SubcommandCall& call) {
+Status InfoCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--def", true}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, 1, "rda info čeká právě jeden datový soubor", &exit_code)) {
-    return exit_code;
-  }
+  if (Status s = call.Read(kOptions, 1, "rda info čeká právě jeden datový soubor"); !s.ok())
+    return s;
   return RunInfo({call.positional()[0], call.Value("--def")});
 }
 
-int RunInfo(const InfoOptions& options) {
+Status RunInfo(const InfoOptions& options) {
   ErrorCapture capture;
   DataFile data;
-  std::string error;
-  if (!OpenDataFile(options.path, options.definition, &capture, &data, &error)) {
-    PrintError(error);
-    return 1;
+  if (Status s = OpenDataFile(options.path, options.definition, &capture, &data); !s.ok()) {
+    return s;
   }
   const RecordFile& f = *data.file;
   Output out;
@@ -188,11 +183,7 @@ int RunInfo(const InfoOptions& options) {
   DescribeIndex(out, data, &capture);
   DescribeFields(out, f);
   data.file->Close();
-  if (!out.Flush()) {
-    PrintError("výstup nelze zapsat");
-    return 1;
-  }
-  return 0;
+  return out.Flush() ? Status() : OutputRefused();
 }
 
 }  // namespace pv

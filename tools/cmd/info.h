@@ -16,14 +16,13 @@ struct InfoOptions {
   std::string definition;  // empty: the .RDF of the same name
 };
 
-// Prints the description to standard output. Returns the exit code: 0, or
-// 1 after an error printed to standard error.
-int RunInfo(const InfoOptions& options);
+// Prints the description to standard output.
+Status RunInfo(const InfoOptions& options);
 
 // `rda info` on the command line: its help text, and its run from the
 // arguments after "info".
 extern const char kInfoUsage[];
-int InfoCommand(SubcommandCall& call);
+Status InfoCommand(SubcommandCall& call);
 
 }  // namespace pv
 

@@ -163,15 +163,15 @@ class Loader {
   }
 
   // Reads the CSV from standard input and makes the file.
-  bool Run(int32_t* records, std::string* error);
+  Status Run(int32_t* records);
   // Whether the target was a device or a FIFO, written into.
   bool in_place() const { return wrote_in_place_; }
 
  private:
-  bool Create(std::string* error);
-  bool MapColumns(const std::vector<std::string>& head, std::string* error);
-  bool StoreRow(const std::vector<std::string_view>& row, int line, std::string* error);
-  bool Finish(std::string* error);
+  Status Create();
+  Status MapColumns(const std::vector<std::string>& head);
+  Status StoreRow(const std::vector<std::string_view>& row, int line);
+  Status Finish();
   int Name();
   int CopyInPlace();
   std::string EngineText() { return capture_->Take({options_.definition, target_}); }
@@ -195,8 +195,8 @@ class Loader {
     int text_length = 0;  // of a text field; 0 for other fields
   };
   bool Kept(const Column& col, const Plain& given);
-  bool Decode(std::string_view text, int line, int column, std::string* error);
-  bool DecodeValue(std::string_view text, int line, int column, PStr* value, std::string* error);
+  Status Decode(std::string_view text, int line, int column);
+  Status DecodeValue(std::string_view text, int line, int column, PStr* value);
   std::string_view NumberText(std::string_view text);
   std::string SeparatorHint(const std::string& name) const;
   std::string DecimalCommaHint(std::string_view value) const;
@@ -211,32 +211,30 @@ class Loader {
   WriteBehindGroup write_behind_;
 };
 
-// The text of a column read into kam_; false with *error naming the line,
-// column and byte where it is neither of the encoding nor of Kamenický.
-bool Loader::Decode(std::string_view text, int line, int column, std::string* error) {
-  if (decoder_.Decode(text, &kam_, &fault_)) return true;
+// The text of a column read into kam_; a failure names the line, column
+// and byte where it is neither of the encoding nor of Kamenický.
+Status Loader::Decode(std::string_view text, int line, int column) {
+  if (decoder_.Decode(text, &kam_, &fault_)) return Status();
   std::string where = Place(line, column);
   if (static_cast<size_t>(column) <= names_.size()) where += " (" + names_[column - 1] + ")";
-  *error = where + ": " + DecodeFaultText(fault_, options_.encoding);
-  return false;
+  return Status::Error(where + ": " + DecodeFaultText(fault_, options_.encoding));
 }
 
-// A value of a column as the engine takes it, in Kamenický; false with
-// *error when it cannot be read or is longer than a field's text.
-bool Loader::DecodeValue(std::string_view text, int line, int column, PStr* value,
-                         std::string* error) {
+// A value of a column as the engine takes it, in Kamenický; a failure when
+// it cannot be read or is longer than a field's text.
+Status Loader::DecodeValue(std::string_view text, int line, int column, PStr* value) {
   const size_t limit = static_cast<size_t>(PStr::kMaxCapacity);
   if (IsAscii(text) && text.size() <= limit) {
     value->Assign(text);
-    return true;
+    return Status();
   }
-  if (!Decode(text, line, column, error)) return false;
+  if (Status s = Decode(text, line, column); !s.ok()) return s;
   if (kam_.size() > limit) {
-    *error = Place(line, column) + " (" + names_[column - 1] + "): hodnota je delší než 255 znaků";
-    return false;
+    return Status::Error(Place(line, column) + " (" + names_[column - 1] +
+                         "): hodnota je delší než 255 znaků");
   }
   value->Assign(kam_);
-  return true;
+  return Status();
 }
 
 // A number with a decimal comma as the point the engine reads: "1 250,5"
@@ -305,7 +303,7 @@ std::string Loader::DecimalCommaHint(std::string_view value) const {
          "z českého Excelu či LibreOffice)";
 }
 
-bool Loader::Create(std::string* error) {
+Status Loader::Create() {
   target_ = options_.path;
   // A device or a FIFO (/dev/stdout) is named as it is.
   if (ExtensionOf(PStr(target_)).empty() &&
@@ -313,23 +311,22 @@ bool Loader::Create(std::string* error) {
         GetEnv()->IsSpecialFile(PStr(target_)))) {
     target_ += ".RDA";
   }
-  if (!PathFits(options_.definition, error) || !PathFits(target_ + ".~0000", error)) return false;
+  if (Status s = PathFits(options_.definition); !s.ok()) return s;
+  if (Status s = PathFits(target_ + ".~0000"); !s.ok()) return s;
   env_ = GetEnv();
   bool terminal = false;
   const int rc = env_->OpenInPlace(PStr(target_), &in_place_, &terminal);
   if (rc != kDosOk) {
-    *error = target_ + ": soubor nelze zapsat: " + OsErrorText(rc);
-    return false;
+    return Status::Error(target_ + ": soubor nelze zapsat: " + OsErrorText(rc));
   }
   if (terminal) {
-    *error = target_ + ": je terminál, datový soubor se zapisuje do souboru";
-    return false;
+    return Status::Error(target_ + ": je terminál, datový soubor se zapisuje do souboru");
   }
   // The engine makes its file under a name of its own: for a device or a
   // FIFO, one beside the temporary files, with the extension the engine
   // would otherwise add to the device's name.
   const std::string made = in_place_ != kNoFile ? ScratchPlace(target_) : target_;
-  if (!PathFits(made, error)) return false;
+  if (Status s = PathFits(made); !s.ok()) return s;
   output_ = std::make_unique<UnnamedOutputEnv>(env_, made);
   // The engine makes the file through an Env that gives it no name yet.
   Options engine = ToolOptions(capture_);
@@ -340,23 +337,22 @@ bool Loader::Create(std::string* error) {
           ? RecordFile::Open('W', PStr(options_.definition), PStr(made), engine, &write_behind_)
           : RecordFile::CreateNew(PStr(options_.definition), PStr(made), engine, &write_behind_);
   if (file_->ErrorCode() != 0 || capture_->Has()) {
-    *error = EngineText();
-    return false;
+    return Status::Error(EngineText());
   }
   if (options_.plain && file_->IsNewFormat()) {
-    *error = "prostý soubor (--plain) se dělá podle definice .RDF, ne podle souboru NEW " +
-             options_.definition;
-    return false;
+    return Status::Error(
+        "prostý soubor (--plain) se dělá podle definice .RDF, ne podle souboru NEW " +
+        options_.definition);
   }
-  return true;
+  return Status();
 }
 
-bool Loader::MapColumns(const std::vector<std::string>& head, std::string* error) {
+Status Loader::MapColumns(const std::vector<std::string>& head) {
   const std::string deleted = Utf8ToKamenicky(kDeletedColumn);
   for (size_t c = 0; c < head.size(); c++) {
     const int column = static_cast<int>(c) + 1;
     const std::string_view name = options_.formula_guard ? UnguardFormula(head[c]) : head[c];
-    if (!Decode(name, 1, column, error)) return false;
+    if (Status s = Decode(name, 1, column); !s.ok()) return s;
     names_.push_back(KamToUtf8(kam_));
     Column col;
     if (kam_ == deleted) {
@@ -366,15 +362,13 @@ bool Loader::MapColumns(const std::vector<std::string>& head, std::string* error
     col.def = kam_.size() <= static_cast<size_t>(PStr::kMaxCapacity) ? file_->FindField(PStr(kam_))
                                                                      : nullptr;
     if (col.def == nullptr) {
-      *error = Place(1, column) + ": položka " + Quoted(names_.back()) + " v definici není" +
-               SeparatorHint(names_.back());
-      return false;
+      return Status::Error(Place(1, column) + ": položka " + Quoted(names_.back()) +
+                           " v definici není" + SeparatorHint(names_.back()));
     }
     for (size_t k = 0; k < columns_.size(); k++) {
       if (columns_[k].def == col.def) {
-        *error = Place(1, column) + ": položka " + Quoted(names_.back()) + " je už ve sloupci " +
-                 std::to_string(k + 1);
-        return false;
+        return Status::Error(Place(1, column) + ": položka " + Quoted(names_.back()) +
+                             " je už ve sloupci " + std::to_string(k + 1));
       }
     }
     col.reader = std::make_unique<FieldText>(*file_, *col.def);
@@ -382,7 +376,7 @@ bool Loader::MapColumns(const std::vector<std::string>& head, std::string* error
     if (col.def->type == ftText) col.text_length = col.def->AbsLength();
     columns_.push_back(std::move(col));
   }
-  return true;
+  return Status();
 }
 
 // Whether the field kept the plain number it was given, found by values:
@@ -412,14 +406,13 @@ bool Loader::Kept(const Column& col, const Plain& given) {
   return false;
 }
 
-bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::string* error) {
+Status Loader::StoreRow(const std::vector<std::string_view>& row, int line) {
   if (row.size() != columns_.size()) {
     const size_t column = std::min(row.size(), columns_.size()) + 1;
-    *error = Place(line, static_cast<int>(column)) + ": řádek má " +
-             CountOf(static_cast<int64_t>(row.size()), "hodnotu", "hodnoty", "hodnot") +
-             ", záhlaví " +
-             CountOf(static_cast<int64_t>(columns_.size()), "sloupec", "sloupce", "sloupců");
-    return false;
+    return Status::Error(
+        Place(line, static_cast<int>(column)) + ": řádek má " +
+        CountOf(static_cast<int64_t>(row.size()), "hodnotu", "hodnoty", "hodnot") + ", záhlaví " +
+        CountOf(static_cast<int64_t>(columns_.size()), "sloupec", "sloupce", "sloupců"));
   }
   std::memset(file_->MutableBuffer(), 0, static_cast<size_t>(file_->RecordLength()));
   for (size_t c = 0; c < row.size(); c++) {
@@ -458,16 +451,15 @@ bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::s
                               value.size() <= static_cast<size_t>(PStr::kMaxCapacity);
       if (is_plain || plain_text) {
         given.Assign(value);
-      } else if (!DecodeValue(value, line, column, &given, error)) {
-        return false;
+      } else if (Status s = DecodeValue(value, line, column, &given); !s.ok()) {
+        return s;
       }
       file_->PutField(col.reader->handle(), given);
       if (file_->ErrorCode() != 0 || capture_->Has()) {
         capture_->Take({});
-        *error = where() + ": položka typu " + TypeName(col.def->type) + " hodnotu " +
-                 Quoted(KamToUtf8(given.view())) + " nepřijala" +
-                 (col.number ? DecimalCommaHint(value) : std::string());
-        return false;
+        return Status::Error(where() + ": položka typu " + TypeName(col.def->type) + " hodnotu " +
+                             Quoted(KamToUtf8(given.view())) + " nepřijala" +
+                             (col.number ? DecimalCommaHint(value) : std::string()));
       }
       // A text field keeps what fits it, whatever it held (a plain text no
       // longer than the field at once); a number is found kept by its
@@ -481,34 +473,30 @@ bool Loader::StoreRow(const std::vector<std::string_view>& row, int line, std::s
     const PStr stored = file_->GetField(col.reader->handle());
     if (capture_->Has()) capture_->Take({});
     if (!StoredAsGiven(*col.def, given.view(), stored.view())) {
-      *error = where() + ": hodnota " + Quoted(KamToUtf8(given.view())) + " se do položky typu " +
-               TypeName(col.def->type) + " nevejde celá (uložilo by se " +
-               Quoted(KamToUtf8(stored.view())) + ")" +
-               (col.number ? DecimalCommaHint(value) : std::string());
-      return false;
+      return Status::Error(where() + ": hodnota " + Quoted(KamToUtf8(given.view())) +
+                           " se do položky typu " + TypeName(col.def->type) +
+                           " nevejde celá (uložilo by se " + Quoted(KamToUtf8(stored.view())) +
+                           ")" + (col.number ? DecimalCommaHint(value) : std::string()));
     }
   }
   file_->WriteRecord();
   if (file_->ErrorCode() != 0 || capture_->Has()) {
-    *error = "řádek " + std::to_string(line) + ": " + EngineText();
-    return false;
+    return Status::Error("řádek " + std::to_string(line) + ": " + EngineText());
   }
-  return true;
+  return Status();
 }
 
-bool Loader::Finish(std::string* error) {
+Status Loader::Finish() {
   file_->Close();
   if (file_->ErrorCode() != 0 || capture_->Has()) {
-    *error = EngineText();
-    return false;
+    return Status::Error(EngineText());
   }
   file_.reset();
   const int rc = Name();
   if (rc != kDosOk) {
-    *error = target_ + ": soubor nelze uložit: " + OsErrorText(rc);
-    return false;
+    return Status::Error(target_ + ": soubor nelze uložit: " + OsErrorText(rc));
   }
-  return true;
+  return Status();
 }
 
 // Gives the whole file the target's name: its data go to the disk first,
@@ -585,7 +573,7 @@ size_t WholeRecordsEnd(std::string_view text, size_t from, bool* odd) {
   return end;
 }
 
-bool Loader::Run(int32_t* records, std::string* error) {
+Status Loader::Run(int32_t* records) {
   // Standard input is read piece by piece; each piece is read as CSV up to
   // the end of its last whole record, the rest going on with the next.
   Env* env = GetEnv();
@@ -604,8 +592,7 @@ bool Loader::Run(int32_t* records, std::string* error) {
       text.resize(scanned + kStdinChunk);
       size_t got = 0;
       if (env->ReadStdin(text.data() + scanned, kStdinChunk, &got) != kDosOk) {
-        *error = "standardní vstup nelze číst";
-        return false;
+        return Status::Error("standardní vstup nelze číst");
       }
       text.resize(scanned + got);
       at_end = got == 0;
@@ -615,10 +602,9 @@ bool Loader::Run(int32_t* records, std::string* error) {
         first = false;
         if (text.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0) {
           if (options_.encoding != TextEncoding::kUtf8) {
-            *error =
+            return Status::Error(
                 "vstup začíná značkou BOM UTF-8, je tedy v UTF-8, ne ve Windows-1250 "
-                "(vynechte --encoding cp1250)";
-            return false;
+                "(vynechte --encoding cp1250)");
           }
           text.erase(0, kUtf8Bom.size());
           from = 0;
@@ -627,10 +613,9 @@ bool Loader::Run(int32_t* records, std::string* error) {
       }
       whole = WholeRecordsEnd(text, from, &odd);
       if (whole == 0 && !at_end && text.size() > kMaxRecordBytes) {
-        *error = "řádek " + std::to_string(line) + ": záznam CSV je delší než " +
-                 std::to_string(kMaxRecordBytes >> 20) +
-                 " MiB (neukončené uvozovky, nebo soubor není CSV)";
-        return false;
+        return Status::Error("řádek " + std::to_string(line) + ": záznam CSV je delší než " +
+                             std::to_string(kMaxRecordBytes >> 20) +
+                             " MiB (neukončené uvozovky, nebo soubor není CSV)");
       }
     }
     const size_t end = at_end ? text.size() : whole;
@@ -647,22 +632,23 @@ bool Loader::Run(int32_t* records, std::string* error) {
           WholeRecordsEnd(text, 0, &odd);
           continue;
         }
-        *error = reader.error().empty()
-                     ? std::string("na vstupu chybí řádek s identifikátory položek")
-                     : Place(reader.error_line(), reader.error_column()) + ": " + reader.error();
-        return false;
+        return Status::Error(reader.error().empty()
+                                 ? std::string("na vstupu chybí řádek s identifikátory položek")
+                                 : Place(reader.error_line(), reader.error_column()) + ": " +
+                                       reader.error());
       }
       head_read = true;
-      if (!Create(error) || !MapColumns(head, error)) return false;
+      if (Status s = Create(); !s.ok()) return s;
+      if (Status s = MapColumns(head); !s.ok()) return s;
     }
     while (reader.Next(&row)) {
       progress.Update(*records);
-      if (!StoreRow(row, reader.line(), error)) return false;
+      if (Status s = StoreRow(row, reader.line()); !s.ok()) return s;
       ++*records;
     }
     if (!reader.error().empty()) {
-      *error = Place(reader.error_line(), reader.error_column()) + ": " + reader.error();
-      return false;
+      return Status::Error(Place(reader.error_line(), reader.error_column()) + ": " +
+                           reader.error());
     }
     if (at_end) break;
     line = reader.next_line();
@@ -671,22 +657,18 @@ bool Loader::Run(int32_t* records, std::string* error) {
     WholeRecordsEnd(text, 0, &odd);  // the parity at the end of what is left
   }
   progress.Done();
-  return Finish(error);
+  return Finish();
 }
 
 }  // namespace
 
-int RunLoad(const LoadOptions& options) {
+Status RunLoad(const LoadOptions& options) {
   ErrorCapture capture;
-  std::string error;
   int32_t records = 0;
   bool in_place = false;
   {
     Loader loader(options, &capture);
-    if (!loader.Run(&records, &error)) {
-      PrintError(error);
-      return 1;
-    }
+    if (Status s = loader.Run(&records); !s.ok()) return s;
     in_place = loader.in_place();
   }
   // A file written into a device or a FIFO (/dev/stdout) may be standard
@@ -695,11 +677,11 @@ int RunLoad(const LoadOptions& options) {
     std::string line = options.path + ": " + CountOf(records, "věta", "věty", "vět");
     if (GetEnv()->IsTerminal(Env::Stream::kStderr)) line = TerminalUtf8(line, Layout::kEscape);
     GetEnv()->WriteStderr(line + "\n");
-    return 0;
+    return Status();
   }
   Output out;
   out << options.path << ": " << CountOf(records, "věta", "věty", "vět") << "\n";
-  return out.Flush() ? 0 : 1;
+  return out.Flush() ? Status() : Status::ProblemsShown();
 }
 
 const char kLoadUsage[] =
@@ -735,16 +717,14 @@ const char kLoadUsage[] =
     "  rda dump STARY.RDA --format csv | rda load OBRATY.RDF NOVY.RDA\n"
     "  rda load OBRATY.RDF NOVY.RDA --excel --encoding cp1250 < obraty.csv\n";
 
-int LoadCommand(SubcommandCall& call) {
+Status LoadCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--plain", false},
                                         {"--sep", true},
                                         {"--decimal-comma", false},
                                         {"--encoding", true},
                                         {"--excel", false}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, 2, "rda load čeká definici a výstupní soubor", &exit_code)) {
-    return exit_code;
-  }
+  if (Status s = call.Read(kOptions, 2, "rda load čeká definici a výstupní soubor"); !s.ok())
+    return s;
   LoadOptions o;
   o.definition = call.positional()[0];
   o.path = call.positional()[1];

@@ -39,12 +39,12 @@ struct LoadOptions {
 };
 
 // Returns the exit code: 0, or 1 after an error printed to standard error.
-int RunLoad(const LoadOptions& options);
+Status RunLoad(const LoadOptions& options);
 
 // `rda load` on the command line: its help text, and its run from the
 // arguments after "load".
 extern const char kLoadUsage[];
-int LoadCommand(SubcommandCall& call);
+Status LoadCommand(SubcommandCall& call);
 
 }  // namespace pv
 

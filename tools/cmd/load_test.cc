@@ -104,7 +104,7 @@ TEST(RdaLoad, ADefinitionThatCannotBeReadIsNamed) {
     options.definition = dir.Sub("UCTY.RDF");
     options.path = dir.Sub("OUT.RDA");
     options.plain = plain;
-    EXPECT_EQ(RunLoad(options), 1);
+    EXPECT_EQ(Conclude(RunLoad(options)), 1);
     EXPECT_EQ(env.err(), "rda: " + options.definition + ": chyba hardware  1\n") << plain;
     EXPECT_TRUE(Names(dir).empty()) << Listing(dir);
   }
@@ -128,7 +128,7 @@ TEST(RdaLoad, AFileThatCannotBeNamedLeavesTheTargetAsItWas) {
     LoadOptions options;
     options.definition = dir.Sub("UCTY.RDF");
     options.path = dir.Sub("OUT.RDA");
-    EXPECT_EQ(RunLoad(options), 1) << c.op;
+    EXPECT_EQ(Conclude(RunLoad(options)), 1) << c.op;
     EXPECT_EQ(env.err(), "rda: " + options.path + ": soubor nelze uložit: " + c.message + "\n");
     EXPECT_EQ(WhatIsLeft(dir, true, Bytes()), kLeftOld) << c.op;
     EXPECT_EQ(env.OpenFiles(), 0) << c.op;
@@ -143,7 +143,7 @@ std::string LoadForm(const TempDir& dir, LoadOptions options, const std::string&
   EnvScope scope(&env);
   options.definition = dir.Sub("UCTY.RDF");
   options.path = dir.Sub("OUT.RDA");
-  return RunLoad(options) == 0 ? std::string() : env.err();
+  return Conclude(RunLoad(options)) == 0 ? std::string() : env.err();
 }
 
 // The records' NAZEV of OUT.RDA, as UTF-8, and UCET.
@@ -249,7 +249,7 @@ TEST(RdaLoadForms, InputInPiecesIsReadAcrossRecordsAndQuotedLineEnds) {
     LoadOptions o;
     o.definition = dir.Sub("UCTY.RDF");
     o.path = dir.Sub("OUT.RDA");
-    return RunLoad(o) == 0 ? std::string() : env.err();
+    return Conclude(RunLoad(o)) == 0 ? std::string() : env.err();
   };
   EXPECT_EQ(load(csv), "");
   const testing::NewFile f = testing::ReadNewFile(dir.Sub("OUT.RDA"));
@@ -303,7 +303,7 @@ TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {
     o.path = dir.Sub("C.RDA");
     o.separator = ';';
     o.decimal_comma = true;
-    const int code = RunLoad(o);
+    const int code = Conclude(RunLoad(o));
     EXPECT_EQ(code, *c.stored == 0 ? 1 : 0) << c.value << env.err();
     if (code != 0) continue;
     ConsoleFaultEnv dump_env;
@@ -311,7 +311,7 @@ TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {
     DumpOptions d;
     d.path = o.path;
     d.format = DumpFormat::kCsv;
-    ASSERT_EQ(RunDump(d), 0);
+    ASSERT_EQ(Conclude(RunDump(d)), 0);
     EXPECT_EQ(dump_env.out(), std::string("KC\r\n") + c.stored + "\r\n") << c.value;
   }
   // A value longer than any field's text is refused, blanks or not.
@@ -320,7 +320,7 @@ TEST(RdaLoadForms, DecimalCommaNumbersWithTheirThousandsApart) {
   LoadOptions o;
   o.definition = dir.Sub("CASTKY.RDF");
   o.path = dir.Sub("C.RDA");
-  EXPECT_EQ(RunLoad(o), 1);
+  EXPECT_EQ(Conclude(RunLoad(o)), 1);
   EXPECT_EQ(env.err(), "rda: řádek 2, sloupec 1 (KC): hodnota je delší než 255 znaků\n");
 }
 
@@ -362,7 +362,7 @@ TEST(RdaLoadForms, ASpreadsheetsCsvWithoutItsOptionsIsToldWhichToAdd) {
     o.definition = dir.Sub(c.rdf);
     o.path = dir.Sub("OUT.RDA");
     o.separator = c.separator;
-    EXPECT_EQ(RunLoad(o), 1) << c.input;
+    EXPECT_EQ(Conclude(RunLoad(o)), 1) << c.input;
     ASSERT_GE(env.err().size(), c.err.size()) << env.err();
     EXPECT_EQ(env.err().substr(env.err().size() - c.err.size()), c.err) << c.input;
   }
@@ -376,7 +376,7 @@ TEST(RdaLoad, AtATerminalItSaysItReadsStandardInput) {
     env.stdin_terminal = terminal;
     EnvScope scope(&env);
     SubcommandCall call("load", kLoadUsage, {dir.Sub("UCTY.RDF"), dir.Sub("OUT.RDA")});
-    EXPECT_EQ(LoadCommand(call), 0) << env.err();
+    EXPECT_EQ(Conclude(LoadCommand(call)), 0) << env.err();
     EXPECT_EQ(env.err(), terminal
                              ? "rda: čtu CSV ze standardního vstupu, tedy z terminálu: "
                                "vložte řádky a ukončete je Ctrl-D, nebo přerušte Ctrl-C a "
@@ -404,7 +404,7 @@ TEST(RdaLoadKilled, DISABLED_StopsAtTheChosenCall) {
   LoadOptions options;
   options.definition = "UCTY.RDF";
   options.path = "OUT.RDA";
-  RunLoad(options);
+  Conclude(RunLoad(options));
 }
 
 TEST(RdaLoadKilled, AtAnyFileOperationLeavesTheTargetOldOrNewAndWhole) {
@@ -422,7 +422,7 @@ TEST(RdaLoadKilled, AtAnyFileOperationLeavesTheTargetOldOrNewAndWhole) {
     LoadOptions options;
     options.definition = dir.Sub("UCTY.RDF");
     options.path = dir.Sub("OUT.RDA");
-    ASSERT_EQ(RunLoad(options), 0) << env.err();
+    ASSERT_EQ(Conclude(RunLoad(options)), 0) << env.err();
     fresh = testing::ReadFile(dir.Sub("OUT.RDA"));
     writes = env.Calls(FaultEnv::kWrite);
     closes = env.Calls(FaultEnv::kClose);

@@ -206,14 +206,14 @@ bool TextField(RecordFile& f, const char* ident, RecordFile::FieldHandle* handle
 // Records read between two looks at how many cells their bytes found.
 constexpr size_t kBytesTried = 1 << 16;
 
-bool ReadStatementFile(const StatementOptions& o, const std::string& path, int position,
-                       StatementFile* out, std::string* error) {
+Status ReadStatementFile(const StatementOptions& o, const std::string& path, int position,
+                         StatementFile* out) {
   out->name = ValidUtf8(path);
   out->statement = StatementOfName(path);
   if (out->statement == 0) out->statement = position;
   ErrorCapture capture;
   DataFile data;
-  if (!OpenDataFile(path, o.definition, &capture, &data, error)) return false;
+  if (Status s = OpenDataFile(path, o.definition, &capture, &data); !s.ok()) return s;
   RecordFile& f = *data.file;
   f.SetBlockIo(true);
   RecordFile::FieldHandle page_field, row_field, column_field, amount_field, whole_field,
@@ -222,8 +222,8 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
                                std::pair{"SLOUP", &column_field}, std::pair{"KCS", &amount_field},
                                std::pair{"KCStis", &whole_field}}) {
     if (!TextField(f, ident, handle)) {
-      *error = out->name + ": není soubor výkazu (definice PV120): chybí položka " + ident;
-      return false;
+      return Status::Error(out->name + ": není soubor výkazu (definice PV120): chybí položka " +
+                           ident);
     }
   }
   if (o.whole) amount_field = whole_field;
@@ -250,8 +250,9 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
                   column_text = text_of(column_field), amount_text = text_of(amount_field),
                   second_text = text_of(has_second ? second_field : amount_field);
   FieldText::Holder holder;
-  // Reads a number field of the record; false with *error at a bad text. A
-  // decimal with as many decimals as asked is its digits.
+  Status failure;
+  // Reads a number field of the record; false, with the failure kept, at a
+  // bad text. A decimal with as many decimals as asked is its digits.
   auto number = [&](const FieldText& field, int places, int64_t* value) {
     uint64_t digits;
     bool negative;
@@ -261,16 +262,16 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
     }
     const std::string_view text = field.Text(f, &holder);
     if (ParseAmount(text, places, value, &why)) return true;
-    *error = out->name + ": věta " + std::to_string(records.number()) + ": položka " +
-             KamToUtf8(field.handle().ident.view()) + " „" +
-             std::string(TrimBlanksView(KamToUtf8(text))) + "“ " + why;
+    failure = Status::Error(out->name + ": věta " + std::to_string(records.number()) +
+                            ": položka " + KamToUtf8(field.handle().ident.view()) + " „" +
+                            std::string(TrimBlanksView(KamToUtf8(text))) + "“ " + why);
     return false;
   };
   auto too_large = [&](const StatementCell& c) {
-    *error = out->name + ": věta " + std::to_string(records.number()) + ": součet buňky (strana " +
-             std::to_string(c.page) + ", řádek " + std::to_string(c.row) + ", sloupec " +
-             std::to_string(c.column) + ") je příliš velký";
-    return false;
+    return Status::Error(out->name + ": věta " + std::to_string(records.number()) +
+                         ": součet buňky (strana " + std::to_string(c.page) + ", řádek " +
+                         std::to_string(c.row) + ", sloupec " + std::to_string(c.column) +
+                         ") je příliš velký");
   };
   while (records.Next([&] {
     progress.Update(records.number());
@@ -295,47 +296,47 @@ bool ReadStatementFile(const StatementOptions& o, const std::string& path, int p
       int64_t page, row, column;
       if (!number(page_text, 0, &page) || !number(row_text, 0, &row) ||
           !number(column_text, 0, &column)) {
-        return false;
+        return failure;
       }
       n = sums.Find(page, row, column);
       if (bytes_known) by_bytes.Put(key, n);
     }
     int64_t amount, second;
-    if (!number(amount_text, decimals, &amount)) return false;
+    if (!number(amount_text, decimals, &amount)) return failure;
     StatementCell& c = sums.at(n);
     if (!AddAmount(&c.amount, amount)) return too_large(c);
     if (has_second && IsAccountRow(c)) {
-      if (!number(second_text, decimals, &second)) return false;
+      if (!number(second_text, decimals, &second)) return failure;
       if (!AddAmount(&c.second, second)) return too_large(c);
     }
   }
   progress.Done();
   if (records.failed()) {
-    *error = "věta " + std::to_string(records.number()) + ": " + capture.Take(data.MessagePaths());
-    return false;
+    return Status::Error("věta " + std::to_string(records.number()) + ": " +
+                         capture.Take(data.MessagePaths()));
   }
   f.Close();
   out->cells = sums.Sorted();
   out->regrouped = LooksRegrouped(out->cells);
-  return true;
+  return Status();
 }
 
 // The month a set of files holds by their names; 0 when no name tells.
-// False with *error when two names tell different months.
-bool MonthOfFiles(const std::vector<std::string>& paths, int* month, std::string* error) {
+// A failure when two names tell different months.
+Status MonthOfFiles(const std::vector<std::string>& paths, int* month) {
   *month = 0;
   std::string first;
   for (const std::string& p : paths) {
     const int m = MonthOfName(p);
     if (m == 0) continue;
     if (*month != 0 && m != *month) {
-      *error = "soubory jsou z různých měsíců: " + ValidUtf8(first) + " a " + ValidUtf8(p);
-      return false;
+      return Status::Error("soubory jsou z různých měsíců: " + ValidUtf8(first) + " a " +
+                           ValidUtf8(p));
     }
     *month = m;
     first = p;
   }
-  return true;
+  return Status();
 }
 
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -343,8 +344,8 @@ std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 // This period and the other's, from the options, the layout and the names
 // of the files. With a layout the period must be known whole: a statement
 // to file and sign needs its year, which no file of the programs holds.
-bool FindPeriods(const StatementOptions& o, const StatementLayout* layout, ReportPeriod* period,
-                 ReportPeriod* other, std::string* error) {
+Status FindPeriods(const StatementOptions& o, const StatementLayout* layout, ReportPeriod* period,
+                   ReportPeriod* other) {
   ReportPeriod given;
   if (!o.period.empty()) {
     ParsePeriod(o.period, &given);  // read when the options were
@@ -352,36 +353,36 @@ bool FindPeriods(const StatementOptions& o, const StatementLayout* layout, Repor
     given = layout->period;
   }
   int month = 0;
-  if (!MonthOfFiles(o.paths, &month, error)) return false;
+  if (Status s = MonthOfFiles(o.paths, &month); !s.ok()) return s;
   *period = given;
   if (given.month == 0) {
     period->month = month;
   } else if (month != 0 && month != given.month) {
-    *error = "soubory výkazů jsou podle jmen za měsíc " + TwoDigits(month) + ", období je " +
-             std::to_string(given.year) + "-" + TwoDigits(given.month);
-    return false;
+    return Status::Error("soubory výkazů jsou podle jmen za měsíc " + TwoDigits(month) +
+                         ", období je " + std::to_string(given.year) + "-" +
+                         TwoDigits(given.month));
   }
   if (layout != nullptr && period->month == 0) {
-    *error = "měsíc období není znám (jména souborů ho neříkají): zadejte --period RRRR-MM";
-    return false;
+    return Status::Error(
+        "měsíc období není znám (jména souborů ho neříkají): zadejte --period RRRR-MM");
   }
   if (layout != nullptr && period->year == 0) {
-    *error = "rok období není znám: zadejte --period " +
-             (period->month != 0 ? "RRRR-" + TwoDigits(period->month) : std::string("RRRR-MM")) +
-             " (nebo period = \"RRRR\" v rozvržení)";
-    return false;
+    return Status::Error(
+        "rok období není znám: zadejte --period " +
+        (period->month != 0 ? "RRRR-" + TwoDigits(period->month) : std::string("RRRR-MM")) +
+        " (nebo period = \"RRRR\" v rozvržení)");
   }
   *other = ReportPeriod();
-  if (o.compare.empty()) return true;
+  if (o.compare.empty()) return Status();
   if (!o.compare_period.empty()) {
     ParsePeriod(o.compare_period, other);
-    return true;
+    return Status();
   }
   int other_month = 0;
-  if (!MonthOfFiles(o.compare, &other_month, error)) return false;
+  if (Status s = MonthOfFiles(o.compare, &other_month); !s.ok()) return s;
   if (other_month != 0) *other = MonthBefore(*period, other_month);
   if (period->year == 0) other->year = 0;
-  return true;
+  return Status();
 }
 
 std::string FailureText(const ReportCheck& c, int decimals) {
@@ -398,50 +399,42 @@ std::string FailureText(const ReportCheck& c, int decimals) {
 
 }  // namespace
 
-int RunStatement(const StatementOptions& options) {
+Status RunStatement(const StatementOptions& options) {
   Captions captions(options.captions_form);
-  std::string error;
   std::vector<std::string> inputs = options.paths;
   inputs.insert(inputs.end(), options.compare.begin(), options.compare.end());
   inputs.push_back(options.captions);
   inputs.push_back(options.layout);
-  if (!OutputIsNoInput(options.output, inputs, &error)) {
-    PrintError(error);
-    return 1;
-  }
+  if (Status s = OutputIsNoInput(options.output, inputs); !s.ok()) return s;
   StatementLayout layout;
   if (!options.layout.empty()) {
     std::string text;
-    if (!ReadWholeFile(options.layout, &text, &error) ||
-        !ParseStatementLayout(ValidUtf8(options.layout), text, &layout, &error)) {
-      PrintError(error);
-      return 1;
+    if (Status s = ReadWholeFile(options.layout, &text); !s.ok()) return s;
+    if (Status s = ParseStatementLayout(ValidUtf8(options.layout), text, &layout); !s.ok()) {
+      return s;
     }
   }
   const StatementLayout* with_layout = options.layout.empty() ? nullptr : &layout;
   StatementReportOptions ro;
   ro.layout = with_layout;
-  if (!FindPeriods(options, with_layout, &ro.period, &ro.other_period, &error)) {
-    PrintError(error);
-    return 1;
+  if (Status s = FindPeriods(options, with_layout, &ro.period, &ro.other_period); !s.ok()) {
+    return s;
   }
-  if (!options.captions.empty() &&
-      !captions.LoadStatementRows(options.captions, options.captions_definition, &error)) {
-    PrintError(error);
-    return 1;
+  if (!options.captions.empty()) {
+    Status s = captions.LoadStatementRows(options.captions, options.captions_definition);
+    if (!s.ok()) return s;
   }
   auto read = [&](const std::vector<std::string>& paths, std::vector<StatementFile>* files) {
     files->resize(paths.size());
     for (size_t i = 0; i < paths.size(); i++) {
-      if (!ReadStatementFile(options, paths[i], static_cast<int>(i) + 1, &(*files)[i], &error)) {
-        PrintError(error);
-        return false;
-      }
+      Status s = ReadStatementFile(options, paths[i], static_cast<int>(i) + 1, &(*files)[i]);
+      if (!s.ok()) return s;
     }
-    return true;
+    return Status();
   };
   std::vector<StatementFile> files, others;
-  if (!read(options.paths, &files) || !read(options.compare, &others)) return 1;
+  if (Status s = read(options.paths, &files); !s.ok()) return s;
+  if (Status s = read(options.compare, &others); !s.ok()) return s;
   ro.captions = &captions;
   ro.decimals = options.whole ? 0 : 2;
   ro.style = options.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech;
@@ -453,62 +446,50 @@ int RunStatement(const StatementOptions& options) {
     for (const StatementFile& f : files) ro.title += (ro.title.empty() ? "" : ", ") + f.name;
   }
   std::vector<ReportCheck> checks;
-  if (!EvaluateChecks(files, ro, &checks, &error)) {
-    PrintError(error);
-    return 1;
-  }
+  if (Status s = EvaluateChecks(files, ro, &checks); !s.ok()) return s;
 
   // Standard output takes the report in pieces as it is made; a file is
   // written whole at the end.
   std::string whole;
   ReportSink collected(&whole);
-  ReportSink pieces([](std::string_view piece) { return WriteReport("", piece); });
+  ReportSink pieces([](std::string_view piece) { return WriteReport("", piece).ok(); });
   ReportSink& sink =
       options.output.empty() && options.format != ReportFormat::kXlsx ? pieces : collected;
-  bool written = true;
   if (options.format == ReportFormat::kCsv || options.format == ReportFormat::kJson) {
     FlatWriter writer(options.format, StatementFlatColumns(ro), &sink);
-    if (!WriteStatementRows(files, ro, &writer, &error)) {
-      PrintError(error);
-      return 1;
-    }
+    if (Status s = WriteStatementRows(files, ro, &writer); !s.ok()) return s;
     writer.Finish();
   } else {
     ReportDocument doc;
-    if (!BuildStatementDocument(files, ro, &doc, &error)) {
-      PrintError(error);
-      return 1;
-    }
+    if (Status s = BuildStatementDocument(files, ro, &doc); !s.ok()) return s;
     files.clear();
     files.shrink_to_fit();
     if (options.format == ReportFormat::kPdf) {
       // Written sheet by sheet, to the file or standard output.
-      written = WritePdfReport(options.output, doc);
+      if (Status s = WritePdfReport(options.output, doc); !s.ok()) return s;
     } else if (options.format == ReportFormat::kXlsx) {
       // A sheet for each page, its amounts as numbers; the checks on one of
       // their own.
-      if (!RenderXlsx(doc, XlsxSheets::kPerTable, "", options.output, &whole, &error)) {
-        PrintError(error);
-        return 1;
-      }
+      Status s = RenderXlsx(doc, XlsxSheets::kPerTable, "", options.output, &whole);
+      if (!s.ok()) return s;
     } else if (options.format == ReportFormat::kHtml) {
       RenderHtml(doc, &sink);
     } else {
       RenderText(doc, &sink);
     }
   }
-  if (!written || !sink.Finish()) return 1;
-  if (options.format != ReportFormat::kPdf && &sink == &collected &&
-      !WriteReport(options.output, whole)) {
-    return 1;
+  if (!sink.Finish()) return OutputRefused();
+  if (options.format != ReportFormat::kPdf && &sink == &collected) {
+    if (Status s = WriteReport(options.output, whole); !s.ok()) return s;
   }
+  // With --check every failed check is a line of standard error.
   bool failed = false;
   for (const ReportCheck& c : checks) {
     if (!c.evaluated || c.ok || !options.check) continue;
     PrintError(FailureText(c, ro.decimals));
     failed = true;
   }
-  return failed ? 1 : 0;
+  return failed ? Status::ProblemsShown() : Status();
 }
 
 const char kStatementUsage[] =
@@ -579,7 +560,7 @@ const char kStatementUsage[] =
     "  rda statement data/P12A03.RDA data/P12B03.RDA --layout vykazy.toml \\\n"
     "      --period 2026-03 --check --compare unor/P12A02.RDA --compare unor/P12B02.RDA\n";
 
-int StatementCommand(SubcommandCall& call) {
+Status StatementCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {
       {"--captions", true},        {"--captions-def", true},
       {"--captions-sep", true},    {"--captions-encoding", true},
@@ -590,10 +571,9 @@ int StatementCommand(SubcommandCall& call) {
       {"--period", true},          {"--check", false},
       {"--compare", true},         {"--compare-period", true},
       {"--changed", false},        {"--page-per-statement", false}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu",
-                 &exit_code)) {
-    return exit_code;
+  if (Status s = call.Read(kOptions, kOneOrMore, "rda statement čeká aspoň jeden soubor výkazu");
+      !s.ok()) {
+    return s;
   }
   StatementOptions o;
   o.paths = call.positional();
@@ -623,12 +603,9 @@ int StatementCommand(SubcommandCall& call) {
   if (o.changed_only && o.compare.empty()) {
     return call.UsageError("--changed platí jen s --compare");
   }
-  if (!o.layout.empty() && !LayoutSupported()) {
-    PrintError(kLayoutUnsupported);
-    return 1;
-  }
-  if (const int refused = ReadCaptionListForm(call, &o.captions_form); refused != 0) return refused;
-  if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
+  if (!o.layout.empty() && !LayoutSupported()) return Status::Error(kLayoutUnsupported);
+  if (Status s = ReadCaptionListForm(call, &o.captions_form); !s.ok()) return s;
+  if (Status s = ReadReportOptions(call, &o); !s.ok()) return s;
   return RunStatement(o);
 }
 

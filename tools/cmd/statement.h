@@ -53,11 +53,11 @@ struct StatementOptions : ReportOptions {
 // Returns the exit code: 0; 1 after an error printed to standard error
 // (nothing is then written under options.output), or with `check` after
 // the report when a check failed (each failure printed to standard error).
-int RunStatement(const StatementOptions& options);
+Status RunStatement(const StatementOptions& options);
 
 // `rda statement` on the command line.
 extern const char kStatementUsage[];
-int StatementCommand(SubcommandCall& call);
+Status StatementCommand(SubcommandCall& call);
 
 }  // namespace pv
 

@@ -60,7 +60,7 @@ class RdaStatement : public ::testing::Test {
     LoadOptions o;
     o.definition = dir_.Sub(rdf);
     o.path = dir_.Sub(name);
-    ASSERT_EQ(RunLoad(o), 0) << env.err();
+    ASSERT_EQ(Conclude(RunLoad(o)), 0) << env.err();
   }
 
   struct Result {
@@ -75,7 +75,7 @@ class RdaStatement : public ::testing::Test {
     for (std::string& p : o.compare) p = dir_.Sub(p);
     ConsoleFaultEnv env;
     EnvScope scope(&env);
-    const int code = RunStatement(o);
+    const int code = Conclude(RunStatement(o));
     return {code, env.out(), env.err()};
   }
   static StatementOptions Files(std::initializer_list<const char*> paths) {
@@ -337,7 +337,7 @@ TEST_F(RdaStatement, TheCommandTakesOneFileOrMoreAndKnownFormats) {
     ConsoleFaultEnv env;
     EnvScope scope(&env);
     SubcommandCall call("statement", kStatementUsage, c.args);
-    EXPECT_EQ(StatementCommand(call), c.exit_code) << env.err();
+    EXPECT_EQ(Conclude(StatementCommand(call)), c.exit_code) << env.err();
     EXPECT_EQ(env.err().substr(0, std::string(c.err).size()), c.err);
     if (c.args.size() == 3 && c.exit_code == 0) {
       // Both files, one after the other.
@@ -542,7 +542,7 @@ TEST_F(RdaStatement, TheOutputNameChoosesTheFormatAndAContradictionIsRefused) {
     ConsoleFaultEnv env;
     EnvScope scope(&env);
     SubcommandCall call("statement", kStatementUsage, args);
-    EXPECT_EQ(StatementCommand(call), c.exit_code) << env.err();
+    EXPECT_EQ(Conclude(StatementCommand(call)), c.exit_code) << env.err();
     if (c.exit_code == 0) {
       const testing::Bytes written = testing::ReadFile(Path(c.output));
       EXPECT_EQ(std::string(written.begin(), written.end()).rfind(c.starts, 0), 0u);

@@ -59,14 +59,13 @@ struct RecordView {
   int32_t number = 0;
 };
 
-// Reads every live record of the file and hands it to `each`; false with
-// *error at the first that cannot be read or whose KM or KD is no amount.
+// Reads every live record of the file and hands it to `each`; a failure
+// at the first that cannot be read or whose KM or KD is no amount.
 template <typename Each>
-bool ReadSummaryFile(const SummaryOptions& o, const std::string& name, Each each,
-                     std::string* error) {
+Status ReadSummaryFile(const SummaryOptions& o, const std::string& name, Each each) {
   ErrorCapture capture;
   DataFile data;
-  if (!OpenDataFile(o.path, o.definition, &capture, &data, error)) return false;
+  if (Status s = OpenDataFile(o.path, o.definition, &capture, &data); !s.ok()) return s;
   RecordFile& f = *data.file;
   f.SetBlockIo(true);
   const std::vector<const FieldDef*> text_fields = TextFields(f);
@@ -77,8 +76,8 @@ bool ReadSummaryFile(const SummaryOptions& o, const std::string& name, Each each
     bool found = false;
     for (const FieldDef* t : text_fields) found = found || (d != nullptr && t == d);
     if (!found) {
-      *error = name + ": není výstup PV150 (definice PV150): chybí položka " + idents[i];
-      return false;
+      return Status::Error(name + ": není výstup PV150 (definice PV150): chybí položka " +
+                           idents[i]);
     }
     fields.emplace_back(f, *d);
   }
@@ -96,19 +95,19 @@ bool ReadSummaryFile(const SummaryOptions& o, const std::string& name, Each each
     for (int i : {4, 5}) {
       const std::string_view text = fields[i].Text(f, &holders[i]);
       if (!ParseAmount(text, 2, i == 4 ? &r.km : &r.kd, &why)) {
-        *error = name + ": věta " + std::to_string(r.number) + ": položka " + idents[i] + " „" +
-                 std::string(TrimBlanksView(KamToUtf8(text))) + "“ " + why;
-        return false;
+        return Status::Error(name + ": věta " + std::to_string(r.number) + ": položka " +
+                             idents[i] + " „" + std::string(TrimBlanksView(KamToUtf8(text))) +
+                             "“ " + why);
       }
     }
     each(r);
   }
   if (records.failed()) {
-    *error = "věta " + std::to_string(records.number()) + ": " + capture.Take(data.MessagePaths());
-    return false;
+    return Status::Error("věta " + std::to_string(records.number()) + ": " +
+                         capture.Take(data.MessagePaths()));
   }
   f.Close();
-  return true;
+  return Status();
 }
 
 // A text of the file in UTF-8, without the conversion where it is ASCII.
@@ -150,16 +149,11 @@ class SummaryLayout {
   // ranges. The first record whose MD is no line or whose total does not
   // fit is kept as an error for SumsFailed, and sums no more.
   bool AddLine(const RecordView& r);
-  // True with *error when a record could not be summed.
-  bool SumsFailed(std::string* error) const {
-    if (sum_error_.empty()) return false;
-    *error = sum_error_;
-    return true;
-  }
-  // The report into *sink; false with *error when it cannot be made.
-  bool Lines(ReportSink* sink, std::string* error) const;
-  bool Unmatched(const std::vector<SummaryRecord>& records, ReportSink* sink,
-                 std::string* error) const;
+  // A failure when a record could not be summed.
+  Status Sums() const { return sum_error_.empty() ? Status() : Status::Error(sum_error_); }
+  // The report into *sink; a failure when it cannot be made.
+  Status Lines(ReportSink* sink) const;
+  Status Unmatched(const std::vector<SummaryRecord>& records, ReportSink* sink) const;
 
  private:
   static FlatValue Plain(int64_t v) {
@@ -172,20 +166,20 @@ class SummaryLayout {
   ReportTable LineTable(std::string heading, const Group& g) const;
   // The tables as the format shows them: a workbook has them on one sheet
   // named after the file, its amounts as numbers.
-  bool Render(ReportDocument& doc, ReportSink* sink, std::string* error) const {
+  Status Render(ReportDocument& doc, ReportSink* sink) const {
     doc.style = o_.plain_numbers ? NumberStyle::kPlain : NumberStyle::kCzech;
     if (o_.format == ReportFormat::kText) {
       RenderText(doc, sink);
-      return true;
+      return Status();
     }
     if (o_.format == ReportFormat::kHtml) {
       RenderHtml(doc, sink);
-      return true;
+      return Status();
     }
-    if (o_.format == ReportFormat::kPdf) return RenderPdfBytes(doc, &sink->out(), error);
+    if (o_.format == ReportFormat::kPdf) return RenderPdfBytes(doc, &sink->out());
     const size_t slash = name_.find_last_of("/\\");
     const std::string sheet = name_.substr(slash == std::string::npos ? 0 : slash + 1);
-    return RenderXlsx(doc, XlsxSheets::kOne, sheet, o_.output, &sink->out(), error);
+    return RenderXlsx(doc, XlsxSheets::kOne, sheet, o_.output, &sink->out());
   }
   // The title given, else the file's name in HTML, which needs one.
   std::string Title() const {
@@ -260,7 +254,7 @@ ReportTable SummaryLayout::LineTable(std::string heading, const Group& g) const 
   return t;
 }
 
-bool SummaryLayout::Lines(ReportSink* sink, std::string* error) const {
+Status SummaryLayout::Lines(ReportSink* sink) const {
   if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
     FlatWriter flat(o_.format, {"table", "zv", "hs", "vy", "line", "caption", "amount"}, sink);
     auto add = [&](const Group& g, bool total) {
@@ -279,7 +273,7 @@ bool SummaryLayout::Lines(ReportSink* sink, std::string* error) const {
     for (const Group& g : groups_) add(g, false);
     add(all_, true);
     flat.Finish();
-    return true;
+    return Status();
   }
   // Text is laid out table by table: a document of a few tables at a
   // time, each after a blank line as one document's tables are, holds the
@@ -296,20 +290,19 @@ bool SummaryLayout::Lines(ReportSink* sink, std::string* error) const {
     t.source = name_;
     doc.AddTable(std::move(t));
     if (!total && doc.sections.back().tables.size() < batch) continue;
-    if (!Render(doc, sink, error)) return false;
+    if (Status s = Render(doc, sink); !s.ok()) return s;
     if (!total) sink->out() += '\n';
     doc = ReportDocument();
   }
-  return true;
+  return Status();
 }
 
-bool SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records, ReportSink* sink,
-                              std::string* error) const {
+Status SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records, ReportSink* sink) const {
   int64_t km = 0, kd = 0;
   for (const SummaryRecord& r : records) {
     if (!AddAmount(&km, r.km) || !AddAmount(&kd, r.kd)) {
-      *error = name_ + ": věta " + std::to_string(r.number) + ": součet je příliš velký";
-      return false;
+      return Status::Error(name_ + ": věta " + std::to_string(r.number) +
+                           ": součet je příliš velký");
     }
   }
   if (o_.format == ReportFormat::kCsv || o_.format == ReportFormat::kJson) {
@@ -321,7 +314,7 @@ bool SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records, ReportS
     flat.Row({FlatValue::Text("total"), FlatValue::None(), FlatValue::None(), FlatValue::None(),
               FlatValue::None(), Plain(km), Plain(kd)});
     flat.Finish();
-    return true;
+    return Status();
   }
   ReportDocument doc;
   doc.title = Title();
@@ -342,21 +335,18 @@ bool SummaryLayout::Unmatched(const std::vector<SummaryRecord>& records, ReportS
   }
   t.empty = "soubor nemá žádnou platnou větu";
   doc.AddTable(std::move(t));
-  return Render(doc, sink, error);
+  return Render(doc, sink);
 }
 
 }  // namespace
 
-int RunSummary(const SummaryOptions& options) {
+Status RunSummary(const SummaryOptions& options) {
   Captions captions(options.captions_form);
-  std::string error;
-  if (!OutputIsNoInput(options.output, {options.path, options.captions}, &error)) {
-    PrintError(error);
-    return 1;
+  if (Status s = OutputIsNoInput(options.output, {options.path, options.captions}); !s.ok()) {
+    return s;
   }
-  if (!options.captions.empty() && !captions.LoadSummaryLines(options.captions, &error)) {
-    PrintError(error);
-    return 1;
+  if (!options.captions.empty()) {
+    if (Status s = captions.LoadSummaryLines(options.captions); !s.ok()) return s;
   }
   const std::string name = ValidUtf8(options.path);
   SummaryLayout layout(options, captions, name);
@@ -364,38 +354,32 @@ int RunSummary(const SummaryOptions& options) {
   // characters makes it an output of records outside the ranges, which is
   // read again and kept whole.
   bool unmatched = UnmatchedName(options.path);
-  if (!unmatched &&
-      !ReadSummaryFile(
-          options, name, [&](const RecordView& r) { unmatched = !layout.AddLine(r) || unmatched; },
-          &error)) {
-    PrintError(error);
-    return 1;
+  if (!unmatched) {
+    Status s = ReadSummaryFile(
+        options, name, [&](const RecordView& r) { unmatched = !layout.AddLine(r) || unmatched; });
+    if (!s.ok()) return s;
   }
   std::vector<SummaryRecord> records;
-  if (unmatched &&
-      !ReadSummaryFile(
-          options, name, [&](const RecordView& r) { records.push_back(Kept(r)); }, &error)) {
-    PrintError(error);
-    return 1;
-  }
-  if (!unmatched && layout.SumsFailed(&error)) {
-    PrintError(error);
-    return 1;
+  if (unmatched) {
+    Status s =
+        ReadSummaryFile(options, name, [&](const RecordView& r) { records.push_back(Kept(r)); });
+    if (!s.ok()) return s;
+  } else if (Status s = layout.Sums(); !s.ok()) {
+    return s;
   }
   // Standard output takes the report in pieces as it is made; a file, and
   // a workbook or PDF, are written whole at the end.
   std::string whole;
   ReportSink collected(&whole);
-  ReportSink pieces([](std::string_view piece) { return WriteReport("", piece); });
+  ReportSink pieces([](std::string_view piece) { return WriteReport("", piece).ok(); });
   const bool in_pieces = options.output.empty() && options.format != ReportFormat::kXlsx &&
                          options.format != ReportFormat::kPdf;
   ReportSink& sink = in_pieces ? pieces : collected;
-  if (!(unmatched ? layout.Unmatched(records, &sink, &error) : layout.Lines(&sink, &error))) {
-    PrintError(error);
-    return 1;
+  if (Status s = unmatched ? layout.Unmatched(records, &sink) : layout.Lines(&sink); !s.ok()) {
+    return s;
   }
-  if (!sink.Finish()) return 1;
-  return in_pieces || WriteReport(options.output, whole) ? 0 : 1;
+  if (!sink.Finish()) return OutputRefused();
+  return in_pieces ? Status() : WriteReport(options.output, whole);
 }
 
 const char kSummaryUsage[] =
@@ -435,7 +419,7 @@ const char kSummaryUsage[] =
     "Příklad:\n"
     "  rda summary data/P15003.RDA --captions radky.csv\n";
 
-int SummaryCommand(SubcommandCall& call) {
+Status SummaryCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {{"--captions", true},
                                         {"--captions-sep", true},
                                         {"--captions-excel", false},
@@ -445,16 +429,13 @@ int SummaryCommand(SubcommandCall& call) {
                                         {"--output", true},
                                         {"--title", true},
                                         {"--plain-numbers", false}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, 1, "rda summary čeká právě jeden soubor", &exit_code)) {
-    return exit_code;
-  }
+  if (Status s = call.Read(kOptions, 1, "rda summary čeká právě jeden soubor"); !s.ok()) return s;
   SummaryOptions o;
   o.path = call.positional()[0];
   o.definition = call.Value("--def");
   o.captions = call.Value("--captions");
-  if (const int refused = ReadCaptionListForm(call, &o.captions_form); refused != 0) return refused;
-  if (const int refused = ReadReportOptions(call, &o); refused != 0) return refused;
+  if (Status s = ReadCaptionListForm(call, &o.captions_form); !s.ok()) return s;
+  if (Status s = ReadReportOptions(call, &o); !s.ok()) return s;
   return RunSummary(o);
 }
 

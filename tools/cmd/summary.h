@@ -29,11 +29,11 @@ struct SummaryOptions : ReportOptions {
 
 // Returns the exit code: 0, or 1 after an error printed to standard error
 // (nothing is then written under options.output).
-int RunSummary(const SummaryOptions& options);
+Status RunSummary(const SummaryOptions& options);
 
 // `rda summary` on the command line.
 extern const char kSummaryUsage[];
-int SummaryCommand(SubcommandCall& call);
+Status SummaryCommand(SubcommandCall& call);
 
 }  // namespace pv
 

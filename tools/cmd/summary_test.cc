@@ -35,7 +35,7 @@ class RdaSummary : public ::testing::Test {
     LoadOptions o;
     o.definition = dir_.Sub("PV150.RDF");
     o.path = dir_.Sub(name);
-    ASSERT_EQ(RunLoad(o), 0) << env.err();
+    ASSERT_EQ(Conclude(RunLoad(o)), 0) << env.err();
   }
 
   struct Result {
@@ -51,7 +51,7 @@ class RdaSummary : public ::testing::Test {
     if (*captions != '\0') o.captions = dir_.Sub(captions);
     ConsoleFaultEnv env;
     EnvScope scope(&env);
-    const int code = RunSummary(o);
+    const int code = Conclude(RunSummary(o));
     return {code, env.out(), env.err()};
   }
 

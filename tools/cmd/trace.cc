@@ -97,13 +97,13 @@ const char kTraceUsage[] =
     "\n"
     "Návratový kód: 0 hotovo, 1 chyba (i ta, kterou by skončil běh), 2 chybné použití.\n";
 
-int TraceCommand(SubcommandCall& call) {
+Status TraceCommand(SubcommandCall& call) {
   static constexpr Option kOptions[] = {
       {"--cell", true}, {"--line", true}, {"--format", true}, {"--plain-numbers", false}};
-  int exit_code = 0;
-  if (!call.Read(kOptions, kOneOrMore, "rda trace čeká program PV120 nebo PV150 a jeho argumenty",
-                 &exit_code)) {
-    return exit_code;
+  if (Status s = call.Read(kOptions, kOneOrMore,
+                           "rda trace čeká program PV120 nebo PV150 a jeho argumenty");
+      !s.ok()) {
+    return s;
   }
   TraceOptions o;
   o.program = call.positional()[0];
@@ -130,32 +130,23 @@ int TraceCommand(SubcommandCall& call) {
   return RunTrace(o);
 }
 
-int RunTrace(const TraceOptions& options) {
+Status RunTrace(const TraceOptions& options) {
   const std::string program = UpperAscii(PStr(options.program)).str();
   Trace trace;
-  std::string error;
-  int code = 0;
+  Status status;
   if (program == "PV120") {
-    code = TracePv120(options.args, options.cell, &trace, &error);
+    status = TracePv120(options.args, options.cell, &trace);
   } else if (program == "PV150") {
-    code = TracePv150(options.args, options.line, &trace, &error);
+    status = TracePv150(options.args, options.line, &trace);
   } else {
-    return PrintUsageError("neznámý program " + options.program + " (PV120 nebo PV150)", "trace");
+    return UsageFailure("neznámý program " + options.program + " (PV120 nebo PV150)", "trace");
   }
-  if (code == kUsageError) return PrintUsageError(error, "trace");
-  if (code != 0) {
-    PrintError(error);
-    return code;
-  }
+  if (!status.ok()) return status;
   Output out;
   out << (options.json ? TraceJson(trace)
                        : TraceText(trace, options.plain_numbers ? NumberStyle::kPlain
                                                                 : NumberStyle::kCzech));
-  if (!out.Flush()) {
-    PrintError("výstup nelze zapsat");
-    return 1;
-  }
-  return 0;
+  return out.Flush() ? Status() : OutputRefused();
 }
 
 }  // namespace pv

@@ -52,14 +52,12 @@ struct Trace {
   std::string note;     // said under the rows, may be empty
 };
 
-// The traces themselves. Return 0 with the trace; 1 with the reason
-// (UTF-8) in *error when the program's command line or a file cannot be
-// taken, or when the run would end with a message (which *error then
-// gives); 2 when the cell or line is not written as it must be.
-int TracePv120(const std::vector<std::string>& args, const std::string& cell, Trace* trace,
-               std::string* error);
-int TracePv150(const std::vector<std::string>& args, const std::string& line, Trace* trace,
-               std::string* error);
+// The traces themselves. A failure (UTF-8) when the program's command line
+// or a file cannot be taken, or when the run would end with a message
+// (which the failure then gives); a usage failure when the cell or line is
+// not written as it must be.
+Status TracePv120(const std::vector<std::string>& args, const std::string& cell, Trace* trace);
+Status TracePv150(const std::vector<std::string>& args, const std::string& line, Trace* trace);
 
 struct TraceOptions {
   std::string program;            // "PV120" or "PV150", in any letter case
@@ -70,13 +68,12 @@ struct TraceOptions {
   bool plain_numbers = false;
 };
 
-// Returns the exit code: 0 with the trace on standard output, 1 after an
-// error on standard error, 2 for wrong usage.
-int RunTrace(const TraceOptions& options);
+// Prints the trace to standard output.
+Status RunTrace(const TraceOptions& options);
 
 // `rda trace` on the command line.
 extern const char kTraceUsage[];
-int TraceCommand(SubcommandCall& call);
+Status TraceCommand(SubcommandCall& call);
 
 }  // namespace pv
 

@@ -161,31 +161,28 @@ class CellTrace : public CellSink {
 
 }  // namespace
 
-int TracePv120(const std::vector<std::string>& args, const std::string& cell_text, Trace* trace,
-               std::string* error) {
+Status TracePv120(const std::vector<std::string>& args, const std::string& cell_text,
+                  Trace* trace) {
   const ProgramArgv argv("PV120", args);
   const Pv120Arguments parsed = ParsePv120Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    *error = MessageText(parsed.refusal);
-    return 1;
+    return Status::Error(MessageText(parsed.refusal));
   }
   const RunSettings& settings = parsed.settings;
   Cell cell;
   if (!ParseCell(cell_text, &cell)) {
-    *error = "--cell čeká VÝKAZ/STRANA/ŘÁDEK/SLOUPEC, výkaz 1 až 3: " + cell_text;
-    return 2;
+    return UsageFailure("--cell čeká VÝKAZ/STRANA/ŘÁDEK/SLOUPEC, výkaz 1 až 3: " + cell_text,
+                        "trace");
   }
   const int statement = static_cast<int>(cell.statement);
   if (!Produces(settings, statement)) {
-    *error = "běh s typem výkazu " + std::to_string(settings.statement_type) + " výkaz " +
-             std::to_string(statement) + " nevytváří";
-    return 1;
+    return Status::Error("běh s typem výkazu " + std::to_string(settings.statement_type) +
+                         " výkaz " + std::to_string(statement) + " nevytváří");
   }
   if (settings.regroup && settings.statement_type == 3) {
-    *error =
+    return Status::Error(
         "přeskupený výkaz 3 nemá buňky: každá jeho věta je jeden účet (rda statement ho "
-        "ukáže po účtech)";
-    return 1;
+        "ukáže po účtech)");
   }
   ErrorCapture message;
   const Options options = ToolOptions(&message);
@@ -195,20 +192,17 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
   StructureList lines;
   if (!LoadStatementStructure(files.structure_definition, files.structure, &lines, options) ||
       message.Has()) {
-    *error = message.TakeAsRun();
-    return 1;
+    return Status::Error(message.TakeAsRun());
   }
   const LineIndex index(lines);
   std::unique_ptr<RecordFile> turnover = OpenTurnoverFile(files, options, nullptr);
   if (turnover == nullptr || message.Has()) {
-    *error = message.TakeAsRun();
-    return 1;
+    return Status::Error(message.TakeAsRun());
   }
   const PStr& path = files.statements[statement - 1];
   std::unique_ptr<RecordFile> out = PrepareStatementFile(files, statement, options, nullptr);
   if (out == nullptr || message.Has()) {
-    *error = message.TakeAsRun();
-    return 1;
+    return Status::Error(message.TakeAsRun());
   }
   trace->program = "PV120";
   trace->output = Shown(WithDataExtension(path));
@@ -234,14 +228,12 @@ int TracePv120(const std::vector<std::string>& args, const std::string& cell_tex
     DistributeTurnover(v, lines, index, routing);
   }
   if (sink.failed()) {
-    *error = sink.error();
-    return 1;
+    return Status::Error(sink.error());
   }
   if (records.failed() || message.Has()) {
-    *error = "věta " + std::to_string(records.number()) + ": " + message.TakeAsRun();
-    return 1;
+    return Status::Error("věta " + std::to_string(records.number()) + ": " + message.TakeAsRun());
   }
-  return 0;
+  return Status();
 }
 
 }  // namespace pv

@@ -82,9 +82,9 @@ class RunTotal {
   RunTotal(RecordFile* output, ErrorCapture* message)
       : file_(output), km_(output->ResolveField("KM")), message_(message) {}
 
-  // The haléře the output holds for `total`; false with *error when the
-  // field cannot hold it (the run ends there with a message).
-  bool Stored(double total, int64_t* haler, std::string* error) {
+  // The haléře the output holds for `total`; a failure when the field
+  // cannot hold it (the run ends there with a message).
+  Status Stored(double total, int64_t* haler) {
     const PStr text = TotalText(total);
     ErrorCapture& message = message_->Restart();
     file_->PutField(km_, text);
@@ -92,15 +92,14 @@ class RunTotal {
     std::string why;
     int64_t given = 0;
     if (message.Has()) {
-      *error = "běh skončí chybou: " + message.TakeAsRun();
-      return false;
+      return Status::Error("běh skončí chybou: " + message.TakeAsRun());
     }
     if (!ParseAmount(text.view(), 2, &given, &why) || !ParseAmount(back.view(), 2, haler, &why) ||
         *haler != given) {
-      *error = "součet " + Shown(text) + " se nevejde do položky KM výstupu: běh skončí chybou";
-      return false;
+      return Status::Error("součet " + Shown(text) +
+                           " se nevejde do položky KM výstupu: běh skončí chybou");
     }
-    return true;
+    return Status();
   }
 
  private:
@@ -118,19 +117,17 @@ int64_t Haler(double total) {
 
 }  // namespace
 
-int TracePv150(const std::vector<std::string>& args, const std::string& line_text, Trace* trace,
-               std::string* error) {
+Status TracePv150(const std::vector<std::string>& args, const std::string& line_text,
+                  Trace* trace) {
   const ProgramArgv argv("PV150", args);
   const Pv150Arguments parsed = ParsePv150Arguments(argv.argc(), argv.argv());
   if (parsed.refused) {
-    *error = MessageText(parsed.refusal);
-    return 1;
+    return Status::Error(MessageText(parsed.refusal));
   }
   const CommandLine& cl = parsed.settings;
   Target target;
   if (!ParseTarget(line_text, &target)) {
-    *error = "--line čeká ZV/HS/VY/ŘÁDEK, řádek 1 až 91: " + line_text;
-    return 2;
+    return UsageFailure("--line čeká ZV/HS/VY/ŘÁDEK, řádek 1 až 91: " + line_text, "trace");
   }
   ErrorCapture message;
   Options options;
@@ -141,19 +138,16 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   RangeList ranges;
   if (!LoadStructure(files.structure_definition, files.structure, &ranges, options) ||
       message.Has()) {
-    *error = message.TakeAsRun();
-    return 1;
+    return Status::Error(message.TakeAsRun());
   }
   const RangeIndex index(ranges);
   std::unique_ptr<RecordFile> input = OpenPv150Input(files, options, nullptr);
   if (input == nullptr || message.Has()) {
-    *error = message.TakeAsRun();
-    return 1;
+    return Status::Error(message.TakeAsRun());
   }
   std::unique_ptr<RecordFile> out = PreparePv150Output(files, 0, options, nullptr);
   if (out == nullptr || message.Has()) {
-    *error = message.TakeAsRun();
-    return 1;
+    return Status::Error(message.TakeAsRun());
   }
   trace->program = "PV150";
   trace->output = Shown(files.outputs[0]);
@@ -167,7 +161,9 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   bool in_group = false;
   int32_t run_first = -1;
   bool run_listed = false;
-  // Ends a run of the group's records: what the run writes for the line.
+  // Ends a run of the group's records: what the run writes for the line;
+  // false with the failure kept.
+  Status failure;
   auto end_run = [&](int32_t last) {
     if (!in_group || !run_listed) return true;
     TraceRow row;
@@ -175,11 +171,11 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
     row.record = run_first;
     row.last_record = last;
     const double total = totals.total[target.line];
-    if (total != 0.0 && !stored.Stored(total, &row.amount, error)) return false;
-    if (!AddAmount(&trace->total, row.amount)) {
-      *error = "součet řádku se nevejde do 64 bitů";
-      return false;
+    if (total != 0.0) failure = stored.Stored(total, &row.amount);
+    if (failure.ok() && !AddAmount(&trace->total, row.amount)) {
+      failure = Status::Error("součet řádku se nevejde do 64 bitů");
     }
+    if (!failure.ok()) return false;
     row.running = trace->total;
     trace->rows.push_back(row);
     return true;
@@ -188,12 +184,11 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
   for (int32_t n = 0; n < count; n++) {
     // The run ends at the first message, of a read or of a field.
     if (!reader.Read(n) || message.Has()) {
-      *error = "věta " + std::to_string(n) + ": " + message.TakeAsRun();
-      return 1;
+      return Status::Error("věta " + std::to_string(n) + ": " + message.TakeAsRun());
     }
     InputRecord& rec = reader.record();
     if (n == 0 || reader.new_group()) {
-      if (!end_run(n - 1)) return 1;
+      if (!end_run(n - 1)) return failure;
       in_group = SameKeys(rec.keys, target.keys);
       run_first = n;
       run_listed = false;
@@ -212,8 +207,7 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
     if (how.empty()) continue;
     reader.TakeTexts();
     if (message.Has()) {
-      *error = "věta " + std::to_string(n) + ": " + message.TakeAsRun();
-      return 1;
+      return Status::Error("věta " + std::to_string(n) + ": " + message.TakeAsRun());
     }
     TraceRow row;
     row.record = n;
@@ -230,12 +224,9 @@ int TracePv150(const std::vector<std::string>& args, const std::string& line_tex
     trace->records++;
     run_listed = true;
   }
-  if (!end_run(count - 1)) return 1;
-  if (message.Has()) {
-    *error = message.TakeAsRun();
-    return 1;
-  }
-  return 0;
+  if (!end_run(count - 1)) return failure;
+  if (message.Has()) return Status::Error(message.TakeAsRun());
+  return Status();
 }
 
 }  // namespace pv

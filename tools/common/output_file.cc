@@ -51,17 +51,16 @@ int WriteAll(Env* env, FileId file, std::string_view bytes) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  if (!PathFits(path, error)) return false;
+Status ReadWholeFile(const std::string& path, std::string* bytes) {
+  if (Status s = PathFits(path); !s.ok()) return s;
   RawFile file;
   int rc = file.Open(path);
   if (rc == kDosOk) {
     bytes->resize(static_cast<size_t>(file.size()));
-    if (bytes->empty() || file.Read(0, bytes->data(), bytes->size())) return true;
+    if (bytes->empty() || file.Read(0, bytes->data(), bytes->size())) return Status();
     rc = file.error() != kDosOk ? file.error() : kDosShortRead;
   }
-  *error = path + ": " + OsErrorText(rc);
-  return false;
+  return Status::Error(path + ": " + OsErrorText(rc));
 }
 
 std::string ScratchPlace(const std::string& path) {
@@ -80,14 +79,13 @@ namespace {
 
 // Writes into a device, FIFO or terminal: what a terminal shows has its
 // control characters escaped, and a workbook is not shown there at all.
-bool WriteInPlace(Env* env, FileId file, bool terminal, const std::string& path,
-                  std::string_view bytes, std::string* error) {
+Status WriteInPlace(Env* env, FileId file, bool terminal, const std::string& path,
+                    std::string_view bytes) {
   std::string shown;
   int rc = kDosOk;
   if (terminal && IsWorkbook(bytes)) {
     env->CloseFile(file);
-    *error = path + ": je terminál, sešit xlsx se zapisuje do souboru";
-    return false;
+    return Status::Error(path + ": je terminál, sešit xlsx se zapisuje do souboru");
   }
   if (terminal) {
     shown = TerminalUtf8(bytes, Layout::kKeep);
@@ -96,22 +94,21 @@ bool WriteInPlace(Env* env, FileId file, bool terminal, const std::string& path,
   rc = WriteAll(env, file, bytes);
   const int closed = env->CloseFile(file);
   if (rc == kDosOk) rc = closed;
-  if (rc == kDosOk) return true;
-  *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
-  return false;
+  if (rc == kDosOk) return Status();
+  return Status::Error(path + ": soubor nelze zapsat: " + OsErrorText(rc));
 }
 
 }  // namespace
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error) {
+Status WriteWholeFile(const std::string& path, std::string_view bytes) {
   // The longest name used on the way: the path and ".~" with four digits.
-  if (!PathFits(path + ".~0000", error)) return false;
+  if (Status s = PathFits(path + ".~0000"); !s.ok()) return s;
   Env* env = GetEnv();
   FileId file = kNoFile;
   bool terminal = false;
   int rc = env->OpenInPlace(PStr(path), &file, &terminal);
   if (rc == kDosOk && file != kNoFile) {
-    return WriteInPlace(env, file, terminal, path, bytes, error);
+    return WriteInPlace(env, file, terminal, path, bytes);
   }
   if (rc == kDosOk) rc = env->CreateTempFile(PStr(path), &file);
   if (rc == kDosOk) {
@@ -122,32 +119,29 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
     const int closed = env->CloseFile(file);
     if (rc == kDosOk) rc = closed;
   }
-  if (rc == kDosOk) return true;
-  *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
-  return false;
+  if (rc == kDosOk) return Status();
+  return Status::Error(path + ": soubor nelze zapsat: " + OsErrorText(rc));
 }
 
 ReportFileWriter::~ReportFileWriter() {
   if (file_ != kNoFile) GetEnv()->CloseFile(file_);  // a file without a name goes
 }
 
-bool ReportFileWriter::Start(const std::string& path, std::string* error) {
-  if (!PathFits(path + ".~0000", error)) return false;
+Status ReportFileWriter::Start(const std::string& path) {
+  if (Status s = PathFits(path + ".~0000"); !s.ok()) return s;
   path_ = path;
   // A device or a FIFO is written into; a terminal is given no PDF.
   bool terminal = false;
   rc_ = GetEnv()->OpenInPlace(PStr(path), &file_, &terminal);
   if (rc_ == kDosOk && file_ != kNoFile) {
     in_place_ = true;
-    if (!terminal) return true;
-    *error = path + ": je terminál, PDF se zapisuje do souboru";
-    return false;
+    if (!terminal) return Status();
+    return Status::Error(path + ": je terminál, PDF se zapisuje do souboru");
   }
   if (rc_ == kDosOk) rc_ = GetEnv()->CreateTempFile(PStr(path), &file_);
-  if (rc_ == kDosOk) return true;
+  if (rc_ == kDosOk) return Status();
   file_ = kNoFile;
-  *error = path + ": soubor nelze zapsat: " + OsErrorText(rc_);
-  return false;
+  return Status::Error(path + ": soubor nelze zapsat: " + OsErrorText(rc_));
 }
 
 bool ReportFileWriter::Append(std::string_view bytes) {
@@ -163,7 +157,7 @@ bool ReportFileWriter::Append(std::string_view bytes) {
   return rc_ == kDosOk;
 }
 
-bool ReportFileWriter::Finish(std::string* error) {
+Status ReportFileWriter::Finish() {
   Env* env = GetEnv();
   if (!in_place_) {
     if (rc_ == kDosOk) rc_ = env->SyncFile(file_);
@@ -173,36 +167,35 @@ bool ReportFileWriter::Finish(std::string* error) {
   const int closed = env->CloseFile(file_);
   file_ = kNoFile;
   if (rc_ == kDosOk) rc_ = closed;
-  if (rc_ == kDosOk) return true;
-  *error = path_ + ": soubor nelze zapsat: " + OsErrorText(rc_);
-  return false;
+  if (rc_ == kDosOk) return Status();
+  return Status::Error(path_ + ": soubor nelze zapsat: " + OsErrorText(rc_));
 }
 
-bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs,
-                     std::string* error) {
-  if (output.empty() || !PathFits(output, error)) return output.empty();
+Status OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs) {
+  if (output.empty()) return Status();
+  if (Status s = PathFits(output); !s.ok()) return s;
   Env* env = GetEnv();
   // A device or a FIFO is written into, never replaced; opening a FIFO to
   // compare it would wait for a writer.
-  if (env->IsSpecialFile(PStr(output))) return true;
+  if (env->IsSpecialFile(PStr(output))) return Status();
   FileId out = kNoFile;
-  if (env->OpenFile(PStr(output), Access::kRead, kShareAll, &out) != kDosOk) return true;
-  bool same = false;
+  if (env->OpenFile(PStr(output), Access::kRead, kShareAll, &out) != kDosOk) return Status();
+  Status status;
   for (const std::string& input : inputs) {
     FileId in = kNoFile;
     if (input.empty() || input.size() > static_cast<size_t>(PStr::kMaxCapacity) ||
         env->OpenFile(PStr(input), Access::kRead, kShareAll, &in) != kDosOk) {
       continue;
     }
-    same = env->SameFile(out, in);
+    const bool same = env->SameFile(out, in);
     env->CloseFile(in);
     if (same) {
-      *error = output + ": výstup by přepsal vstupní soubor " + input;
+      status = Status::Error(output + ": výstup by přepsal vstupní soubor " + input);
       break;
     }
   }
   env->CloseFile(out);
-  return !same;
+  return status;
 }
 
 }  // namespace pv

@@ -13,25 +13,26 @@
 #include <vector>
 
 #include "support/platform.h"
+#include "tools/common/status.h"
 
 namespace pv {
 
-// Reads the whole file, waiting while another process holds it. False with
-// *error ("path: Czech text of the failure").
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
+// Reads the whole file, waiting while another process holds it. A failure
+// says "path: Czech text of the failure".
+Status ReadWholeFile(const std::string& path, std::string* bytes);
 
 // Writes `bytes` as the file `path`. They go into a file without a name in
 // the same directory, which takes the name only when every byte is on the
 // disk; a file of that name (or a link there) is replaced in one step. On
 // a failure (a full disk, a directory that refuses the name) the file
-// `path` is as it was, nothing is left beside it, and *error says why.
+// `path` is as it was, nothing is left beside it, and the failure says why.
 //
 // A name that holds no regular file (a device such as /dev/null, a FIFO,
 // /dev/stdout; a link to one) is written into in order, as a shell's
 // redirection does, never replaced. A terminal there shows the text with
 // its control characters escaped, as standard output does; a workbook is
 // refused there.
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error);
+Status WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // A report written as the file `path` piece by piece, so that a large one
 // is never held whole (a PDF, sheet by sheet): the pieces go into a file
@@ -47,12 +48,12 @@ class ReportFileWriter {
   ReportFileWriter(const ReportFileWriter&) = delete;
   ReportFileWriter& operator=(const ReportFileWriter&) = delete;
 
-  // False with *error when the file cannot be begun.
-  bool Start(const std::string& path, std::string* error);
+  // A failure when the file cannot be begun.
+  Status Start(const std::string& path);
   // False once a write failed; Finish then says why.
   bool Append(std::string_view bytes);
-  // Puts the file on the disk under its name; false with *error.
-  bool Finish(std::string* error);
+  // Puts the file on the disk under its name.
+  Status Finish();
 
  private:
   std::string path_;
@@ -74,11 +75,10 @@ std::string ScratchPlace(const std::string& path);
 // 3 and 4 are controls.
 bool IsWorkbook(std::string_view bytes);
 
-// False, with *error, when the file `output` exists and is one of the
-// files `inputs` (under this name or another, a link, a case variant), so
-// that a report would replace the file it is made from.
-bool OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs,
-                     std::string* error);
+// A failure when the file `output` exists and is one of the files
+// `inputs` (under this name or another, a link, a case variant), so that a
+// report would replace the file it is made from.
+Status OutputIsNoInput(const std::string& output, const std::vector<std::string>& inputs);
 
 }  // namespace pv
 

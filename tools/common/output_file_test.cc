@@ -31,13 +31,15 @@ std::string Contents(const std::string& path) {
 
 TEST(OutputFile, WritesAWholeFileAndReplacesAnOlderOne) {
   TempDir dir;
-  std::string error;
-  ASSERT_TRUE(WriteWholeFile(dir.Sub("out.html"), "first", &error)) << error;
-  ASSERT_TRUE(WriteWholeFile(dir.Sub("out.html"), "second", &error)) << error;
+  Status s = WriteWholeFile(dir.Sub("out.html"), "first");
+  ASSERT_TRUE(s.ok()) << s.message();
+  s = WriteWholeFile(dir.Sub("out.html"), "second");
+  ASSERT_TRUE(s.ok()) << s.message();
   EXPECT_EQ(Contents(dir.Sub("out.html")), "second");
   EXPECT_EQ(Listing(dir), "out.html ");
   std::string text;
-  ASSERT_TRUE(ReadWholeFile(dir.Sub("out.html"), &text, &error)) << error;
+  s = ReadWholeFile(dir.Sub("out.html"), &text);
+  ASSERT_TRUE(s.ok()) << s.message();
   EXPECT_EQ(text, "second");
 }
 
@@ -57,12 +59,13 @@ TEST(OutputFile, AFailureLeavesTheOlderFileAsItWasAndNothingBeside) {
     testing::WriteFile(dir.Sub("out.html"), "old");
     FaultEnv env;
     env.FailFrom(c.op, 1, c.code);
-    std::string error;
+    Status s;
     {
       EnvScope scope(&env);
-      EXPECT_FALSE(WriteWholeFile(dir.Sub("out.html"), std::string(3 << 20, 'x'), &error));
+      s = WriteWholeFile(dir.Sub("out.html"), std::string(3 << 20, 'x'));
     }
-    EXPECT_EQ(error, dir.Sub("out.html") + ": soubor nelze zapsat: " + c.text) << c.op;
+    EXPECT_EQ(s.exit_code(), 1) << c.op;
+    EXPECT_EQ(s.message(), dir.Sub("out.html") + ": soubor nelze zapsat: " + c.text) << c.op;
     EXPECT_EQ(Contents(dir.Sub("out.html")), "old") << c.op;
     EXPECT_EQ(Listing(dir), "out.html ") << c.op;
   }
@@ -70,9 +73,10 @@ TEST(OutputFile, AFailureLeavesTheOlderFileAsItWasAndNothingBeside) {
 
 TEST(OutputFile, AFileThatCannotBeReadIsNamed) {
   TempDir dir;
-  std::string text, error;
-  EXPECT_FALSE(ReadWholeFile(dir.Sub("popisy.csv"), &text, &error));
-  EXPECT_EQ(error, dir.Sub("popisy.csv") + ": soubor nenalezen");
+  std::string text;
+  const Status s = ReadWholeFile(dir.Sub("popisy.csv"), &text);
+  EXPECT_EQ(s.exit_code(), 1);
+  EXPECT_EQ(s.message(), dir.Sub("popisy.csv") + ": soubor nenalezen");
 }
 
 }  // namespace

@@ -36,27 +36,26 @@ std::string FormatOfName(std::string_view name, std::string_view text_name) {
   return "?";
 }
 
-bool ChooseOutputFormat(std::string_view given, std::string_view output, std::string_view text_name,
-                        std::string* format, std::string* error) {
+Status ChooseOutputFormat(std::string_view given, std::string_view output,
+                          std::string_view text_name, std::string* format) {
   const std::string named = output.empty() ? std::string() : FormatOfName(output, text_name);
   const std::string out(output);
   if (!given.empty()) {
     if (!named.empty() && named != "?" && named != given) {
-      *error = "--format " + std::string(given) + " se neshoduje s příponou souboru " + out + " (" +
-               named + "): vynechte --format, nebo dejte souboru příponu, která k němu patří";
-      return false;
+      return Status::Error("--format " + std::string(given) + " se neshoduje s příponou souboru " +
+                           out + " (" + named +
+                           "): vynechte --format, nebo dejte souboru příponu, která k němu patří");
     }
     *format = given;
-    return true;
+    return Status();
   }
   if (named == "?") {
-    *error = "z přípony souboru " + out +
-             " nelze poznat formát: zadejte --format, nebo dejte souboru příponu .csv, .json, "
-             ".html, .xlsx, .pdf nebo .txt";
-    return false;
+    return Status::Error("z přípony souboru " + out +
+                         " nelze poznat formát: zadejte --format, nebo dejte souboru příponu .csv, "
+                         ".json, .html, .xlsx, .pdf nebo .txt");
   }
   *format = named;
-  return true;
+  return Status();
 }
 
 }  // namespace pv

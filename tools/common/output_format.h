@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/status.h"
+
 namespace pv {
 
 // The format an output file's name asks for, as --format names it: the
@@ -22,12 +24,12 @@ std::string FormatOfName(std::string_view name, std::string_view text_name);
 // The format of an output from --format `given` (empty when not given) and
 // the --output name `output` (empty for standard output). True with
 // *format: `given` when set, else the format the name asks for, else empty
-// (the command's default). False with *error (Czech, a usage error) when
-// `given` contradicts the name's extension, or when without `given` the
-// name has an extension that names no format: the message lists the
-// extensions that do.
-bool ChooseOutputFormat(std::string_view given, std::string_view output, std::string_view text_name,
-                        std::string* format, std::string* error);
+// (the command's default). A failure, whose message is the reason of a
+// usage error, when `given` contradicts the name's extension, or when
+// without `given` the name has an extension that names no format: the
+// message lists the extensions that do.
+Status ChooseOutputFormat(std::string_view given, std::string_view output,
+                          std::string_view text_name, std::string* format);
 
 }  // namespace pv
 

@@ -38,13 +38,13 @@ TEST(ChooseOutputFormat, TheNameChoosesUnlessFormatIsGivenAndAContradictionIsRef
            {"csv", "vykaz.xlsx", false,
             "--format csv se neshoduje s příponou souboru vykaz.xlsx (xlsx)"},
            {"text", "vykaz.html", false, "(html)"}}) {
-    std::string format = "unset", error;
-    const bool ok = ChooseOutputFormat(c.given, c.output, "text", &format, &error);
-    EXPECT_EQ(ok, c.ok) << c.given << " " << c.output;
+    std::string format = "unset";
+    const Status s = ChooseOutputFormat(c.given, c.output, "text", &format);
+    EXPECT_EQ(s.ok(), c.ok) << c.given << " " << c.output;
     if (c.ok) {
       EXPECT_EQ(format, c.format) << c.given << " " << c.output;
     } else {
-      EXPECT_NE(error.find(c.format), std::string::npos) << error;
+      EXPECT_NE(s.message().find(c.format), std::string::npos) << s.message();
     }
   }
   // rda dump's plain form is its table.

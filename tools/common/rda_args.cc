@@ -1,12 +1,11 @@
 #include "tools/common/rda_args.h"
 
 #include "support/platform.h"
-#include "tools/common/rda_console.h"
 
 namespace pv {
 
-bool SubcommandCall::Read(std::span<const Option> options, size_t positional,
-                          std::string_view wrong_count, int* exit_code) {
+Status SubcommandCall::Read(std::span<const Option> options, size_t positional,
+                            std::string_view wrong_count) {
   auto known = [options](std::string_view name) -> const Option* {
     for (const Option& o : options) {
       if (o.name == name) return &o;
@@ -42,8 +41,7 @@ bool SubcommandCall::Read(std::span<const Option> options, size_t positional,
     if (option != nullptr && option->takes_value) {
       if (!inline_value) {
         if (i + 1 >= args_.size()) {
-          *exit_code = UsageError("volba " + name + " potřebuje hodnotu");
-          return false;
+          return UsageError("volba " + name + " potřebuje hodnotu");
         }
         value = args_[++i];
       }
@@ -51,22 +49,17 @@ bool SubcommandCall::Read(std::span<const Option> options, size_t positional,
     } else if (option != nullptr && !inline_value) {
       given_.emplace_back(name, std::string());
     } else {
-      *exit_code = UsageError("neznámá volba " + a);
-      return false;
+      return UsageError("neznámá volba " + a);
     }
   }
   if (help) {
     GetEnv()->WriteStdout(usage_);
-    *exit_code = 0;
-    return false;
+    return Status::Answered();
   }
   const bool count_right =
       positional == kOneOrMore ? !positional_.empty() : positional_.size() == positional;
-  if (!count_right) {
-    *exit_code = UsageError(std::string(wrong_count));
-    return false;
-  }
-  return true;
+  if (!count_right) return UsageError(std::string(wrong_count));
+  return Status();
 }
 
 std::string SubcommandCall::Value(std::string_view option) const {
@@ -91,7 +84,7 @@ bool SubcommandCall::Flag(std::string_view option) const {
   return false;
 }
 
-int SubcommandCall::UsageError(const std::string& why) const { return PrintUsageError(why, name_); }
+Status SubcommandCall::UsageError(const std::string& why) const { return UsageFailure(why, name_); }
 
 bool ParseShown(const std::string& text, int* shown) {
   if (text.empty() || text.size() > 9 ||
@@ -102,11 +95,10 @@ bool ParseShown(const std::string& text, int* shown) {
   return true;
 }
 
-int PrintUsageError(const std::string& why, std::string_view subcommand) {
+Status UsageFailure(const std::string& why, std::string_view subcommand) {
   std::string line = why + " (nápověda: rda ";
   if (!subcommand.empty()) line.append(subcommand).append(" ");
-  PrintError(line + "--help)");
-  return kUsageError;
+  return Status::Usage(line + "--help)");
 }
 
 }  // namespace pv

@@ -10,7 +10,7 @@
 //   --                           what follows is positional, "-x" too
 //
 // and everything else (a lone "-" too) as a positional argument. Wrong
-// usage ends the subcommand with exit code 2.
+// usage ends the subcommand with exit code 2 (kUsageError).
 
 #include <span>
 #include <string>
@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-namespace pv {
+#include "tools/common/status.h"
 
-constexpr int kUsageError = 2;
+namespace pv {
 // For SubcommandCall::Read: one positional argument or more.
 constexpr size_t kOneOrMore = static_cast<size_t>(-1);
 
@@ -39,14 +39,12 @@ class SubcommandCall {
 
   // Reads the arguments with the options the subcommand knows; it wants
   // `positional` positional arguments (kOneOrMore: at least one) and says
-  // `wrong_count` when there are more or fewer. Returns true when the subcommand is to do its work.
-  // Returns false when the call is answered already: after --help with the
-  // help text on standard output and *exit_code 0, after wrong usage (an
-  // unknown option, a flag given a value, an option without its value, the
-  // wrong number of positional arguments) with the reason on standard
-  // error and *exit_code 2.
-  bool Read(std::span<const Option> options, size_t positional, std::string_view wrong_count,
-            int* exit_code);
+  // `wrong_count` when there are more or fewer. Ok when the subcommand is
+  // to do its work. Otherwise the status the subcommand ends with: after
+  // --help, with the help text on standard output, Status::Answered; after
+  // wrong usage (an unknown option, a flag given a value, an option without
+  // its value, the wrong number of positional arguments) a usage failure.
+  Status Read(std::span<const Option> options, size_t positional, std::string_view wrong_count);
 
   const std::vector<std::string>& positional() const { return positional_; }
   // The value of an option, the last one when it was given more than once;
@@ -57,9 +55,9 @@ class SubcommandCall {
   // Whether a flag was given.
   bool Flag(std::string_view option) const;
 
-  // Wrong usage found by the subcommand itself: prints the reason and where
-  // to find help; returns kUsageError.
-  int UsageError(const std::string& why) const;
+  // Wrong usage found by the subcommand itself: the reason and where to
+  // find help.
+  Status UsageError(const std::string& why) const;
 
  private:
   std::string_view name_;
@@ -73,9 +71,9 @@ class SubcommandCall {
 // leaving *shown alone, for anything else.
 bool ParseShown(const std::string& text, int* shown);
 
-// Prints "rda: " + why + " (nápověda: rda SUBCOMMAND --help)" to standard
-// error ("rda --help" when `subcommand` is empty); returns kUsageError.
-int PrintUsageError(const std::string& why, std::string_view subcommand);
+// Wrong usage: why + " (nápověda: rda SUBCOMMAND --help)" ("rda --help"
+// when `subcommand` is empty), exit code 2.
+Status UsageFailure(const std::string& why, std::string_view subcommand);
 
 }  // namespace pv
 

@@ -40,9 +40,7 @@ TEST(SubcommandCall, ReadsPositionalArgumentsValuesAndFlags) {
     ConsoleFaultEnv env;
     EnvScope scope(&env);
     SubcommandCall call("dump", kUsage, c.args);
-    int exit_code = -1;
-    ASSERT_TRUE(call.Read(kOptions, c.positional.size(), "", &exit_code))
-        << Line(c.args) << " " << env.err();
+    ASSERT_TRUE(call.Read(kOptions, c.positional.size(), "").ok()) << Line(c.args);
     EXPECT_EQ(call.positional(), c.positional) << Line(c.args);
     EXPECT_EQ(call.Value("--def"), c.def) << Line(c.args);
     EXPECT_EQ(call.Value("--format"), c.format) << Line(c.args);
@@ -71,16 +69,17 @@ TEST(SubcommandCall, AnswersHelpAndWrongUsageItself) {
     ConsoleFaultEnv env;
     EnvScope scope(&env);
     SubcommandCall call("dump", kUsage, c.args);
-    int exit_code = -1;
-    EXPECT_FALSE(call.Read(kOptions, 1, "čeká jeden soubor", &exit_code)) << Line(c.args);
-    EXPECT_EQ(exit_code, c.exit_code) << Line(c.args);
+    const Status status = call.Read(kOptions, 1, "čeká jeden soubor");
+    EXPECT_FALSE(status.ok()) << Line(c.args);
+    EXPECT_EQ(Conclude(status), c.exit_code) << Line(c.args);
     EXPECT_EQ(env.out(), c.out) << Line(c.args);
     EXPECT_EQ(env.err(), c.err) << Line(c.args);
   }
   ConsoleFaultEnv env;
   EnvScope scope(&env);
-  EXPECT_EQ(SubcommandCall("load", kUsage, {}).UsageError("rda load čeká definici"), kUsageError);
-  EXPECT_EQ(PrintUsageError("neznámý podpříkaz x", ""), kUsageError);
+  EXPECT_EQ(Conclude(SubcommandCall("load", kUsage, {}).UsageError("rda load čeká definici")),
+            kUsageError);
+  EXPECT_EQ(Conclude(UsageFailure("neznámý podpříkaz x", "")), kUsageError);
   EXPECT_EQ(env.err(),
             "rda: rda load čeká definici (nápověda: rda load --help)\n"
             "rda: neznámý podpříkaz x (nápověda: rda --help)\n");

@@ -24,27 +24,27 @@ std::string DefaultDefinition(const std::string& data_path) {
   return base + ".RDF";
 }
 
-bool PathFits(const std::string& path, std::string* error) {
+Status PathFits(const std::string& path) {
   // The engine adds up to four bytes (".RDA") to a path.
-  if (path.size() + 4 <= static_cast<size_t>(PStr::kMaxCapacity)) return true;
-  *error = "cesta je příliš dlouhá (nejvýš 251 bajtů): " + path;
-  return false;
+  if (path.size() + 4 <= static_cast<size_t>(PStr::kMaxCapacity)) return Status();
+  return Status::Error("cesta je příliš dlouhá (nejvýš 251 bajtů): " + path);
 }
 
-bool OpenDataFile(const std::string& path, const std::string& definition, ErrorCapture* capture,
-                  DataFile* out, std::string* error) {
+Status OpenDataFile(const std::string& path, const std::string& definition, ErrorCapture* capture,
+                    DataFile* out) {
   out->path = path;
   out->definition = definition.empty() ? DefaultDefinition(path) : definition;
-  if (!PathFits(out->path, error) || !PathFits(out->definition, error)) return false;
+  if (Status s = PathFits(out->path); !s.ok()) return s;
+  if (Status s = PathFits(out->definition); !s.ok()) return s;
   out->file = RecordFile::Open('R', PStr(out->definition), PStr(out->path), ToolOptions(capture));
-  if (out->file->ErrorCode() == 0 && !capture->Has()) return true;
-  *error = capture->Take(out->MessagePaths());
-  if (error->empty()) *error = "soubor nelze otevřít: " + path;
+  if (out->file->ErrorCode() == 0 && !capture->Has()) return Status();
+  std::string message = capture->Take(out->MessagePaths());
+  if (message.empty()) message = "soubor nelze otevřít: " + path;
   if (definition.empty() && !out->file->IsNewFormat() &&
       out->file->ErrorCode() == kErrNoDefinition) {
-    *error += " (definici prostého souboru zadejte volbou --def)";
+    message += " (definici prostého souboru zadejte volbou --def)";
   }
-  return false;
+  return Status::Error(message);
 }
 
 std::string TypeName(uint8_t type) {

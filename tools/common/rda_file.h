@@ -13,6 +13,7 @@
 #include "pv120/run_settings.h"
 #include "recfile/record_file.h"
 #include "tools/common/rda_console.h"
+#include "tools/common/status.h"
 
 namespace pv {
 
@@ -38,14 +39,14 @@ inline Options ToolOptions(Reporter* reporter) {
   return options;
 }
 
-// False (with *error) when a path does not fit the engine's texts.
-bool PathFits(const std::string& path, std::string* error);
+// A failure when a path does not fit the engine's texts.
+Status PathFits(const std::string& path);
 
 // Opens `path` in mode 'R'. `definition` is needed by a plain file only;
-// empty means DefaultDefinition. False with the engine's message in
-// *error when the file cannot be opened.
-bool OpenDataFile(const std::string& path, const std::string& definition, ErrorCapture* capture,
-                  DataFile* out, std::string* error);
+// empty means DefaultDefinition. A failure with the engine's message when
+// the file cannot be opened.
+Status OpenDataFile(const std::string& path, const std::string& definition, ErrorCapture* capture,
+                    DataFile* out);
 
 // The name of a field type code ("ftBitNumber", ...; "bez úložné formy"
 // for codes without storage).

@@ -63,24 +63,23 @@ const std::string* Captions::Find(const std::vector<int64_t>& key) const {
   return it == captions_.end() || it->second.caption.empty() ? nullptr : &it->second.caption;
 }
 
-bool Captions::LoadSummaryLines(const std::string& path, std::string* error) {
+Status Captions::LoadSummaryLines(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, &text, error)) return false;
-  return LoadList(path, text, {"line"}, error);
+  if (Status s = ReadWholeFile(path, &text); !s.ok()) return s;
+  return LoadList(path, text, {"line"});
 }
 
-bool Captions::LoadStatementRows(const std::string& path, const std::string& definition,
-                                 std::string* error) {
+Status Captions::LoadStatementRows(const std::string& path, const std::string& definition) {
   std::string text;
-  if (!ReadWholeFile(path, &text, error)) return false;
+  if (Status s = ReadWholeFile(path, &text); !s.ok()) return s;
   const std::string_view start = WithoutByteOrderMark(text).substr(0, 9);
   if (EndsWithCsv(path) || SameName(start, "statement")) {
-    return LoadList(path, text, {"statement", "page", "row"}, error);
+    return LoadList(path, text, {"statement", "page", "row"});
   }
-  return LoadStructure(path, definition, error);
+  return LoadStructure(path, definition);
 }
 
-int ReadCaptionListForm(const SubcommandCall& call, CaptionListForm* form) {
+Status ReadCaptionListForm(const SubcommandCall& call, CaptionListForm* form) {
   if (call.Flag("--captions-excel")) form->separator = ';';
   if (call.Flag("--captions-sep") &&
       !ParseCsvSeparator(call.Value("--captions-sep"), &form->separator)) {
@@ -94,11 +93,11 @@ int ReadCaptionListForm(const SubcommandCall& call, CaptionListForm* form) {
     return call.UsageError("neznámé kódování " + call.Value("--captions-encoding") +
                            " (utf8 nebo cp1250)");
   }
-  return 0;
+  return Status();
 }
 
-bool Captions::LoadList(const std::string& path, const std::string& bytes,
-                        const std::vector<const char*>& keys, std::string* error) {
+Status Captions::LoadList(const std::string& path, const std::string& bytes,
+                          const std::vector<const char*>& keys) {
   loaded_ = true;
   const std::string where = path + ": řádek ";
   // A list in Windows-1250 is read as the same text in UTF-8; a byte-order
@@ -112,9 +111,8 @@ bool Captions::LoadList(const std::string& path, const std::string& bytes,
       if (code_point == 0xFFFD) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<uint8_t>(bytes[i]));
-        *error = path + ": bajt " + byte + " (na pozici " + std::to_string(i) +
-                 ") není znak Windows-1250";
-        return false;
+        return Status::Error(path + ": bajt " + byte + " (na pozici " + std::to_string(i) +
+                             ") není znak Windows-1250");
       }
       AppendUtf8(code_point, &text);
     }
@@ -130,59 +128,57 @@ bool Captions::LoadList(const std::string& path, const std::string& bytes,
     header = fields.size() == head.size() && SameName(Trimmed(fields[i]), head[i]);
   }
   if (!header && reader.error().empty()) {
-    *error = where + "1: záhlaví seznamu popisů má být " + Joined(head);
+    std::string message = where + "1: záhlaví seznamu popisů má být " + Joined(head);
     if (fields.size() == 1 && form_.separator != ';' && fields[0].find(';') != std::string::npos) {
-      *error +=
+      message +=
           "; je oddělené středníkem, jak CSV ukládá český Excel či LibreOffice: přidejte "
           "--captions-excel";
     }
-    return false;
+    return Status::Error(message);
   }
   std::vector<int64_t> key;
   while (header && reader.Next(&fields)) {
     const std::string at = where + std::to_string(reader.line());
     if (fields.size() != head.size()) {
-      *error = at + ": řádek má " +
-               CountOf(static_cast<int64_t>(fields.size()), "hodnotu", "hodnoty", "hodnot") +
-               ", záhlaví " +
-               CountOf(static_cast<int64_t>(head.size()), "sloupec", "sloupce", "sloupců");
-      return false;
+      return Status::Error(
+          at + ": řádek má " +
+          CountOf(static_cast<int64_t>(fields.size()), "hodnotu", "hodnoty", "hodnot") +
+          ", záhlaví " +
+          CountOf(static_cast<int64_t>(head.size()), "sloupec", "sloupce", "sloupců"));
     }
     key.assign(keys.size(), 0);
     for (size_t i = 0; i < keys.size(); i++) {
       std::string why;
       if (!ParseAmount(fields[i], 0, &key[i], &why) || fields[i].empty()) {
-        *error = at + ": " + keys[i] + " „" + ValidUtf8(fields[i]) + "“ není celé číslo";
-        return false;
+        return Status::Error(at + ": " + keys[i] + " „" + ValidUtf8(fields[i]) +
+                             "“ není celé číslo");
       }
     }
     std::string& caption = fields.back();
     if (!IsUtf8(caption)) {
-      *error = at +
-               ": popis není v kódování UTF-8: je-li seznam ve Windows-1250, jak jej ukládá "
-               "starší český Excel, zadejte --captions-encoding cp1250";
-      return false;
+      return Status::Error(
+          at +
+          ": popis není v kódování UTF-8: je-li seznam ve Windows-1250, jak jej ukládá "
+          "starší český Excel, zadejte --captions-encoding cp1250");
     }
     auto [it, added] = captions_.try_emplace(key, Entry{Trimmed(caption), reader.line()});
     if (!added) {
-      *error = at + ": popis téhož řádku už je na řádku " + std::to_string(it->second.line);
-      return false;
+      return Status::Error(at + ": popis téhož řádku už je na řádku " +
+                           std::to_string(it->second.line));
     }
   }
   if (!reader.error().empty()) {
-    *error = where + std::to_string(reader.error_line()) + ", sloupec " +
-             std::to_string(reader.error_column()) + ": " + reader.error();
-    return false;
+    return Status::Error(where + std::to_string(reader.error_line()) + ", sloupec " +
+                         std::to_string(reader.error_column()) + ": " + reader.error());
   }
-  return true;
+  return Status();
 }
 
-bool Captions::LoadStructure(const std::string& path, const std::string& definition,
-                             std::string* error) {
+Status Captions::LoadStructure(const std::string& path, const std::string& definition) {
   loaded_ = true;
   ErrorCapture capture;
   DataFile data;
-  if (!OpenDataFile(path, definition, &capture, &data, error)) return false;
+  if (Status s = OpenDataFile(path, definition, &capture, &data); !s.ok()) return s;
   RecordFile& f = *data.file;
   f.SetBlockIo(true);
   const std::vector<const FieldDef*> text_fields = TextFields(f);
@@ -200,11 +196,11 @@ bool Captions::LoadStructure(const std::string& path, const std::string& definit
   for (auto [ident, handle] :
        {std::pair{"VYKAZ", &statement}, std::pair{"STRANA", &page}, std::pair{"RAD", &row}}) {
     if (!field(ident, handle)) {
-      *error = path + ": není struktura výkazů (definice STRUK21): chybí položka " + ident;
-      return false;
+      return Status::Error(path + ": není struktura výkazů (definice STRUK21): chybí položka " +
+                           ident);
     }
   }
-  if (!field("NAZEV", &name)) return true;  // a structure without captions
+  if (!field("NAZEV", &name)) return Status();  // a structure without captions
   LiveRecords records(&f);
   std::vector<int64_t> key(3);
   while (records.Next([&] { return !capture.Has(); })) {
@@ -214,10 +210,9 @@ bool Captions::LoadStructure(const std::string& path, const std::string& definit
       const PStr text = f.GetField(*handles[i]);
       std::string why;
       if (!ParseAmount(text.view(), 0, &key[i], &why)) {
-        *error = path + ": věta " + std::to_string(records.number()) + ": položka " +
-                 KamToUtf8(handles[i]->ident.view()) + " „" + Trimmed(KamToUtf8(text.view())) +
-                 "“ " + why;
-        return false;
+        return Status::Error(path + ": věta " + std::to_string(records.number()) + ": položka " +
+                             KamToUtf8(handles[i]->ident.view()) + " „" +
+                             Trimmed(KamToUtf8(text.view())) + "“ " + why);
       }
     }
     std::string caption = Trimmed(KamToUtf8(f.GetField(name).view()));
@@ -225,11 +220,11 @@ bool Captions::LoadStructure(const std::string& path, const std::string& definit
     captions_.try_emplace(key, Entry{std::move(caption), records.number()});
   }
   if (records.failed()) {
-    *error = "věta " + std::to_string(records.number()) + ": " + capture.Take(data.MessagePaths());
-    return false;
+    return Status::Error("věta " + std::to_string(records.number()) + ": " +
+                         capture.Take(data.MessagePaths()));
   }
   f.Close();
-  return true;
+  return Status();
 }
 
 }  // namespace pv

@@ -38,9 +38,9 @@ struct CaptionListForm {
 };
 inline constexpr Option kCaptionListOptions[] = {
     {"--captions-sep", true}, {"--captions-encoding", true}, {"--captions-excel", false}};
-// Reads those options from a call whose option table holds them. Returns
-// 0, or the exit code of the refusal (wrong usage), which has been shown.
-int ReadCaptionListForm(const SubcommandCall& call, CaptionListForm* form);
+// Reads those options from a call whose option table holds them; a usage
+// failure when they are wrong.
+Status ReadCaptionListForm(const SubcommandCall& call, CaptionListForm* form);
 
 class Captions {
  public:
@@ -49,12 +49,11 @@ class Captions {
   // Reads the captions of statement rows from a caption list (a name that
   // ends in ".csv", or a file that begins with "statement") or else from a
   // structure data file; `definition` is the .RDF of a plain structure file
-  // (empty: the .RDF of the same name beside it). False with *error naming
-  // the file and the line or record at fault.
-  bool LoadStatementRows(const std::string& path, const std::string& definition,
-                         std::string* error);
+  // (empty: the .RDF of the same name beside it). A failure names the file
+  // and the line or record at fault.
+  Status LoadStatementRows(const std::string& path, const std::string& definition);
   // Reads the captions of summary lines from a caption list.
-  bool LoadSummaryLines(const std::string& path, std::string* error);
+  Status LoadSummaryLines(const std::string& path);
 
   // The caption of a statement row, or of a summary line ({line}); null
   // when there is none.
@@ -67,9 +66,9 @@ class Captions {
     std::string caption;
     int line;  // where it was read (line of the list, record of the file)
   };
-  bool LoadList(const std::string& path, const std::string& text,
-                const std::vector<const char*>& keys, std::string* error);
-  bool LoadStructure(const std::string& path, const std::string& definition, std::string* error);
+  Status LoadList(const std::string& path, const std::string& text,
+                  const std::vector<const char*>& keys);
+  Status LoadStructure(const std::string& path, const std::string& definition);
 
   CaptionListForm form_;
   std::map<std::vector<int64_t>, Entry> captions_;

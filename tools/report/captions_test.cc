@@ -12,6 +12,9 @@
 namespace pv {
 namespace {
 
+using rda_testing::Done;
+using rda_testing::FailureOf;
+
 using testing::Record;
 using testing::TempDir;
 
@@ -32,7 +35,7 @@ TEST(Captions, AListGivesACaptionPerStatementPageAndRow) {
                      "3,1,461,  Pohledávky  \r\n");
   Captions c;
   std::string error;
-  ASSERT_TRUE(c.LoadStatementRows(dir.Sub("popisy.csv"), "", &error)) << error;
+  ASSERT_TRUE(Done(c.LoadStatementRows(dir.Sub("popisy.csv"), "")));
   EXPECT_TRUE(c.loaded());
   EXPECT_EQ(CaptionOf(c, {1, 1, 1}), "B.II. Dlouhodobý hmotný majetek");
   EXPECT_EQ(CaptionOf(c, {1, 2, 1}), "A.I. Kapitál, \"základní\"");
@@ -64,7 +67,7 @@ TEST(Captions, AListThatDoesNotParseIsRefusedWithItsLine) {
     testing::WriteFile(path, c.text);
     Captions captions;
     std::string error;
-    EXPECT_FALSE(captions.LoadStatementRows(path, "", &error)) << c.text;
+    error = FailureOf(captions.LoadStatementRows(path, ""));
     EXPECT_EQ(error.substr(0, path.size() + std::string(c.error).size()), path + c.error) << c.text;
   }
 }
@@ -74,7 +77,7 @@ TEST(Captions, SummaryLinesComeFromALineList) {
   testing::WriteFile(dir.Sub("radky.txt"), "line,caption\n1,Tržby za výrobky\n30,Výsledek\n");
   Captions c;
   std::string error;
-  ASSERT_TRUE(c.LoadSummaryLines(dir.Sub("radky.txt"), &error)) << error;
+  ASSERT_TRUE(Done(c.LoadSummaryLines(dir.Sub("radky.txt"))));
   EXPECT_EQ(CaptionOf(c, {30}), "Výsledek");
   EXPECT_EQ(CaptionOf(c, {2}), "(none)");
 }
@@ -115,8 +118,9 @@ TEST(Captions, AListAsASpreadsheetSavesItIsReadInTheFormGiven) {
             "český Excel, zadejte --captions-encoding cp1250"}}) {
     testing::WriteFile(path, c.text);
     Captions captions(c.form);
-    std::string error;
-    const bool loaded = captions.LoadSummaryLines(path, &error);
+    const Status status = captions.LoadSummaryLines(path);
+    const std::string& error = status.message();
+    const bool loaded = status.ok();
     EXPECT_EQ(loaded, c.caption != nullptr) << c.text << error;
     if (loaded) {
       EXPECT_EQ(CaptionOf(captions, {1}), c.caption) << c.text;
@@ -160,15 +164,14 @@ TEST(Captions, AStructureGivesTheFirstCaptionOfEachRowOfItsLiveLines) {
   testing::WriteFile(dir.Sub("STR21.RDA"), testing::PlainDataFile(lines, 8, 5));
   Captions c;
   std::string error;
-  ASSERT_TRUE(c.LoadStatementRows(dir.Sub("STR21.RDA"), dir.Sub("STRUK21.RDF"), &error)) << error;
+  ASSERT_TRUE(Done(c.LoadStatementRows(dir.Sub("STR21.RDA"), dir.Sub("STRUK21.RDF"))));
   EXPECT_EQ(CaptionOf(c, {1, 1, 1}), "Zásoby");
   EXPECT_EQ(CaptionOf(c, {2, 1, 1}), "Tržby");
 
   // A structure whose definition has no NAZEV gives no captions.
   testing::WriteFile(dir.Sub("STRUK21.RDF"), StructureRdf(false));
   Captions none;
-  ASSERT_TRUE(none.LoadStatementRows(dir.Sub("STR21.RDA"), dir.Sub("STRUK21.RDF"), &error))
-      << error;
+  ASSERT_TRUE(Done(none.LoadStatementRows(dir.Sub("STR21.RDA"), dir.Sub("STRUK21.RDF"))));
   EXPECT_TRUE(none.loaded());
   EXPECT_EQ(CaptionOf(none, {1, 1, 1}), "(none)");
 }
@@ -179,7 +182,7 @@ TEST(Captions, AFileOfAnotherDefinitionIsNoStructure) {
   testing::WriteFile(dir.Sub("UCTY.RDA"), rda_testing::AccountsFile(1));
   Captions c;
   std::string error;
-  EXPECT_FALSE(c.LoadStatementRows(dir.Sub("UCTY.RDA"), "", &error));
+  error = FailureOf(c.LoadStatementRows(dir.Sub("UCTY.RDA"), ""));
   EXPECT_EQ(error, dir.Sub("UCTY.RDA") +
                        ": není struktura výkazů (definice STRUK21): chybí položka VYKAZ");
 }

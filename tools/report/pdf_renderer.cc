@@ -67,34 +67,26 @@ class StdoutSink : public PdfSink {
 
 }  // namespace
 
-bool RenderPdfBytes(const ReportDocument& doc, std::string* bytes, std::string* error) {
+Status RenderPdfBytes(const ReportDocument& doc, std::string* bytes) {
   bytes->clear();
   StringSink sink(bytes);
-  return RenderPdf(doc, &sink, error);
+  return RenderPdf(doc, &sink);
 }
 
-bool WritePdfReport(const std::string& path, const ReportDocument& doc) {
-  std::string error;
+Status WritePdfReport(const std::string& path, const ReportDocument& doc) {
   if (path.empty()) {
     StdoutSink sink;
-    if (RenderPdf(doc, &sink, &error)) return true;
-    PrintError(error == kSinkRefused ? "výstup nelze zapsat" : error);
-    return false;
+    const Status s = RenderPdf(doc, &sink);
+    return s.message() == kSinkRefused ? OutputRefused() : s;
   }
   ReportFileWriter file;
-  if (!file.Start(path, &error)) {
-    PrintError(error);
-    return false;
-  }
+  if (Status s = file.Start(path); !s.ok()) return s;
   FileSink sink(&file);
   // A failed write is told by Finish, with the file's name and the reason.
-  if (!RenderPdf(doc, &sink, &error) && error != kSinkRefused) {
-    PrintError(path + ": " + error);
-    return false;
+  if (Status s = RenderPdf(doc, &sink); !s.ok() && s.message() != kSinkRefused) {
+    return s.Prefixed(path);
   }
-  if (file.Finish(&error)) return true;
-  PrintError(error);
-  return false;
+  return file.Finish();
 }
 
 #ifndef PV_HAVE_PDF
@@ -103,10 +95,7 @@ const char kPdfUnsupported[] =
     "tento rda je sestaven bez formátu pdf (při sestavení chyběly knihovny cairo a pango, "
     "v Debianu balíčky libcairo2-dev a libpango1.0-dev)";
 bool PdfSupported() { return false; }
-bool RenderPdf(const ReportDocument&, PdfSink*, std::string* error) {
-  *error = kPdfUnsupported;
-  return false;
-}
+Status RenderPdf(const ReportDocument&, PdfSink*) { return Status::Error(kPdfUnsupported); }
 
 #else
 
@@ -679,12 +668,11 @@ void Sheets::Signatures() {
 
 }  // namespace
 
-bool RenderPdf(const ReportDocument& doc, PdfSink* sink, std::string* error) {
+Status RenderPdf(const ReportDocument& doc, PdfSink* sink) {
   Typesetter type;
   if (!type.HasFamily()) {
-    *error = std::string("písmo ") + print::kFontFamily +
-             " není nainstalováno (v Debianu balíček " + print::kFontPackage + ")";
-    return false;
+    return Status::Error(std::string("písmo ") + print::kFontFamily +
+                         " není nainstalováno (v Debianu balíček " + print::kFontPackage + ")");
   }
   const print::PrintPlan plan = print::PlanPrint(doc);
   int pages = 0;
@@ -710,17 +698,14 @@ bool RenderPdf(const ReportDocument& doc, PdfSink* sink, std::string* error) {
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (!drawn_error.empty()) {
-    *error = drawn_error;
-    return false;
-  }
+  if (!drawn_error.empty()) return Status::Error(drawn_error);
   if (writer.failed || status != CAIRO_STATUS_SUCCESS) {
-    *error = writer.failed || status == CAIRO_STATUS_WRITE_ERROR
-                 ? kSinkRefused
-                 : std::string("PDF nelze vytvořit: ") + cairo_status_to_string(status);
-    return false;
+    return Status::Error(writer.failed || status == CAIRO_STATUS_WRITE_ERROR
+                             ? kSinkRefused
+                             : std::string("PDF nelze vytvořit: ") +
+                                   cairo_status_to_string(status));
   }
-  return true;
+  return Status();
 }
 
 #endif  // PV_HAVE_PDF

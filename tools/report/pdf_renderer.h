@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/status.h"
 #include "tools/report/report_layout.h"
 
 namespace pv {
@@ -35,18 +36,18 @@ class PdfSink {
   virtual bool Write(std::string_view bytes) = 0;
 };
 
-// Writes the report as a PDF into the sink. False with *error (Czech) when
-// rda has no PDF, the font is missing, a character has no glyph, or the
-// sink refused bytes; what the sink got is then no PDF to keep.
-bool RenderPdf(const ReportDocument& doc, PdfSink* sink, std::string* error);
+// Writes the report as a PDF into the sink. A failure (Czech) when rda has
+// no PDF, the font is missing, a character has no glyph, or the sink
+// refused bytes; what the sink got is then no PDF to keep.
+Status RenderPdf(const ReportDocument& doc, PdfSink* sink);
 
 // The PDF as bytes in memory, for a report of a bounded size (a summary).
-bool RenderPdfBytes(const ReportDocument& doc, std::string* bytes, std::string* error);
+Status RenderPdfBytes(const ReportDocument& doc, std::string* bytes);
 
 // Writes the report as a PDF as the file `path` (made whole or not at all,
 // as ReportFileWriter makes it), or to standard output when `path` is
-// empty, sheet by sheet. False after an error printed to standard error.
-bool WritePdfReport(const std::string& path, const ReportDocument& doc);
+// empty, sheet by sheet.
+Status WritePdfReport(const std::string& path, const ReportDocument& doc);
 
 }  // namespace pv
 

@@ -1,4 +1,5 @@
 #include "tools/report/pdf_renderer.h"
+#include "tools/rda_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@
 
 namespace pv {
 namespace {
+
+using rda_testing::Done;
+using rda_testing::FailureOf;
 
 class StringSink : public PdfSink {
  public:
@@ -64,7 +68,7 @@ TEST(RenderPdf, WritesAWholePdfWhoseSheetsGrowWithTheRows) {
   for (size_t rows : {1, 60, 400}) {
     StringSink sink;
     std::string error;
-    ASSERT_TRUE(RenderPdf(Statement(rows, "Pohledávky"), &sink, &error)) << error;
+    ASSERT_TRUE(Done(RenderPdf(Statement(rows, "Pohledávky"), &sink)));
     EXPECT_EQ(sink.bytes().compare(0, 5, "%PDF-"), 0);
     EXPECT_NE(sink.bytes().find("%%EOF", sink.bytes().size() - 8), std::string::npos);
     const int sheets = Sheets(sink.bytes());
@@ -79,13 +83,13 @@ TEST(RenderPdf, RefusesACharacterNoFontHasAndASinkThatFails) {
   std::string error;
   StringSink sink;
   // A private-use character of the last plane: no font draws it.
-  EXPECT_FALSE(RenderPdf(Statement(3, "Zásoby \xF4\x8F\xBF\xBD"), &sink, &error));
+  error = FailureOf(RenderPdf(Statement(3, "Zásoby \xF4\x8F\xBF\xBD"), &sink));
   EXPECT_NE(error.find("U+10FFFD"), std::string::npos) << error;
   EXPECT_NE(error.find("Zásoby"), std::string::npos) << error;
 
   StringSink full(1000);
   error.clear();
-  EXPECT_FALSE(RenderPdf(Statement(3, "Zásoby"), &full, &error));
+  error = FailureOf(RenderPdf(Statement(3, "Zásoby"), &full));
   EXPECT_EQ(error, "PDF nelze zapsat");
 }
 
@@ -95,7 +99,7 @@ TEST(RenderPdf, SetsARowTallerThanASheetLineByLine) {
   for (int i = 0; i < 600; i++) caption += "slovo" + std::to_string(i) + " ";
   StringSink sink;
   std::string error;
-  ASSERT_TRUE(RenderPdf(Statement(2, caption), &sink, &error)) << error;
+  ASSERT_TRUE(Done(RenderPdf(Statement(2, caption), &sink)));
   EXPECT_GE(Sheets(sink.bytes()), 2);
 }
 

@@ -96,10 +96,10 @@ class XlsxReport {
 
 }  // namespace
 
-bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
-                const std::string& path, std::string* bytes, std::string* error) {
+Status RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
+                  const std::string& path, std::string* bytes) {
   XlsxWorkbook book;
-  if (!book.Start(path, error)) return false;
+  if (Status s = book.Start(path); !s.ok()) return s;
   XlsxReport report(doc, book);
   if (sheets == XlsxSheets::kPerTable) {
     for (const ReportSection& s : doc.sections) {
@@ -144,7 +144,7 @@ bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string&
     uint32_t row = 1;
     report.Rows(checks, &row);
   }
-  return book.FinishBytes(bytes, error);
+  return book.FinishBytes(bytes);
 }
 
 }  // namespace pv

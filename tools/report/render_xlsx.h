@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tools/common/status.h"
 #include "tools/report/report_layout.h"
 
 namespace pv {
@@ -23,10 +24,10 @@ enum class XlsxSheets {
 // decimals and the thousands apart (never a formula), every text a text.
 // On a sheet of several tables each begins with a row of its heading. The
 // signatures follow the last page of a statement that asks for them; the
-// checks have a sheet of their own, "Kontroly". False with *error when
-// rda has no xlsx or the workbook cannot be made.
-bool RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
-                const std::string& path, std::string* bytes, std::string* error);
+// checks have a sheet of their own, "Kontroly". A failure when rda has no
+// xlsx or the workbook cannot be made.
+Status RenderXlsx(const ReportDocument& doc, XlsxSheets sheets, const std::string& name,
+                  const std::string& path, std::string* bytes);
 
 }  // namespace pv
 

@@ -8,22 +8,20 @@
 
 namespace pv {
 
-int ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
+Status ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
   options->plain_numbers = call.Flag("--plain-numbers");
   options->output = call.Value("--output");
   options->title = call.Value("--title");
-  std::string format, error;
-  if (!ChooseOutputFormat(call.Value("--format"), options->output, "text", &format, &error)) {
-    return call.UsageError(error);
+  std::string format;
+  if (Status s = ChooseOutputFormat(call.Value("--format"), options->output, "text", &format);
+      !s.ok()) {
+    return call.UsageError(s.message());
   }
   if (!format.empty() && !ParseReportFormat(format, &options->format)) {
     return call.UsageError("neznámý formát " + format + " (text, csv, json, html, xlsx nebo pdf)");
   }
   if (options->format == ReportFormat::kPdf) {
-    if (!PdfSupported()) {
-      PrintError(kPdfUnsupported);
-      return 1;
-    }
+    if (!PdfSupported()) return Status::Error(kPdfUnsupported);
     if (options->output.empty() && GetEnv()->IsTerminal(Env::Stream::kStdout)) {
       return call.UsageError("PDF se na terminál nevypisuje: zadejte --output SOUBOR.pdf");
     }
@@ -34,20 +32,18 @@ int ReadReportOptions(const SubcommandCall& call, ReportOptions* options) {
     }
     options->plain_numbers = true;  // the workbook's numbers are read from plain texts
   }
-  return 0;
+  return Status();
 }
 
-bool WriteReport(const std::string& path, std::string_view bytes) {
+Status WriteReport(const std::string& path, std::string_view bytes) {
   if (path.empty()) {
     std::string held;
-    if (WriteStdoutShown(bytes, GetEnv()->IsTerminal(Env::Stream::kStdout), &held)) return true;
-    PrintError("výstup nelze zapsat");
-    return false;
+    if (WriteStdoutShown(bytes, GetEnv()->IsTerminal(Env::Stream::kStdout), &held)) {
+      return Status();
+    }
+    return OutputRefused();
   }
-  std::string error;
-  if (WriteWholeFile(path, bytes, &error)) return true;
-  PrintError(error);
-  return false;
+  return WriteWholeFile(path, bytes);
 }
 
 }  // namespace pv

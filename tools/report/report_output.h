@@ -19,21 +19,20 @@ namespace pv {
 // --output and --title, as read from a call whose option table holds them.
 // Without --format the extension of --output chooses the format
 // (ChooseOutputFormat). A workbook (xlsx) needs --output and is made from
-// plain numbers. Returns 0, or the exit code of the refusal (2 for wrong
-// usage, 1 for a format this rda cannot write), which has been shown.
+// plain numbers. A refusal is a usage failure, or a failure for a format
+// this rda cannot write.
 struct ReportOptions {
   ReportFormat format = ReportFormat::kText;
   bool plain_numbers = false;  // 1250000.00 instead of 1 250 000,00
   std::string output;          // a file instead of standard output
   std::string title;           // empty: the file names
 };
-int ReadReportOptions(const SubcommandCall& call, ReportOptions* options);
+Status ReadReportOptions(const SubcommandCall& call, ReportOptions* options);
 
 // Writes the report to standard output, or to the file `path` when it is
-// not empty (WriteWholeFile); false after an error printed to standard
-// error. Standard output that is a terminal shows the text with its
-// control characters escaped (WriteStdoutShown).
-bool WriteReport(const std::string& path, std::string_view bytes);
+// not empty (WriteWholeFile). Standard output that is a terminal shows the
+// text with its control characters escaped (WriteStdoutShown).
+Status WriteReport(const std::string& path, std::string_view bytes);
 
 }  // namespace pv
 

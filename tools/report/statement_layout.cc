@@ -49,10 +49,8 @@ const char kLayoutUnsupported[] =
     "rda je sestaveno bez čtení rozvržení výkazů (chybí knihovna toml++, v Debianu "
     "libtomlplusplus-dev)";
 
-bool ParseStatementLayout(const std::string& path, std::string_view, StatementLayout*,
-                          std::string* error) {
-  *error = path + ": " + kLayoutUnsupported;
-  return false;
+Status ParseStatementLayout(const std::string& path, std::string_view, StatementLayout*) {
+  return Status::Error(path + ": " + kLayoutUnsupported);
 }
 
 #else
@@ -238,10 +236,11 @@ int64_t AsciiToml::OriginalColumn(int64_t line, int64_t column) const {
 
 class Reader {
  public:
-  Reader(const std::string& path, StatementLayout* out, std::string* error)
-      : path_(path), out_(out), error_(error) {}
+  Reader(const std::string& path, StatementLayout* out) : path_(path), out_(out) {}
 
   bool Read(std::string_view text);
+  // The first failure, "PATH:LINE:COLUMN: reason"; empty before one.
+  const std::string& error() const { return error_; }
 
  private:
   using Keys = std::initializer_list<std::string_view>;
@@ -252,8 +251,8 @@ class Reader {
     return FailAtColumn(at.begin.line, ascii_.OriginalColumn(at.begin.line, at.begin.column), why);
   }
   bool FailAtColumn(int64_t line, int64_t column, const std::string& why) {
-    if (error_->empty()) {
-      *error_ = path_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + why;
+    if (error_.empty()) {
+      error_ = path_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + why;
     }
     return false;
   }
@@ -290,7 +289,7 @@ class Reader {
 
   const std::string& path_;
   StatementLayout* out_;
-  std::string* error_;
+  std::string error_;
   AsciiToml ascii_;  // the text as the TOML reader is given it
 };
 
@@ -723,9 +722,7 @@ bool Reader::Read(std::string_view text) {
   int64_t line = 0, column = 0;
   std::string why;
   if (!ascii_.Convert(text, &line, &column, &why)) {
-    *error_ = path_ + ":" + std::to_string(line) + ":" + std::to_string(column) +
-              ": neplatný TOML: " + why;
-    return false;
+    return FailAtColumn(line, column, "neplatný TOML: " + why);
   }
   toml::parse_result parsed = toml::parse(ascii_.text(), std::string_view(path_));
   if (!parsed) {
@@ -763,15 +760,14 @@ bool Reader::Read(std::string_view text) {
 
 }  // namespace
 
-bool ParseStatementLayout(const std::string& path, std::string_view text, StatementLayout* layout,
-                          std::string* error) {
+Status ParseStatementLayout(const std::string& path, std::string_view text,
+                            StatementLayout* layout) {
   *layout = StatementLayout();
   layout->path = path;
-  error->clear();
-  Reader reader(path, layout, error);
-  if (reader.Read(text)) return true;
-  if (error->empty()) *error = path + ": rozvržení nelze přečíst";
-  return false;
+  Reader reader(path, layout);
+  if (reader.Read(text)) return Status();
+  if (reader.error().empty()) return Status::Error(path + ": rozvržení nelze přečíst");
+  return Status::Error(reader.error());
 }
 
 #endif  // PV_HAVE_TOML

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/status.h"
 #include "tools/report/report_layout.h"
 #include "tools/report/report_period.h"
 
@@ -114,11 +115,11 @@ struct StatementLayout {
   const LayoutStatement* FindStatement(int number) const;
 };
 
-// Reads a layout from the bytes of its file. False with *error
+// Reads a layout from the bytes of its file. A failure says
 // "PATH:LINE:COLUMN: Czech reason" (or "PATH: reason" where no place
 // fits).
-bool ParseStatementLayout(const std::string& path, std::string_view text, StatementLayout* layout,
-                          std::string* error);
+Status ParseStatementLayout(const std::string& path, std::string_view text,
+                            StatementLayout* layout);
 
 // Whether an IČO is eight digits whose last one is their check digit.
 bool ValidIco(std::string_view ico);

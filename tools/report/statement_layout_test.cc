@@ -1,4 +1,5 @@
 #include "tools/report/statement_layout.h"
+#include "tools/rda_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 
 namespace pv {
 namespace {
+
+using rda_testing::Done;
+using rda_testing::FailureOf;
 
 constexpr char kPage[] =
     "[[statement]]\n"
@@ -32,7 +36,7 @@ TEST(StatementLayout, ReadsRowsTotalsAndChecksAndOrdersTotalsByWhatTheyTake) {
       "right = { statement = 1, page = 1, row = 3 }\ntolerance = 0.5\n";
   StatementLayout layout;
   std::string error;
-  ASSERT_TRUE(ParseStatementLayout("x.toml", text, &layout, &error)) << error;
+  ASSERT_TRUE(Done(ParseStatementLayout("x.toml", text, &layout)));
   ASSERT_EQ(layout.statements.size(), 1u);
   const LayoutPage& page = layout.statements[0].pages[0];
   ASSERT_EQ(page.rows.size(), 5u);
@@ -85,7 +89,7 @@ TEST(StatementLayout, BadInputIsRefusedWithFileLineAndColumn) {
        }) {
     StatementLayout layout;
     std::string error;
-    EXPECT_FALSE(ParseStatementLayout("x.toml", c.text, &layout, &error)) << c.text;
+    error = FailureOf(ParseStatementLayout("x.toml", c.text, &layout));
     EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.text;
   }
 }
@@ -101,7 +105,7 @@ TEST(StatementLayout, LettersBeyondAsciiAreReadInEveryKindOfStringAndComment) {
       "units_whole = '''celých\n  \"Kč\" \\ ''''\n";
   StatementLayout layout;
   std::string error;
-  ASSERT_TRUE(ParseStatementLayout("x.toml", text, &layout, &error)) << error;
+  ASSERT_TRUE(Done(ParseStatementLayout("x.toml", text, &layout)));
   EXPECT_EQ(layout.firm, "Truhlářství \"Dub\" s.r.o. 🪵");
   EXPECT_EQ(layout.seat, "Lesní 412, \"Soběslav\" C:\\dílna");
   EXPECT_EQ(layout.units, "Kč \"");

@@ -56,8 +56,8 @@ class PageCalc {
   PageCalc(int statement, int64_t page, const LayoutPage* layout, const StatementFile* file,
            const StatementFile* other);
 
-  // Computes the total rows; false with *error.
-  bool Compute(std::string* error);
+  // Computes the total rows.
+  Status Compute();
 
   const std::vector<int64_t>& columns() const { return columns_; }
   const LayoutPage* layout() const { return layout_; }
@@ -171,31 +171,30 @@ bool PageCalc::TotalOf(int side, const LayoutRow& row, Figure* acc) const {
   return true;
 }
 
-bool PageCalc::Compute(std::string* error) {
-  if (layout_ == nullptr) return true;
+Status PageCalc::Compute() {
+  if (layout_ == nullptr) return Status();
   const size_t n = columns_.size();
   for (int side = 0; side < (compared_ ? 2 : 1); side++) {
     totals_[side].assign(layout_->rows.size() * n, Figure());
     for (const LayoutRow& r : layout_->rows) {
       if (r.total && r.numbered && !RowCells(cells_[side], r.number).empty()) {
-        *error = Where() + ", řádek " + std::to_string(r.number) +
-                 ": rozvržení ho počítá jako součet, ale soubor výkazu na něm má buňky";
-        return false;
+        return Status::Error(
+            Where() + ", řádek " + std::to_string(r.number) +
+            ": rozvržení ho počítá jako součet, ale soubor výkazu na něm má buňky");
       }
     }
     for (size_t i : layout_->total_order) {
       if (!TotalOf(side, layout_->rows[i], &totals_[side][i * n])) {
         const LayoutRow& r = layout_->rows[i];
-        *error = Where() + ": součet řádku " +
-                 Quoted(!r.id.empty()        ? r.id
-                        : !r.caption.empty() ? r.caption
-                                             : std::to_string(r.number)) +
-                 " je příliš velký";
-        return false;
+        return Status::Error(Where() + ": součet řádku " +
+                             Quoted(!r.id.empty()        ? r.id
+                                    : !r.caption.empty() ? r.caption
+                                                         : std::to_string(r.number)) +
+                             " je příliš velký");
       }
     }
   }
-  return true;
+  return Status();
 }
 
 template <typename Visit>
@@ -312,8 +311,7 @@ bool Changed(const std::vector<ColumnFigures>& figures) {
   return false;
 }
 
-bool Walk(const std::vector<StatementFile>& files, const StatementReportOptions& o, Visitor* v,
-          std::string* error) {
+Status Walk(const std::vector<StatementFile>& files, const StatementReportOptions& o, Visitor* v) {
   std::vector<ColumnFigures> figures;
   for (const StatementFile& f : files) {
     const LayoutStatement* ls =
@@ -354,10 +352,7 @@ bool Walk(const std::vector<StatementFile>& files, const StatementReportOptions&
     }
     for (int64_t p : pages) {
       PageCalc page(f.statement, p, ls != nullptr ? ls->FindPage(p) : nullptr, &f, other);
-      if (!page.Compute(error)) {
-        *error = f.name + ": " + *error;
-        return false;
-      }
+      if (Status s = page.Compute(); !s.ok()) return s.Prefixed(f.name);
       v->Page(f, ls, page);
       page.ForEachRow([&](const RowRef& r) {
         page.Figures(r, &figures);
@@ -367,7 +362,7 @@ bool Walk(const std::vector<StatementFile>& files, const StatementReportOptions&
     }
     if (!accounts.empty()) v->Accounts(f, accounts);
   }
-  return true;
+  return Status();
 }
 
 // --- Texts shared by the forms ------------------------------------------------------
@@ -742,10 +737,10 @@ std::vector<std::string> StatementFlatColumns(const StatementReportOptions& o) {
   return columns;
 }
 
-bool EvaluateChecks(const std::vector<StatementFile>& files, const StatementReportOptions& o,
-                    std::vector<ReportCheck>* checks, std::string* error) {
+Status EvaluateChecks(const std::vector<StatementFile>& files, const StatementReportOptions& o,
+                      std::vector<ReportCheck>* checks) {
   checks->clear();
-  if (o.layout == nullptr) return true;
+  if (o.layout == nullptr) return Status();
   const int64_t scale = o.decimals == 0 ? 100 : 1;  // tolerances are in haléře
   for (const LayoutCheck& check : o.layout->checks) {
     const LayoutPlace* places[2] = {&check.left, &check.right};
@@ -784,7 +779,8 @@ bool EvaluateChecks(const std::vector<StatementFile>& files, const StatementRepo
     }
     PageCalc left(places[0]->statement, places[0]->page, lp[0], file[0], nullptr);
     PageCalc right(places[1]->statement, places[1]->page, lp[1], file[1], nullptr);
-    if (!left.Compute(error) || !right.Compute(error)) return false;
+    if (Status s = left.Compute(); !s.ok()) return s;
+    if (Status s = right.Compute(); !s.ok()) return s;
     std::vector<std::pair<int64_t, int64_t>> pairs;
     if (check.left.has_column) {
       pairs.push_back({check.left.column, check.right.column});
@@ -813,12 +809,11 @@ bool EvaluateChecks(const std::vector<StatementFile>& files, const StatementRepo
       checks->push_back(c);
     }
   }
-  return true;
+  return Status();
 }
 
-bool BuildStatementDocument(const std::vector<StatementFile>& files,
-                            const StatementReportOptions& o, ReportDocument* doc,
-                            std::string* error) {
+Status BuildStatementDocument(const std::vector<StatementFile>& files,
+                              const StatementReportOptions& o, ReportDocument* doc) {
   doc->title = o.title;
   doc->decimals = o.decimals;
   doc->style = o.style;
@@ -832,31 +827,28 @@ bool BuildStatementDocument(const std::vector<StatementFile>& files,
     doc->signatures.date = o.layout->signatures.date;
   }
   DocumentBuilder builder(o, doc);
-  if (!Walk(files, o, &builder, error)) return false;
-  return EvaluateChecks(files, o, &doc->checks, error);
+  if (Status s = Walk(files, o, &builder); !s.ok()) return s;
+  return EvaluateChecks(files, o, &doc->checks);
 }
 
-bool WriteStatementRows(const std::vector<StatementFile>& files, const StatementReportOptions& o,
-                        FlatWriter* writer, std::string* error) {
+Status WriteStatementRows(const std::vector<StatementFile>& files, const StatementReportOptions& o,
+                          FlatWriter* writer) {
   // Rows are written as they are made: whatever can fail is tried first.
   std::vector<ReportCheck> checks;
-  if (!EvaluateChecks(files, o, &checks, error)) return false;
+  if (Status s = EvaluateChecks(files, o, &checks); !s.ok()) return s;
   for (const StatementFile& f : files) {
     const LayoutStatement* ls =
         o.layout != nullptr ? o.layout->FindStatement(f.statement) : nullptr;
     if (ls == nullptr || f.regrouped) continue;
     for (const LayoutPage& p : ls->pages) {
       PageCalc page(f.statement, p.number, &p, &f, OtherOf(o, f));
-      if (!page.Compute(error)) {
-        *error = f.name + ": " + *error;
-        return false;
-      }
+      if (Status s = page.Compute(); !s.ok()) return s.Prefixed(f.name);
     }
   }
   FlatBuilder builder(o, writer);
-  if (!Walk(files, o, &builder, error)) return false;
+  if (Status s = Walk(files, o, &builder); !s.ok()) return s;
   builder.Checks(checks);
-  return true;
+  return Status();
 }
 
 }  // namespace pv

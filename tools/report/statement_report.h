@@ -72,23 +72,21 @@ struct StatementReportOptions {
   bool page_per_statement = false;
 };
 
-// The statements as a document. False with *error when a figure cannot be
-// made (a total beyond 64 bits, a numbered total the run wrote cells on).
-bool BuildStatementDocument(const std::vector<StatementFile>& files,
-                            const StatementReportOptions& options, ReportDocument* doc,
-                            std::string* error);
+// The statements as a document. A failure when a figure cannot be made (a
+// total beyond 64 bits, a numbered total the run wrote cells on).
+Status BuildStatementDocument(const std::vector<StatementFile>& files,
+                              const StatementReportOptions& options, ReportDocument* doc);
 
 // The statements as flat rows (one per figure, and one per check column
 // when a layout has checks). The columns are StatementFlatColumns().
-bool WriteStatementRows(const std::vector<StatementFile>& files,
-                        const StatementReportOptions& options, FlatWriter* writer,
-                        std::string* error);
+Status WriteStatementRows(const std::vector<StatementFile>& files,
+                          const StatementReportOptions& options, FlatWriter* writer);
 std::vector<std::string> StatementFlatColumns(const StatementReportOptions& options);
 
 // The checks of the layout over the files (empty without a layout).
-// False with *error as BuildStatementDocument.
-bool EvaluateChecks(const std::vector<StatementFile>& files, const StatementReportOptions& options,
-                    std::vector<ReportCheck>* checks, std::string* error);
+// Fails as BuildStatementDocument.
+Status EvaluateChecks(const std::vector<StatementFile>& files,
+                      const StatementReportOptions& options, std::vector<ReportCheck>* checks);
 
 }  // namespace pv
 

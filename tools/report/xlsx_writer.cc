@@ -143,12 +143,9 @@ XlsxWorkbook::~XlsxWorkbook() {
   if (state_->scratch != kNoFile) GetEnv()->CloseFile(state_->scratch);
 }
 
-bool XlsxWorkbook::Start(const std::string& path, std::string* error) {
-  if (!XlsxSupported()) {
-    *error = kXlsxUnsupported;
-    return false;
-  }
-  if (!PathFits(path + ".~0000", error)) return false;
+Status XlsxWorkbook::Start(const std::string& path) {
+  if (!XlsxSupported()) return Status::Error(kXlsxUnsupported);
+  if (Status s = PathFits(path + ".~0000"); !s.ok()) return s;
   state_->path = path;
   // The library writes its file by name: it is given the name of a file
   // made here without a name beside the target (Env::ReachableName), so
@@ -158,21 +155,19 @@ bool XlsxWorkbook::Start(const std::string& path, std::string* error) {
   const int rc = env->CreateTempFile(PStr(ScratchPlace(path)), &state_->scratch);
   if (rc != kDosOk) {
     state_->scratch = kNoFile;
-    *error = path + ": soubor nelze zapsat: " + OsErrorText(rc);
-    return false;
+    return Status::Error(path + ": soubor nelze zapsat: " + OsErrorText(rc));
   }
   const std::string scratch = env->ReachableName(state_->scratch);
   if (scratch.empty()) {
-    *error = path + ": sešit xlsx nelze začít (soubor bez jména nemá cestu pro knihovnu)";
-    return false;
+    return Status::Error(path +
+                         ": sešit xlsx nelze začít (soubor bez jména nemá cestu pro knihovnu)");
   }
 #ifdef PV_HAVE_XLSX
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;
   state_->book = workbook_new_opt(scratch.c_str(), &options);
   if (state_->book == nullptr) {
-    *error = path + ": sešit xlsx nelze začít (nedostatek paměti)";
-    return false;
+    return Status::Error(path + ": sešit xlsx nelze začít (nedostatek paměti)");
   }
   state_->heading = workbook_add_format(state_->book);
   format_set_bold(state_->heading);
@@ -181,7 +176,7 @@ bool XlsxWorkbook::Start(const std::string& path, std::string* error) {
   state_->month = workbook_add_format(state_->book);
   format_set_num_format(state_->month, "mm.yyyy");
 #endif
-  return true;
+  return Status();
 }
 
 bool XlsxWorkbook::Check(int code) {
@@ -359,12 +354,13 @@ void XlsxWorkbook::FreezeRows(uint32_t rows) {
 #endif
 }
 
-bool XlsxWorkbook::Finish(std::string* error) {
+Status XlsxWorkbook::Finish() {
   std::string bytes;
-  return FinishBytes(&bytes, error) && WriteWholeFile(state_->path, bytes, error);
+  if (Status s = FinishBytes(&bytes); !s.ok()) return s;
+  return WriteWholeFile(state_->path, bytes);
 }
 
-bool XlsxWorkbook::ReadScratch(std::string* bytes, std::string* error) {
+Status XlsxWorkbook::ReadScratch(std::string* bytes) {
   Env* env = GetEnv();
   uint64_t size = 0;
   int rc = env->FileSize(state_->scratch, &size);
@@ -375,39 +371,33 @@ bool XlsxWorkbook::ReadScratch(std::string* bytes, std::string* error) {
                         : env->ReadAt(state_->scratch, 0, bytes->data(), bytes->size(), &got);
     if (rc == kDosOk && got != bytes->size()) rc = kDosShortRead;
   }
-  if (rc == kDosOk) return true;
-  *error = state_->path + ": sešit xlsx nelze přečíst: " + OsErrorText(rc);
-  return false;
+  if (rc == kDosOk) return Status();
+  return Status::Error(state_->path + ": sešit xlsx nelze přečíst: " + OsErrorText(rc));
 }
 
-bool XlsxWorkbook::FinishBytes(std::string* bytes, std::string* error) {
+Status XlsxWorkbook::FinishBytes(std::string* bytes) {
   EndSheet();
 #ifdef PV_HAVE_XLSX
   if (state_->book == nullptr) {
-    *error = kXlsxUnsupported;
-    return false;
+    return Status::Error(kXlsxUnsupported);
   }
   if (state_->sheet_names.empty()) AddSheet("List");
   EndSheet();
   if (state_->failed) {
-    *error = state_->path + ": sešit xlsx nelze zapsat: " + state_->failure;
-    return false;
+    return Status::Error(state_->path + ": sešit xlsx nelze zapsat: " + state_->failure);
   }
   const lxw_error closed = workbook_close(state_->book);
   state_->book = nullptr;
-  bool ok = closed == LXW_NO_ERROR;
-  if (!ok) {
-    *error = state_->path + ": sešit xlsx nelze zapsat: " + lxw_strerror(closed);
-  } else {
-    ok = ReadScratch(bytes, error);
-  }
+  Status status =
+      closed == LXW_NO_ERROR
+          ? ReadScratch(bytes)
+          : Status::Error(state_->path + ": sešit xlsx nelze zapsat: " + lxw_strerror(closed));
   GetEnv()->CloseFile(state_->scratch);
   state_->scratch = kNoFile;
-  return ok;
+  return status;
 #else
   (void)bytes;
-  *error = kXlsxUnsupported;
-  return false;
+  return Status::Error(kXlsxUnsupported);
 #endif
 }
 

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/status.h"
+
 namespace pv {
 
 // Whether this rda writes xlsx; the reason when not, for a message.
@@ -53,9 +55,9 @@ class XlsxWorkbook {
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-  // Starts a workbook that Finish writes as `path`. False with *error when
-  // rda has no xlsx or the path does not fit.
-  bool Start(const std::string& path, std::string* error);
+  // Starts a workbook that Finish writes as `path`. A failure when rda has
+  // no xlsx or the path does not fit.
+  Status Start(const std::string& path);
 
   // A new sheet; what follows writes into it. Its name is made fit
   // (XlsxSheetName) and unique in the workbook by a number at its end.
@@ -78,19 +80,19 @@ class XlsxWorkbook {
   // The first `rows` rows stay in view when the sheet scrolls.
   void FreezeRows(uint32_t rows);
 
-  // Writes the file. False with *error when a cell could not be written or
-  // the file cannot be made; nothing is then left under the path.
-  bool Finish(std::string* error);
+  // Writes the file. A failure when a cell could not be written or the
+  // file cannot be made; nothing is then left under the path.
+  Status Finish();
   // The same, but the workbook's bytes go to *bytes and nothing is left
   // under the path: for a report written by WriteReport.
-  bool FinishBytes(std::string* bytes, std::string* error);
+  Status FinishBytes(std::string* bytes);
 
  private:
   struct State;
   void EndSheet();
   void Widen(uint16_t col, size_t characters);
   bool Check(int code);
-  bool ReadScratch(std::string* bytes, std::string* error);
+  Status ReadScratch(std::string* bytes);
 
   std::unique_ptr<State> state_;
 };
