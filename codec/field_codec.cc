@@ -4,6 +4,7 @@
 
 #include "codec/field_codec.h"
 
+#include <bit>
 #include <cstring>
 
 #include "support/number_text.h"
@@ -432,6 +433,14 @@ uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negati
                uint64_t{low / 10000} << 16 | low % 10000;
   }
   if (negative) sequence = 0 - sequence;
+  if (std::endian::native == std::endian::little && words == 4) {
+    // The amounts of the suite's files: the four words in one store, their
+    // order turned round.
+    uint64_t x = sequence >> 32 | sequence << 32;
+    x = (x >> 16 & 0x0000FFFF0000FFFFull) | (x & 0x0000FFFF0000FFFFull) << 16;
+    std::memcpy(at, &x, sizeof x);
+    return static_cast<uint16_t>(sequence + (sequence >> 16) + (sequence >> 32) + (sequence >> 48));
+  }
   // The words from the last one back.
   uint8_t* p = at + 2 * words;
   uint16_t sum = 0;
@@ -609,6 +618,33 @@ bool PackedDigitsValue(const uint8_t* rec, const FieldDef& def, int32_t* value) 
   return true;
 }
 
+namespace {
+
+// The digits of the `N` words of a decimal field, `sequence` holding them
+// as one number, the first word on top, its sign taken away.
+template <int N>
+uint64_t SequenceDigits(uint64_t sequence) {
+  uint64_t v = 0;
+  for (int i = N - 1; i >= 0; i--) {
+    const uint32_t word = static_cast<uint32_t>(sequence >> (16 * i) & 0xFFFF);
+    v = v * 10000 + (word < 10000 ? word : word % 10000);
+  }
+  return v;
+}
+
+template <int N>
+void SequenceToDigits(uint64_t sequence, uint64_t* digits, bool* negative) {
+  constexpr int kBits = 16 * N;
+  *negative = (sequence >> (kBits - 1) & 1) != 0;
+  if (*negative) {
+    sequence = 0 - sequence;
+    if constexpr (kBits < 64) sequence &= (uint64_t{1} << kBits) - 1;
+  }
+  *digits = SequenceDigits<N>(sequence);
+}
+
+}  // namespace
+
 bool DecimalDigits(const uint8_t* rec, const FieldDef& def, uint64_t* digits, bool* negative) {
   const int n = def.AbsLength();
   if (def.type != ftDecimal || n > 4) return false;
@@ -622,20 +658,24 @@ bool DecimalDigits(const uint8_t* rec, const FieldDef& def, uint64_t* digits, bo
   // out first (TakeDecimalSign's way): read back at once, that costs a
   // stall per field on the hot paths of the programs.
   const uint8_t* p = rec + WordOffset(def.word_index);
+  if (std::endian::native == std::endian::little && n == 4) {
+    // The amounts of the suite's files: the four words in one load, their
+    // order turned round.
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    x = x >> 32 | x << 32;
+    x = (x >> 16 & 0x0000FFFF0000FFFFull) | (x & 0x0000FFFF0000FFFFull) << 16;
+    SequenceToDigits<4>(x, digits, negative);
+    return true;
+  }
   uint64_t sequence = 0;
   for (int i = 0; i < n; i++) sequence = sequence << 16 | DecodeWord(p + 2 * i);
-  const int bits = 16 * n;
-  *negative = (sequence >> (bits - 1) & 1) != 0;
-  if (*negative) {
-    sequence = 0 - sequence;
-    if (bits < 64) sequence &= (uint64_t{1} << bits) - 1;
+  switch (n) {
+    case 1: SequenceToDigits<1>(sequence, digits, negative); break;
+    case 2: SequenceToDigits<2>(sequence, digits, negative); break;
+    case 3: SequenceToDigits<3>(sequence, digits, negative); break;
+    default: SequenceToDigits<4>(sequence, digits, negative); break;
   }
-  uint64_t v = 0;
-  for (int i = n - 1; i >= 0; i--) {
-    const uint32_t word = static_cast<uint32_t>(sequence >> (16 * i) & 0xFFFF);
-    v = v * 10000 + (word < 10000 ? word : word % 10000);
-  }
-  *digits = v;
   return true;
 }
 

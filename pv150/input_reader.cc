@@ -62,8 +62,7 @@ InputReader::InputReader(RecordFile* input, const RangeIndex& ranges)
 
 bool InputReader::Read(int32_t n) {
   // Every record counts, whatever its VM field says.
-  input_->SeekRecord(n);
-  input_->ReadRecord();
+  input_->ReadRecordAt(n);
   if (input_->ErrorCode() != 0) return false;
   // The next record's account is looked for in the cache while this one
   // is worked on.

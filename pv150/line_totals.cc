@@ -1,9 +1,11 @@
 #include "pv150/line_totals.h"
 
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
 
+#include "codec/field_def.h"
 #include "recfile/record_file.h"
 #include "support/errors.h"
 #include "support/kamenicky.h"
@@ -41,13 +43,20 @@ bool SameAmount(const PStr& a, const PStr& b) {
 class TotalAmount {
  public:
   explicit TotalAmount(double total)
-      : plain_(RealToPlainNumber(total, 2, &number_)), text_(plain_ ? PStr() : TotalText(total)) {}
+      : plain_(QuickHundredths(total, &number_) || RealToPlainNumber(total, 2, &number_)),
+        text_(plain_ ? PStr() : TotalText(total)) {}
 
   // TotalText(total).
   PStr Text() const { return plain_ ? PlainNumberText(number_) : text_; }
 
-  void Store(RecordFile* file, const RecordFile::FieldHandle& field) const {
-    if (!plain_ || !file->PutFieldNumber(field, number_)) file->PutField(field, Text());
+  // Stores the amount into the field; true when it went straight into a
+  // decimal field of two decimals whose words hold all of its digits
+  // (`whole_below`, 0 for any other field): the field then reads back the
+  // amount's digits, so that it holds the amount (HeldBy).
+  bool Store(RecordFile* file, const RecordFile::FieldHandle& field, uint64_t whole_below) const {
+    if (plain_ && file->PutFieldNumber(field, number_)) return number_.digits < whole_below;
+    file->PutField(field, Text());
+    return false;
   }
 
   // True when the field reads back the amount of the text.
@@ -103,12 +112,42 @@ OutputFile::OutputFile(RecordFile* f)
   }
   const size_t length = static_cast<size_t>(f->RecordLength());
   spans.push_back({length - 2, length});  // the check word
-  for (size_t i = 0; i < 4; i++) {
+  bool apart = true;
+  for (size_t i = 0; i < spans.size(); i++) {
     for (size_t j = i + 1; j < spans.size(); j++) {
-      if (spans[i].begin < spans[j].end && spans[j].begin < spans[i].end) return;
+      if (spans[i].begin < spans[j].end && spans[j].begin < spans[i].end) {
+        if (i < 4) return;
+        apart = false;
+      }
     }
   }
   keys_stay = true;
+  fields_apart = apart;
+  if (!apart) return;
+  md_begin = spans[4].begin;
+  md_size = spans[4].end - spans[4].begin;
+  const FieldDef& amount = f->Fields()[static_cast<size_t>(km.index)];
+  if (amount.type == ftDecimal && amount.AbsLength() <= 4 && amount.Decimals() == 2) {
+    km_whole_below = 1;
+    for (int i = 0; i < amount.AbsLength(); i++) km_whole_below *= 10000;
+  }
+}
+
+void OutputFile::PutLine(int line) {
+  // The bytes of MD after a line's number was stored: no other field and
+  // not the check word share them, so storing the number again would give
+  // them again.
+  LineBytes& kept = line_bytes[static_cast<size_t>(line)];
+  uint8_t* at = file->MutableBuffer() + md_begin;
+  if (kept.known) {
+    std::memcpy(at, kept.bytes.data(), md_size);
+    return;
+  }
+  file->PutField(md, IntToText(line, 0));  // trimmed IntToText(line, 6)
+  if (fields_apart && md_size <= kept.bytes.size() && file->ErrorCode() == 0) {
+    std::memcpy(kept.bytes.data(), at, md_size);
+    kept.known = true;
+  }
 }
 
 // The width only puts blanks in front, which are trimmed away again.
@@ -126,9 +165,9 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
       file->PutField(out->hs, previous->hs);
       file->PutField(out->vy, previous->vy);
     }
-    file->PutField(out->md, IntToText(line, 0));  // trimmed IntToText(line, 6)
-    amount.Store(file, out->km);
-    if (out->km.index >= 0 && !amount.HeldBy(file, out->km)) {
+    out->PutLine(line);
+    const bool held = amount.Store(file, out->km, out->km_whole_below);
+    if (out->km.index >= 0 && !held && !amount.HeldBy(file, out->km)) {
       file->ReportOwnError(KamenickyText("PV150: součet řádku ") + IntToText(line, 0) +
                            KamenickyText(" se nevejde do položky KM: ") + amount.Text());
       return false;

@@ -51,6 +51,26 @@ struct OutputFile {
   // record of a group they still hold what storing the group's keys and
   // "0.00" gives, and need not be stored again.
   bool keys_stay = false;
+  // True when, besides, MD and KM lie apart from each other and from the
+  // check word.
+  bool fields_apart = false;
+
+  // Stores the line's number into MD as its text (IntToText(line, 0));
+  // where the fields lie apart, from the bytes the first store of the
+  // number left.
+  void PutLine(int line);
+
+  // Where the fields lie apart: the bytes of MD, and for a KM that is a
+  // decimal of two decimals in at most four words, 10000 to the power of
+  // its words (the amounts its words hold whole), else 0.
+  size_t md_begin = 0;
+  size_t md_size = 0;
+  uint64_t km_whole_below = 0;
+  struct LineBytes {
+    bool known = false;
+    std::array<uint8_t, 16> bytes{};
+  };
+  std::array<LineBytes, kSummaryLines + 1> line_bytes{};
 };
 
 // total[1..91]; total[0] is never used. All 0.0 at the start of a group.

@@ -114,6 +114,23 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
         RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 4, 17),
         RdfField("KD", 4, 12, 200, 4, 17)},
        19},
+      // The keys stay, but MD's bytes are also KM's.
+      {"MD over KM",
+       {RdfField("ZV", 2, 1, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+        RdfField("MD", 2, 10, 0, 6, 6), RdfField("KM", 4, 11, 200, 4, 17),
+        RdfField("KD", 4, 15, 200, 4, 17)},
+       19},
+      // KM with other decimals, and too narrow for the largest totals.
+      {"KM of three decimals",
+       {RdfField("ZV", 2, 1, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+        RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 300, 4, 17),
+        RdfField("KD", 4, 14, 200, 4, 17)},
+       19},
+      {"KM of two words",
+       {RdfField("ZV", 2, 1, 0, 3, 3), RdfField("HS", 2, 3, 0, 3, 3), RdfField("VY", 2, 5, 0, 3, 3),
+        RdfField("MD", 2, 7, 0, 6, 6), RdfField("KM", 4, 10, 200, 2, 9),
+        RdfField("KD", 4, 14, 200, 4, 17)},
+       19},
   };
   recfile_testing::ReportRecorder hook;
   for (const Layout& layout : layouts) {
@@ -130,7 +147,10 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
         RecordFile::CreateNew(PStr(dir.Sub("D.RDF")), PStr(dir.Sub("slow/OUT")), hook.options());
     ASSERT_EQ(fast->ErrorCode(), 0) << layout.what;
     OutputFile out(fast.get());
-    EXPECT_EQ(out.keys_stay, layout.what == std::string("apart")) << layout.what;
+    const std::string what = layout.what;
+    EXPECT_EQ(out.keys_stay, what == "apart" || what == "MD over KM" || what.starts_with("KM of"))
+        << layout.what;
+    EXPECT_EQ(out.fields_apart, what == "apart" || what.starts_with("KM of")) << layout.what;
     GroupKeys previous;
     const char* keys[][3] = {{"001", "100", "V01"}, {"002", "101", "V02"}, {"003", "102", "V03"}};
     for (auto& k : keys) {
@@ -139,6 +159,12 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
       previous.vy = k[2];
       LineTotals totals;
       for (int line : {1, 7, 8, 50, 91}) totals.total[line] = line * 12.5 - 300;
+      // Totals off whole hundredths, at half a hundredth, of the text
+      // "-0.00", and of as many digits as two words hold.
+      totals.total[3] = 1.0 / 3;
+      totals.total[4] = -0.005;
+      totals.total[5] = -0.001;
+      totals.total[6] = 999999.99;
       // Every field of every record, in the order the program stores them.
       for (int line = 1; line <= kSummaryLines; line++) {
         if (totals.total[line] == 0.0) continue;

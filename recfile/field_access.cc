@@ -95,8 +95,7 @@ bool RecordFile::GetFieldInteger(const FieldHandle& field, int32_t* value) {
   return true;
 }
 
-bool RecordFile::GetFieldAsReal(const FieldHandle& field, double* value, PStr* text) {
-  if (GetFieldReal(field, value)) return true;
+bool RecordFile::GetFieldRealFromText(const FieldHandle& field, double* value, PStr* text) {
   if (text == nullptr) {
     *value = TextToReal(GetField(field)).value;
   } else {

@@ -3,9 +3,9 @@
 
 // Reading a data file through once in record order, the loop of every
 // reader of the suite's files: for each record number from 0 to the record
-// count the file had when the walk began, SeekRecord and ReadRecord bring
-// the record into the file's buffer, and a record whose field "VM" is not 0
-// is deleted and passed over (IsActiveRecord), unless every record is
+// count the file had when the walk began, ReadRecordAt (SeekRecord and
+// ReadRecord) brings the record into the file's buffer, and a record whose
+// field "VM" is not 0 is deleted and passed over (IsActiveRecord), unless every record is
 // wanted. A read that fails ends the walk; the engine has reported it
 // to the file's reporter.
 //
@@ -54,8 +54,7 @@ class LiveRecords {
   bool Next(KeepGoing&& keep_going) {
     while (!failed_ && number_ + 1 < count_) {
       number_++;
-      file_->SeekRecord(number_);
-      file_->ReadRecord();
+      file_->ReadRecordAt(number_);
       if (file_->ErrorCode() != 0 || !keep_going()) {
         failed_ = true;
         return false;

@@ -101,12 +101,6 @@ bool RecordFile::QueryFileSize(uint64_t* size) {
   return false;
 }
 
-bool RecordFile::Usable() const {
-  return is_open_ && definition_.record_length > 0 &&
-         buffer_.size() == static_cast<size_t>(definition_.record_length) &&
-         previous_.size() == buffer_.size();
-}
-
 void RecordFile::CloseOsFile() {
   FlushWrites();
   read_block_size_ = 0;

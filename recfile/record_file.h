@@ -32,6 +32,7 @@
 #include "recfile/new_header.h"
 #include "recfile/record_definition.h"
 #include "recfile/record_directory.h"
+#include "support/coding.h"
 #include "support/console.h"
 #include "support/options.h"
 #include "support/pstr.h"
@@ -101,6 +102,11 @@ class RecordFile {
   // Appends the buffer (modes 'A', 'W') or rewrites the current record
   // (mode 'U', after which the file is reopened at record 0).
   void WriteRecord();
+  // SeekRecord(n) then ReadRecord(): the same state, calls into the Env
+  // and reports, without the way through both where block I/O serves
+  // record n from the block read ahead (the reading loops of the
+  // programs).
+  void ReadRecordAt(int32_t n);
 
   // --- Appending records that carry their check word ------------------------
   // For a caller that appends many records of one shape and keeps the sum
@@ -175,7 +181,9 @@ class RecordFile {
   // GetFieldReal where it can, else from the text, which then also goes to
   // *text when `text` is given. True when the value came straight from the
   // record and no text was made.
-  bool GetFieldAsReal(const FieldHandle& field, double* value, PStr* text = nullptr);
+  bool GetFieldAsReal(const FieldHandle& field, double* value, PStr* text = nullptr) {
+    return GetFieldReal(field, value) || GetFieldRealFromText(field, value, text);
+  }
   // *value := TextToInt(GetField(field)).value, by GetFieldInteger where it
   // can, else from the text. True when no text was made.
   bool GetFieldAsInteger(const FieldHandle& field, int32_t* value);
@@ -240,6 +248,9 @@ class RecordFile {
   // The data file as the directory operations use it (record_io.cc).
   class DirectoryIo;
 
+  // GetFieldAsReal's way through the text; returns false.
+  bool GetFieldRealFromText(const FieldHandle& field, double* value, PStr* text);
+
   // Lifecycle (record_file.cc).
   // Mode 'W' stops before the file is created when `create` is false;
   // CreateDataFile() is the rest.
@@ -272,10 +283,23 @@ class RecordFile {
   // Record positioning and I/O, reading ahead (record_io.cc).
   int64_t LocateRecord(int32_t n);
   void AllocateSlot(int32_t n);
-  bool SeekTo(int64_t offset);
+  // Positions at `offset` (the Env validates it); false after a failure,
+  // which has been reported. An Env whose seeks only validate is not asked
+  // for what it would grant.
+  bool SeekTo(int64_t offset) {
+    if (seek_only_validates_ && file_ != kNoFile && offset >= 0) [[likely]] {
+      position_ = offset;
+      error_code_ = 0;  // the seek's result is reported: success clears
+      return true;
+    }
+    return SeekThroughEnv(offset);
+  }
+  bool SeekThroughEnv(int64_t offset);
   bool ReadFromBlock(size_t length);
   // The append count goes round in 32 bits, as the file keeps it.
-  static int32_t CounterPlus(int32_t count, int64_t n);
+  static int32_t CounterPlus(int32_t count, int64_t n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(n));
+  }
 
   // Creating a NEW file (create_new.cc).
   void WriteNewLayout();
@@ -292,7 +316,10 @@ class RecordFile {
   // records of the group when this file holds some, FlushGroupWrites when
   // any file of the group does; false after a failure, which has been
   // reported.
-  bool HoldsBackWrites() const;
+  bool HoldsBackWrites() const {
+    return block_io_ && write_behind_ != nullptr && !shared_ && !definition_.has_directory &&
+           index_ == nullptr && !buffer_.empty() && buffer_.size() <= held_.bytes.size();
+  }
   bool FlushWrites();
   bool FlushGroupWrites();
   // Takes the options of an open, joining the write-behind group.
@@ -301,6 +328,35 @@ class RecordFile {
   // writes behind and the record extends it (*held true). False after a
   // failure to write what was held before, which has been reported.
   bool HoldBack(int32_t r, uint16_t check, bool* held);
+  // The group's number for the record held back next.
+  uint64_t NextWriteNumber();
+  // The append of WriteRecord (with `make_check`) or AppendChecked where
+  // the record extends the records held back and their block has room for
+  // it; false, having done nothing, for every other append.
+  bool AppendHeldBack(bool make_check) {
+    const size_t length = buffer_.size();
+    const size_t count = held_.count;
+    const int32_t r = record_count_;
+    const int64_t at = int64_t{data_start_} + int64_t{r} * static_cast<int64_t>(length);
+    if (error_code_ != 0 || (mode_ != 'A' && mode_ != 'W') || !Usable() || count == 0 ||
+        r == INT32_MAX || !HoldsBackWrites() || (count + 1) * length > held_.bytes.size() ||
+        held_.start + static_cast<int64_t>(count * length) != at) {
+      return false;
+    }
+    operation_ = kOpSeekRecord;
+    if (!SeekTo(at)) return true;
+    current_record_ = r;
+    if (make_check) EncodeWord(&buffer_[length - 2], CheckWordOf(buffer_.data()));
+    const uint16_t check = DecodeWord(&buffer_[length - 2]);
+    check_total_ = static_cast<uint16_t>(check_total_ + check);
+    held_.seq[count] = NextWriteNumber();
+    CopyRecordBytes(&held_.bytes[count * length], buffer_.data(), length);
+    held_.count = count + 1;
+    position_ = at + static_cast<int64_t>(length);
+    append_count_ = CounterPlus(append_count_, 1);
+    record_count_++;
+    return true;
+  }
   // Writes the held-back records when one more would not fit; false after
   // a failure, which has been reported.
   bool FlushFullBlock();
@@ -317,9 +373,14 @@ class RecordFile {
   bool WriteWhole(int64_t offset, const void* buf, size_t n);
   bool QueryFileSize(uint64_t* size);
   // True when the record buffers exist and the file is open.
-  bool Usable() const;
+  bool Usable() const {
+    return is_open_ && definition_.record_length > 0 &&
+           buffer_.size() == static_cast<size_t>(definition_.record_length) &&
+           previous_.size() == buffer_.size();
+  }
 
   Options options_;
+  bool seek_only_validates_ = false;  // options_.env->SeekOnlyValidates()
   RecordDefinition definition_;
 
   // File and counters.

@@ -28,10 +28,6 @@ constexpr size_t kIoBlockBytes = 64 * 1024;
 
 }  // namespace
 
-int32_t RecordFile::CounterPlus(int32_t count, int64_t n) {
-  return static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(n));
-}
-
 // ---------------------------------------------------------------------------
 // The record directory
 
@@ -112,7 +108,7 @@ bool RecordFile::ReadFromBlock(size_t length) {
 // ---------------------------------------------------------------------------
 // Positioning, reading and writing records
 
-bool RecordFile::SeekTo(int64_t offset) {
+bool RecordFile::SeekThroughEnv(int64_t offset) {
   int rc = file_ == kNoFile ? kDosFileNotOpen : options_.env->Seek(file_, offset);
   if (rc != kDosOk) {
     ReportError(-rc);
@@ -187,8 +183,35 @@ void RecordFile::ReadRecord() {
   std::memcpy(previous_.data(), buffer_.data(), length);
 }
 
+void RecordFile::ReadRecordAt(int32_t n) {
+  const size_t length = buffer_.size();
+  const int64_t at = int64_t{data_start_} + int64_t{n} * static_cast<int64_t>(length);
+  // What SeekRecord and ReadRecord do for a record of the block read
+  // ahead, when nothing else can happen on the way: no directory, no
+  // records held back, a mode that reads, the buffers in place.
+  if (n >= 0 && n < record_count_ && block_io_ && !shared_ && held_.count == 0 &&
+      !definition_.has_directory && file_ != kNoFile &&
+      (mode_ == 'A' || mode_ == 'R' || mode_ == 'U') && at >= read_block_start_ &&
+      at + static_cast<int64_t>(length) <=
+          read_block_start_ + static_cast<int64_t>(read_block_size_) &&
+      Usable()) [[likely]] {
+    operation_ = kOpSeekRecord;
+    if (!SeekTo(at)) return;
+    current_record_ = n;
+    operation_ = kOpReadRecord;
+    const uint8_t* record = &read_block_[static_cast<size_t>(at - read_block_start_)];
+    CopyRecordBytes(buffer_.data(), record, length);
+    CopyRecordBytes(previous_.data(), record, length);
+    position_ = at + static_cast<int64_t>(length);
+    return;
+  }
+  SeekRecord(n);
+  ReadRecord();
+}
+
 void RecordFile::WriteRecord() {
   if (error_code_ != 0) return;
+  if (AppendHeldBack(true)) return;
   operation_ = kOpWriteRecord;
   if (mode_ != 'A' && mode_ != 'U' && mode_ != 'W') {
     ReportError(kErrWrongOperation);
@@ -288,30 +311,7 @@ uint16_t RecordFile::CheckWordOf(const uint8_t* record) const {
 }
 
 void RecordFile::AppendChecked() {
-  const size_t length = buffer_.size();
-  const int32_t r = record_count_;
-  const int64_t at = int64_t{data_start_} + int64_t{r} * static_cast<int64_t>(length);
-  // The usual append of a run that writes behind: the record extends the
-  // records held back, and their block has room for it. It goes there as
-  // WriteRecord would put it; every other append takes WriteRecord, which
-  // makes the same check word again.
-  if (error_code_ != 0 || (mode_ != 'A' && mode_ != 'W') || !Usable() || held_.count == 0 ||
-      r == INT32_MAX || !HoldsBackWrites() || (held_.count + 1) * length > held_.bytes.size() ||
-      held_.start + static_cast<int64_t>(held_.count * length) != at) {
-    WriteRecord();
-    return;
-  }
-  operation_ = kOpSeekRecord;
-  if (!SeekTo(at)) return;
-  current_record_ = r;
-  const uint16_t check = DecodeWord(&buffer_[length - 2]);
-  check_total_ = static_cast<uint16_t>(check_total_ + check);
-  held_.seq[held_.count] = write_behind_->NextWrite();
-  CopyRecordBytes(&held_.bytes[held_.count * length], buffer_.data(), length);
-  held_.count++;
-  position_ = at + static_cast<int64_t>(length);
-  append_count_ = CounterPlus(append_count_, 1);
-  record_count_++;
+  if (!AppendHeldBack(false)) WriteRecord();
 }
 
 }  // namespace pv

@@ -145,11 +145,6 @@ bool WriteBehindGroup::Flush() {
 // ---------------------------------------------------------------------------
 // The records a RecordFile holds back
 
-bool RecordFile::HoldsBackWrites() const {
-  return block_io_ && write_behind_ != nullptr && !shared_ && !definition_.has_directory &&
-         index_ == nullptr && !buffer_.empty() && buffer_.size() <= held_.bytes.size();
-}
-
 bool RecordFile::FlushWrites() {
   return held_.count == 0 || write_behind_ == nullptr || write_behind_->Flush();
 }
@@ -158,9 +153,12 @@ bool RecordFile::FlushGroupWrites() { return write_behind_ == nullptr || write_b
 
 void RecordFile::TakeOptions(const Options& options, WriteBehindGroup* write_behind) {
   options_ = options;
+  seek_only_validates_ = options_.env != nullptr && options_.env->SeekOnlyValidates();
   write_behind_ = write_behind;
   if (write_behind_ != nullptr) write_behind_->Join(this);
 }
+
+uint64_t RecordFile::NextWriteNumber() { return write_behind_->NextWrite(); }
 
 void RecordFile::ReportOwnError(const PStr& message, MessagePage page, const PStr& subject) {
   FlushGroupWrites();  // the records so far, as if written one by one

@@ -77,6 +77,12 @@ void IntToPlainNumber(int32_t v, PlainNumber* number);
 // from 0 to 17 and |x| below 10^(18 - d). False, leaving *number alone, for
 // every other x and d; the caller then makes the text.
 bool RealToPlainNumber(double x, int d, PlainNumber* number);
+// RealToPlainNumber(x, 2, number) in a few operations, for the amounts
+// of the suite: made where |x| is below 2^31 and 100 |x| lies within a
+// quarter of a whole number, as sums of amounts in hundredths do. False,
+// leaving *number alone, for every other x; the caller then takes
+// RealToPlainNumber.
+bool QuickHundredths(double x, PlainNumber* number);
 // The significant digits RealToText rounds x to, made once for the plain
 // numbers of several decimals.
 class RealDigits {

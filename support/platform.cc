@@ -261,6 +261,7 @@ class PosixEnvImpl : public Env {
     if (!IsOpen(file)) return kDosInvalidHandle;
     return offset < 0 ? kDosSeekError : kDosOk;
   }
+  bool SeekOnlyValidates() const override { return true; }
 
   int FileSize(FileId file, uint64_t* size) override {
     *size = 0;

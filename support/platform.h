@@ -83,6 +83,11 @@ class Env {
   // Validates a positioning of the file (no OS call in the real Env; a
   // negative offset gives kDosSeekError). Lets tests fail a seek.
   virtual int Seek(FileId file, int64_t offset) = 0;
+  // True when Seek only checks that the file is open and the offset not
+  // negative, as the real Env's does: a caller that knows both may leave
+  // the call out. False by default, so that an Env made to fail seeks (a
+  // wrapper too) sees every one.
+  virtual bool SeekOnlyValidates() const { return false; }
   virtual int FileSize(FileId file, uint64_t* size) = 0;
   // Cuts the file to `size` bytes (it must not be longer already).
   virtual int TruncateFile(FileId file, uint64_t size) = 0;
