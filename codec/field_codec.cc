@@ -418,6 +418,7 @@ int TextToPacked(uint8_t* rec, const FieldDef& def, const PStr& text, PStr* reje
 }  // namespace
 
 uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negative) {
+  if (words == 4) return StoreDecimalDigits4(at, digits, negative);
   // The sequence as one number of 16 * `words` bits, the first word on
   // top: four base-10000 digits from two halves of eight decimal digits.
   uint64_t sequence;
@@ -433,14 +434,6 @@ uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negati
                uint64_t{low / 10000} << 16 | low % 10000;
   }
   if (negative) sequence = 0 - sequence;
-  if (std::endian::native == std::endian::little && words == 4) {
-    // The amounts of the suite's files: the four words in one store, their
-    // order turned round.
-    uint64_t x = sequence >> 32 | sequence << 32;
-    x = (x >> 16 & 0x0000FFFF0000FFFFull) | (x & 0x0000FFFF0000FFFFull) << 16;
-    std::memcpy(at, &x, sizeof x);
-    return static_cast<uint16_t>(sequence + (sequence >> 16) + (sequence >> 32) + (sequence >> 48));
-  }
   // The words from the last one back.
   uint8_t* p = at + 2 * words;
   uint16_t sum = 0;

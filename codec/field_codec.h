@@ -7,7 +7,9 @@
 // order. The conversions touch only the bytes of the field they are given
 // (and the refused text a caller asks for).
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/field_def.h"
 #include "support/coding.h"
@@ -74,6 +76,37 @@ bool DecimalDigits(const uint8_t* rec, const FieldDef& def, uint64_t* digits, bo
 // complement of the whole sequence, so that zero of either sign is all
 // zero words. Returns the sum of the words, modulo 65536.
 uint16_t StoreDecimalDigits(uint8_t* at, int words, uint64_t digits, bool negative);
+// StoreDecimalDigits(at, 4, digits, negative), the amounts of the suite's
+// files, made where it is called.
+inline uint16_t StoreDecimalDigits4(uint8_t* at, uint64_t digits, bool negative) {
+  // The sequence as one number of 64 bits, the first word on top: four
+  // base-10000 digits from two halves of eight decimal digits.
+  uint64_t sequence;
+  if (digits < 100000000) [[likely]] {
+    const uint32_t v = static_cast<uint32_t>(digits);
+    sequence = uint64_t{v / 10000} << 16 | v % 10000;
+  } else {
+    const uint64_t v = digits < 10000000000000000u ? digits : digits % 10000000000000000u;
+    const uint32_t high = static_cast<uint32_t>(v / 100000000);
+    const uint32_t low = static_cast<uint32_t>(v % 100000000);
+    sequence = uint64_t{high / 10000} << 48 | uint64_t{high % 10000} << 32 |
+               uint64_t{low / 10000} << 16 | low % 10000;
+  }
+  if (negative) sequence = 0 - sequence;
+  const uint16_t sum =
+      static_cast<uint16_t>(sequence + (sequence >> 16) + (sequence >> 32) + (sequence >> 48));
+  if constexpr (std::endian::native == std::endian::little) {
+    // The four words in one store, their order turned round.
+    uint64_t x = sequence >> 32 | sequence << 32;
+    x = (x >> 16 & 0x0000FFFF0000FFFFull) | (x & 0x0000FFFF0000FFFFull) << 16;
+    std::memcpy(at, &x, sizeof x);
+  } else {
+    for (int i = 3; i >= 0; i--, sequence >>= 16) {
+      EncodeWord(at + 2 * i, static_cast<uint16_t>(sequence));
+    }
+  }
+  return sum;
+}
 
 // Codec status values.
 constexpr int kCodecOk = 0;

@@ -9,9 +9,8 @@ bool QuickAmountDigits(double x, uint64_t* hundredths, uint64_t* units) {
   // (QuickHundredths). Unless c ends in 50 the digits also lie at least
   // 0.0075 from every half unit, where rounding to whole units turns: the
   // units are c / 100 rounded.
-  PlainNumber number;
-  if (!QuickHundredths(x, &number)) return false;
-  const uint64_t c = number.digits;
+  uint64_t c;
+  if (!QuickHundredths(x, &c)) return false;
   const uint64_t whole = c / 100;
   const uint64_t rest = c - 100 * whole;
   if (rest == 50) return false;

@@ -212,10 +212,16 @@ void StatementFileSink::WriteFromTemplate(const StructureLine& line,
   uint64_t digits[2];
   if (direct_amounts_ && QuickAmountDigits(amount, &digits[0], &digits[1])) [[likely]] {
     const bool negative = std::signbit(amount);
-    for (size_t k = 0; k < 2; k++) {
-      const AmountWords& field = amount_words_[k];
+    if (amount_words_[0].words == 4 && amount_words_[1].words == 4) [[likely]] {
       check = static_cast<uint16_t>(
-          check + StoreDecimalDigits(record + field.begin, field.words, digits[k], negative));
+          check + StoreDecimalDigits4(record + amount_words_[0].begin, digits[0], negative) +
+          StoreDecimalDigits4(record + amount_words_[1].begin, digits[1], negative));
+    } else {
+      for (size_t k = 0; k < 2; k++) {
+        const AmountWords& field = amount_words_[k];
+        check = static_cast<uint16_t>(
+            check + StoreDecimalDigits(record + field.begin, field.words, digits[k], negative));
+      }
     }
   } else {
     check = static_cast<uint16_t>(check + PutAmount(amount));

@@ -383,16 +383,8 @@ bool RealDigits::ToPlainNumber(int d, PlainNumber* number) const {
 }
 
 bool QuickHundredths(double x, PlainNumber* number) {
-  // 100 |x| rounded once is within 2^-15 of the exact value (below 2^38),
-  // and the 18 significant digits of |x| (at most ten of them whole) lie
-  // within 10^-8 of |x|. So when 100 |x| is within a quarter of the whole
-  // number c, the digits lie less than half a hundredth from c / 100: c is
-  // the hundredths rounded half away from zero.
-  const double ax = std::fabs(x);
-  if (!(ax < 2147483648.0)) return false;  // also NaN
-  const double scaled = ax * 100.0;
-  const uint64_t c = static_cast<uint64_t>(scaled + 0.5);
-  if (std::fabs(scaled - static_cast<double>(c)) > 0.25) return false;
+  uint64_t c;
+  if (!QuickHundredths(x, &c)) return false;
   number->digits = c;
   const int count = DigitCount(c);
   number->int_digits = static_cast<uint8_t>(count > 2 ? count - 2 : 1);

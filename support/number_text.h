@@ -6,6 +6,7 @@
 // the files as these texts. None of them fails: a bad number text gives a
 // defined value.
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -83,6 +84,21 @@ bool RealToPlainNumber(double x, int d, PlainNumber* number);
 // leaving *number alone, for every other x; the caller then takes
 // RealToPlainNumber.
 bool QuickHundredths(double x, PlainNumber* number);
+// The same for the digits alone: *hundredths := the digits of the number.
+inline bool QuickHundredths(double x, uint64_t* hundredths) {
+  // 100 |x| rounded once is within 2^-15 of the exact value (below 2^38),
+  // and the 18 significant digits of |x| (at most ten of them whole) lie
+  // within 10^-8 of |x|. So when 100 |x| is within a quarter of the whole
+  // number c, the digits lie less than half a hundredth from c / 100: c is
+  // the hundredths rounded half away from zero.
+  const double ax = std::fabs(x);
+  if (!(ax < 2147483648.0)) return false;  // also NaN
+  const double scaled = ax * 100.0;
+  const uint64_t c = static_cast<uint64_t>(scaled + 0.5);
+  if (std::fabs(scaled - static_cast<double>(c)) > 0.25) return false;
+  *hundredths = c;
+  return true;
+}
 // The significant digits RealToText rounds x to, made once for the plain
 // numbers of several decimals.
 class RealDigits {

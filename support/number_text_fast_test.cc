@@ -297,6 +297,32 @@ TEST(FastNumberText, PlainNumbersSpellTheRealTextsTheyStandFor) {
   }
 }
 
+// Sums of amounts in hundredths, as line totals add them, and any amount:
+// wherever the quick way answers, it gives the parts of two decimals.
+TEST(FastNumberText, QuickHundredthsGiveThePlainNumberOfTwoDecimals) {
+  std::mt19937_64 rng(2412);
+  std::uniform_int_distribution<int64_t> cents(-99999999999LL, 99999999999LL);
+  int quick = 0;
+  for (int i = 0; i < 300000; i++) {
+    double x = SampleAmount(rng);
+    if (i % 2 == 0) {
+      x = 0;
+      for (int k = 0; k < 1 + i % 7; k++) x += static_cast<double>(cents(rng)) / 100.0;
+    }
+    PlainNumber fast;
+    uint64_t hundredths = 0;
+    const bool answered = QuickHundredths(x, &fast);
+    ASSERT_EQ(QuickHundredths(x, &hundredths), answered) << x;
+    if (!answered) continue;
+    quick++;
+    PlainNumber number;
+    ASSERT_TRUE(RealToPlainNumber(x, 2, &number)) << x;
+    ASSERT_EQ(fast, number) << std::hexfloat << x;
+    ASSERT_EQ(hundredths, number.digits) << x;
+  }
+  EXPECT_GT(quick, 100000);
+}
+
 TEST(FastNumberText, PlainNumbersSpellTheIntegerTextsTheyStandFor) {
   std::mt19937 rng(12);
   auto check = [](int32_t v) {
