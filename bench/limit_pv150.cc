@@ -124,7 +124,10 @@ int Run() {
       if (total[line] == 0) continue;
       std::memset(out, 0, sizeof out);
       std::memcpy(out, keys, kKeyBytes);
-      std::snprintf(reinterpret_cast<char*>(out + kAccountAt), 7, "%d", line);
+      // The line's number as its text, one or two digits.
+      char* number = reinterpret_cast<char*>(out + kAccountAt);
+      if (line >= 10) *number++ = static_cast<char>('0' + line / 10);
+      *number = static_cast<char>('0' + line % 10);
       PlainNumber n;
       n.negative = total[line] < 0;
       n.digits = static_cast<uint64_t>(n.negative ? -total[line] : total[line]);

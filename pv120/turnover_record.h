@@ -33,6 +33,10 @@ struct TurnoverFields {
   explicit TurnoverFields(RecordFile* file);
   RecordFile::FieldHandle account;
   std::array<RecordFile::FieldHandle, 10> amounts;
+  // Each amount's definition where it is a decimal of at most four words
+  // that lies inside the record, whose value is read straight from its
+  // words (DecimalValue, as GetFieldAsReal reads it); else null.
+  std::array<const FieldDef*, 10> decimals = {};
 };
 
 // Reads the record in the file's buffer: the account as TextToInt and the

@@ -2,13 +2,26 @@
 
 #include <algorithm>
 
+#include "support/coding.h"
+
 namespace pv {
 
 bool AccountCache::KeyOf(std::span<const uint8_t> bytes, uint64_t* key) {
-  if (bytes.empty() || bytes.size() > kMaxBytes) return false;
-  uint64_t k = 0;
-  for (uint8_t b : bytes) k = (k << 8) | b;
-  *key = k | (uint64_t{bytes.size()} << 56);
+  const size_t n = bytes.size();
+  if (n == 0 || n > kMaxBytes) return false;
+  // Byte i of the field in bits 8 i to 8 i + 7: from four bytes at either
+  // end, which hold the same bytes where they overlap.
+  const uint8_t* p = bytes.data();
+  uint64_t k;
+  if (n >= 4) {
+    const uint64_t first = DecodeLong(p);
+    const uint64_t last = DecodeLong(p + n - 4);
+    k = first | last << (8 * (n - 4));
+  } else {
+    k = p[0];
+    for (size_t i = 1; i < n; i++) k |= uint64_t{p[i]} << (8 * i);
+  }
+  *key = k | (uint64_t{n} << 56);
   return true;
 }
 
