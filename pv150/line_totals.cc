@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "codec/field_def.h"
@@ -161,6 +162,7 @@ bool FlushGroup(LineTotals* totals, GroupKeys* previous, const GroupKeys& curren
     if (totals->total[line] == 0.0) continue;
     const TotalAmount amount(totals->total[line]);
     if (!keys_stored) {
+      out->copied_keys_known = false;
       file->PutField(out->zv, previous->zv);
       file->PutField(out->hs, previous->hs);
       file->PutField(out->vy, previous->vy);
@@ -196,9 +198,22 @@ void PostUnmatched(const InputRecord& record, const PStr& directory_code, LineTo
     }
   }
   RecordFile* file = out->file;
-  file->PutField(out->zv, record.keys.zv);
-  file->PutField(out->hs, record.keys.hs);
-  file->PutField(out->vy, record.keys.vy);
+  // Where the keys' bytes are their own, the keys stored for the record
+  // before are still there, and storing them again gives the same bytes.
+  if (!out->copied_keys_known || !(out->copied_keys == record.keys)) {
+    out->copied_keys_known = false;
+    bool stored = true;
+    for (const auto& [field, text] :
+         {std::pair{&out->zv, &record.keys.zv}, std::pair{&out->hs, &record.keys.hs},
+          std::pair{&out->vy, &record.keys.vy}}) {
+      file->PutField(*field, *text);
+      stored = stored && file->ErrorCode() == 0;
+    }
+    if (out->keys_stay && stored) {
+      out->copied_keys = record.keys;
+      out->copied_keys_known = true;
+    }
+  }
   file->PutField(out->md, record.account);
   file->PutField(out->km, record.km_text);
   file->PutField(out->kd, record.kd_text);

@@ -71,6 +71,10 @@ struct OutputFile {
     std::array<uint8_t, 16> bytes{};
   };
   std::array<LineBytes, kSummaryLines + 1> line_bytes{};
+  // Where the keys stay: the keys PostUnmatched stored last, every one
+  // without error.
+  GroupKeys copied_keys;
+  bool copied_keys_known = false;
 };
 
 // total[1..91]; total[0] is never used. All 0.0 at the start of a group.

@@ -83,9 +83,10 @@ TEST(PostUnmatched, DirectoryCode352PostsFourAccountsIntoLines90And91) {
   EXPECT_EQ(t.total[91], 40.0);
 }
 
-// The group's keys and "0.00" are stored once per group only where no
-// other field and no check word shares their bytes. Whatever the layout,
-// the file is the one that storing every field of every record gives.
+// The group's keys and "0.00" are stored once per group, and the keys of
+// copied records once for a run of the same keys, only where no other
+// field and no check word shares their bytes. Whatever the layout, the
+// file is the one that storing every field of every record gives.
 TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
   using testing::RdfField;
   struct Layout {
@@ -177,6 +178,22 @@ TEST(FlushGroup, WritesWhatStoringEveryFieldGives) {
         slow->WriteRecord();
       }
       ASSERT_TRUE(FlushGroup(&totals, &previous, previous, &out)) << layout.what;
+      // Records copied as they came, two of each group's keys.
+      for (const char* account : {"999001", "999002"}) {
+        InputRecord record;
+        record.keys = previous;
+        record.account = account;
+        record.km_text = "12.50";
+        record.kd_text = "-0.01";
+        slow->PutField("ZV", record.keys.zv);
+        slow->PutField("HS", record.keys.hs);
+        slow->PutField("VY", record.keys.vy);
+        slow->PutField("MD", record.account);
+        slow->PutField("KM", record.km_text);
+        slow->PutField("KD", record.kd_text);
+        slow->WriteRecord();
+        PostUnmatched(record, "", &totals, &out);
+      }
     }
     fast->Close();
     slow->Close();
