@@ -182,56 +182,12 @@ class KeyTable {
   RecordNumbers next_;          // the next record of the same key, -1 none
 };
 
-// What becomes of each record of B, once paired, as the keyed comparison
-// reads on: else the slot of HeldRecords it is kept in.
+// What each record of B is once paired.
 constexpr int32_t kAlone = -3;    // pairs with none: only in B
-constexpr int32_t kWaiting = -2;  // its partner in A has not come yet
-constexpr int32_t kDone = -1;     // compared
-
-// How many records ahead the keyed comparison asks for partners.
-constexpr int32_t kAhead = 16;
+constexpr int32_t kWaiting = -2;  // has a partner in A
 
 // Keys of up to this many bytes are paired by sorting them (SortedKeys).
 constexpr size_t kLongestSortedKey = 64;
-
-// Records of B read before their partner in A came, kept as their bytes
-// until it comes: slots of one record's length, reused once given back.
-class HeldRecords {
- public:
-  // For up to `records` records: reserved, taken as records are held.
-  HeldRecords(size_t length, size_t records) : length_(length) { bytes_.reserve(length * records); }
-  int32_t Hold(const uint8_t* record) {
-    size_t slot;
-    if (!free_.empty()) {
-      slot = free_.back();
-      free_.pop_back();
-    } else {
-      slot = bytes_.size() / length_;
-      bytes_.resize(bytes_.size() + length_);
-    }
-    std::memcpy(bytes_.data() + slot * length_, record, length_);
-    return static_cast<int32_t>(slot);
-  }
-  // Asks for the record of `slot` (any number) to be brought near.
-  void Prefetch(int32_t slot) const {
-    if (slot >= 0) __builtin_prefetch(bytes_.data() + static_cast<size_t>(slot) * length_);
-  }
-  const uint8_t* At(int32_t slot) const {
-    return bytes_.data() + static_cast<size_t>(slot) * length_;
-  }
-  // Gives the slot back.
-  void Free(int32_t slot) { free_.push_back(static_cast<size_t>(slot)); }
-  // Copies the record of `slot` to `to` and gives the slot back.
-  void Give(int32_t slot, uint8_t* to) {
-    std::memcpy(to, At(slot), length_);
-    Free(slot);
-  }
-
- private:
-  size_t length_;
-  std::vector<uint8_t, LargeAllocator<uint8_t>> bytes_;
-  std::vector<size_t> free_;
-};
 
 // Whether two fields give the same text from the same bytes: the same type
 // at the same place with the same width, and no list of values.
@@ -625,7 +581,7 @@ bool Diff::PairRest(int32_t from) {
   const int32_t count_b = b_.file().RecordCount();
   const size_t rest_b = static_cast<size_t>(std::max(0, count_b - from));
   RecordNumbers partner;
-  RecordNumbers state;  // kAlone, kWaiting, kDone, or the slot it is held in
+  RecordNumbers state;  // kAlone or kWaiting
   bool sorted = false;
   if (!PairSorted(from, &partner, &state, &sorted)) return false;
   if (!sorted) {
@@ -652,24 +608,19 @@ bool Diff::PairRest(int32_t from) {
     for (size_t m = 0; m < rest_b; m++) state[m] = taken[m] ? kWaiting : kAlone;
   }
 
-  // A in order; B read on in order up to each partner, the records of B
-  // passed on the way that A still needs held back.
-  HeldRecords held(static_cast<size_t>(b_.file().RecordLength()), rest_b);
+  // B's records that have partners read in order and laid out in A's
+  // order; then A in order, each record beside its partner.
+  const size_t length = static_cast<size_t>(a_.file().RecordLength());
+  PartnerRecords partners(static_cast<size_t>(b_.file().RecordLength()), partner, from, rest_b);
+  for (int32_t m = from; m < count_b; m++) {
+    if (!partners.Wanted(static_cast<size_t>(m - from))) continue;
+    if (!b_.Read(m)) return ReadFailed(b_, m);
+    partners.Put(static_cast<size_t>(m - from), b_.file().Buffer());
+  }
   Progress progress("porovnání vět", count_a);
-  int32_t next_b = from;
   for (int32_t n = from; n < count_a; n++) {
     progress.Update(n);
     if (!a_.Read(n)) return ReadFailed(a_, n);
-    // The partners a little ahead lie at random places of state and of the
-    // held records: asked for now, they are there when their turn comes.
-    if (n + kAhead < count_a) {
-      if (const int32_t ahead = partner[static_cast<size_t>(n - from + kAhead)]; ahead >= 0) {
-        __builtin_prefetch(&state[static_cast<size_t>(ahead - from)]);
-      }
-      if (const int32_t ahead = partner[static_cast<size_t>(n - from + kAhead / 2)]; ahead >= 0) {
-        held.Prefetch(state[static_cast<size_t>(ahead - from)]);
-      }
-    }
     const int32_t m = partner[static_cast<size_t>(n - from)];
     if (m < 0) {
       only_in_a_++;
@@ -680,26 +631,13 @@ bool Diff::PairRest(int32_t from) {
       }
       continue;
     }
-    int32_t& s = state[static_cast<size_t>(m - from)];
-    if (s >= 0 && equal_bytes_equal_ &&
-        std::memcmp(a_.file().Buffer(), held.At(s), a_.file().RecordLength()) == 0) {
-      held.Free(s);  // equal records, as ComparePair finds them
-      pairs_++;
-    } else if (s >= 0) {
-      held.Give(s, b_.file().MutableBuffer());
-      ComparePair(n, m);
-    } else {
-      for (; next_b < m; next_b++) {
-        int32_t& passed = state[static_cast<size_t>(next_b - from)];
-        if (passed != kWaiting) continue;
-        if (!b_.Read(next_b)) return ReadFailed(b_, next_b);
-        passed = held.Hold(b_.file().Buffer());
-      }
-      if (!b_.Read(m)) return ReadFailed(b_, m);
-      next_b = m + 1;
-      ComparePair(n, m);
+    const uint8_t* record_b = partners.Partner(static_cast<size_t>(n - from));
+    if (equal_bytes_equal_ && std::memcmp(a_.file().Buffer(), record_b, length) == 0) {
+      pairs_++;  // equal records, as ComparePair finds them
+      continue;
     }
-    s = kDone;
+    std::memcpy(b_.file().MutableBuffer(), record_b, static_cast<size_t>(b_.file().RecordLength()));
+    ComparePair(n, m);
   }
   for (int32_t m = from; m < count_b; m++) {
     if (state[static_cast<size_t>(m - from)] != kAlone) continue;

@@ -20,6 +20,7 @@
 #include "tools/common/rda_file.h"
 #include "tools/common/rda_text.h"
 #include "tools/report/captions.h"
+#include "tools/report/cell_sums.h"
 #include "tools/report/pdf_renderer.h"
 #include "tools/report/render_flat.h"
 #include "tools/report/render_html.h"
@@ -32,12 +33,6 @@ namespace pv {
 
 namespace {
 
-bool CellBefore(const StatementCell& a, const StatementCell& b) {
-  if (a.page != b.page) return a.page < b.page;
-  if (a.row != b.row) return a.row < b.row;
-  return a.column < b.column;
-}
-
 // A 64-bit value with every bit mixed into every other (the finaliser of
 // MurmurHash3), so that the low bits of a hash depend on all of a key.
 uint64_t Mix(uint64_t h) {
@@ -47,63 +42,6 @@ uint64_t Mix(uint64_t h) {
   h *= 0xC4CEB9FE1A85EC53ull;
   return h ^ (h >> 33);
 }
-
-// The cells of a file found by page, row and column in a table of open
-// addressing: an array of slots and an array of cells, both growing by
-// doubling, so that summing allocates nothing per record.
-class CellSums {
- public:
-  CellSums() : slots_(kFirstSlots, 0) {}
-
-  // The number of the cell, made when it is new.
-  uint32_t Find(int64_t page, int64_t row, int64_t column) {
-    uint64_t mask = slots_.size() - 1;
-    for (uint64_t i = Hash(page, row, column) & mask;; i = (i + 1) & mask) {
-      const uint32_t slot = slots_[i];
-      if (slot == 0) {
-        if (2 * (cells_.size() + 1) > slots_.size()) {
-          Grow();
-          return Find(page, row, column);
-        }
-        cells_.push_back(StatementCell{page, row, column, 0, 0});
-        slots_[i] = static_cast<uint32_t>(cells_.size());
-        return static_cast<uint32_t>(cells_.size() - 1);
-      }
-      const StatementCell& c = cells_[slot - 1];
-      if (c.page == page && c.row == row && c.column == column) return slot - 1;
-    }
-  }
-  StatementCell& at(uint32_t n) { return cells_[n]; }
-
-  // The cells by page, row and column.
-  StatementCells Sorted() {
-    std::sort(cells_.begin(), cells_.end(), CellBefore);
-    return std::move(cells_);
-  }
-
- private:
-  static constexpr size_t kFirstSlots = 1024;
-
-  static uint64_t Hash(int64_t page, int64_t row, int64_t column) {
-    return Mix(static_cast<uint64_t>(page) ^
-               Mix(static_cast<uint64_t>(row) ^ Mix(static_cast<uint64_t>(column))));
-  }
-
-  void Grow() {
-    slots_.assign(2 * slots_.size(), 0);
-    const uint64_t mask = slots_.size() - 1;
-    for (size_t n = 0; n < cells_.size(); n++) {
-      const StatementCell& c = cells_[n];
-      uint64_t i = Hash(c.page, c.row, c.column) & mask;
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = static_cast<uint32_t>(n + 1);
-    }
-  }
-
-  // 1 + the index of a cell; 0 for a free slot.
-  std::vector<uint32_t, LargeAllocator<uint32_t>> slots_;
-  StatementCells cells_;
-};
 
 // The cells of records met before, found by the bytes of the record that
 // their STRANA, RAD and SLOUP are made from: records equal in those bytes
@@ -204,7 +142,7 @@ bool TextField(RecordFile& f, const char* ident, RecordFile::FieldHandle* handle
 }
 
 // Records read between two looks at how many cells their bytes found.
-constexpr size_t kBytesTried = 1 << 16;
+constexpr size_t kBytesTried = 1 << 14;
 
 Status ReadStatementFile(const StatementOptions& o, const std::string& path, int position,
                          StatementFile* out) {
@@ -230,7 +168,7 @@ Status ReadStatementFile(const StatementOptions& o, const std::string& path, int
   const bool has_second = TextField(f, o.whole ? "POMOC" : "KCD", &second_field);
   const int decimals = o.whole ? 0 : 2;
 
-  CellSums sums;
+  CellSums sums(static_cast<size_t>(std::max(0, f.RecordCount())));
   CellsByBytes by_bytes;
   size_t looked_up = 0, found = 0;  // cells looked up by their bytes, and found
   auto span_size = [](const RecordFile::FieldHandle& h) {
@@ -260,6 +198,7 @@ Status ReadStatementFile(const StatementOptions& o, const std::string& path, int
       *value = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
       return true;
     }
+    if (places == 0 && field.BitValue(f, value)) return true;
     const std::string_view text = field.Text(f, &holder);
     if (ParseAmount(text, places, value, &why)) return true;
     failure = Status::Error(out->name + ": věta " + std::to_string(records.number()) +
@@ -267,19 +206,23 @@ Status ReadStatementFile(const StatementOptions& o, const std::string& path, int
                             std::string(TrimBlanksView(KamToUtf8(text))) + "“ " + why);
     return false;
   };
-  auto too_large = [&](const StatementCell& c) {
-    return Status::Error(out->name + ": věta " + std::to_string(records.number()) +
-                         ": součet buňky (strana " + std::to_string(c.page) + ", řádek " +
-                         std::to_string(c.row) + ", sloupec " + std::to_string(c.column) +
+  CellSums::Overflow overflow;
+  auto too_large = [&](const CellSums::Overflow& o) {
+    return Status::Error(out->name + ": věta " + std::to_string(o.record) +
+                         ": součet buňky (strana " + std::to_string(o.cell.page) + ", řádek " +
+                         std::to_string(o.cell.row) + ", sloupec " + std::to_string(o.cell.column) +
                          ") je příliš velký");
   };
+  // A failure that ends the reading, unless a sum failed at a record before.
+  auto failed = [&](Status status) { return sums.Sum(&overflow) ? status : too_large(overflow); };
   while (records.Next([&] {
     progress.Update(records.number());
     return !capture.Has();
   })) {
     if (capture.Has()) capture.Take({});  // a "VM" of another type counts as live
     CellsByBytes::Key key;
-    uint32_t n = 0;
+    uint32_t n = 0;  // the cell found by its bytes
+    StatementCell cell{};
     // A file of mostly distinct cells finds few by their bytes: the table
     // of bytes is then given up, and each cell read once.
     if (bytes_known && ++looked_up % kBytesTried == 0 && 2 * found < looked_up) {
@@ -292,31 +235,38 @@ Status ReadStatementFile(const StatementOptions& o, const std::string& path, int
     }
     if (bytes_known && by_bytes.Find(key, &n)) {
       found++;
+      cell = sums.At(n);
     } else {
-      int64_t page, row, column;
-      if (!number(page_text, 0, &page) || !number(row_text, 0, &row) ||
-          !number(column_text, 0, &column)) {
-        return failure;
+      if (!number(page_text, 0, &cell.page) || !number(row_text, 0, &cell.row) ||
+          !number(column_text, 0, &cell.column)) {
+        return failed(failure);
       }
-      n = sums.Find(page, row, column);
-      if (bytes_known) by_bytes.Put(key, n);
+      if (bytes_known) {
+        n = static_cast<uint32_t>(sums.Index(cell.page, cell.row, cell.column));
+        by_bytes.Put(key, n);
+      }
     }
-    int64_t amount, second;
-    if (!number(amount_text, decimals, &amount)) return failure;
-    StatementCell& c = sums.at(n);
-    if (!AddAmount(&c.amount, amount)) return too_large(c);
-    if (has_second && IsAccountRow(c)) {
-      if (!number(second_text, decimals, &second)) return failure;
-      if (!AddAmount(&c.second, second)) return too_large(c);
+    int64_t amount, second = 0;
+    if (!number(amount_text, decimals, &amount)) return failed(failure);
+    // The amount is summed before the second amount is read.
+    const bool second_failed =
+        has_second && IsAccountRow(cell) && !number(second_text, decimals, &second);
+    if (second_failed) second = 0;
+    if (bytes_known ? !sums.AddTo(n, amount, second, records.number(), &overflow)
+                    : !sums.Add(cell.page, cell.row, cell.column, amount, second, records.number(),
+                                &overflow)) {
+      return too_large(overflow);
     }
+    if (second_failed) return failed(failure);
   }
   progress.Done();
   if (records.failed()) {
-    return Status::Error("věta " + std::to_string(records.number()) + ": " +
-                         capture.Take(data.MessagePaths()));
+    return failed(Status::Error("věta " + std::to_string(records.number()) + ": " +
+                                capture.Take(data.MessagePaths())));
   }
+  if (!sums.Sum(&overflow)) return too_large(overflow);
   f.Close();
-  out->cells = sums.Sorted();
+  out->cells = sums.Take();
   out->regrouped = LooksRegrouped(out->cells);
   return Status();
 }

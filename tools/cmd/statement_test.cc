@@ -256,6 +256,9 @@ TEST_F(RdaStatement, BadInputEndsWithItsFileAndRecordNamedAndNothingWritten) {
   Load("TEXTY.RDF", "VELKA.RDA", text_head + "1,1,1,99999999999999999999,1\n");
   Load("TEXTY.RDF", "SOUCET.RDA",
        text_head + "1,2,3,92233720368547758.00,1\n1,2,3,0.07,1\n1,2,3,0.01,1\n");
+  // A sum that fails before a text that is no number: the sum is told.
+  Load("TEXTY.RDF", "SOUCET2.RDA",
+       text_head + "1,2,3,92233720368547758.00,1\n1,2,3,0.08,1\n1,1,1,deset,1\n");
   Load("TEXTY.RDF", "STRANA.RDA", text_head + "1.5,1,1,1,1\n");
   testing::Bytes cut = testing::ReadFile(Path("P12A03.RDA"));
   cut.resize(cut.size() - 5);
@@ -285,6 +288,10 @@ TEST_F(RdaStatement, BadInputEndsWithItsFileAndRecordNamedAndNothingWritten) {
             "",
             Path("SOUCET.RDA") +
                 ": věta 2: součet buňky (strana 1, řádek 2, sloupec 3) je příliš velký"},
+           {{"SOUCET2.RDA"},
+            "",
+            Path("SOUCET2.RDA") +
+                ": věta 1: součet buňky (strana 1, řádek 2, sloupec 3) je příliš velký"},
            {{"STRANA.RDA"},
             "",
             Path("STRANA.RDA") + ": věta 0: položka STRANA „1.5“ má víc desetinných míst než 0"},

@@ -61,6 +61,13 @@ class FieldText {
   // text as one number and whether the text has a "-". False for any other
   // field, and for 2^51 and more.
   bool DecimalDigits(RecordFile& file, uint64_t* digits, bool* negative) const;
+  // For a bit or listed number: its value, the whole number its text
+  // reads as. False for any other field.
+  bool BitValue(RecordFile& file, int64_t* value) const {
+    if (bits_width_ == 0) return false;
+    *value = file.GetFieldInt(handle_);
+    return true;
+  }
   // The decimals of a decimal's text; -1 for any other field.
   int decimal_places() const { return decimal_places_; }
   // The length of the text of a decimal, from its value; 0 when it takes

@@ -174,4 +174,42 @@ void PairKeys(const SortedKeys& a, const SortedKeys& b, RecordNumbers* partner_a
   }
 }
 
+PartnerRecords::PartnerRecords(size_t length, const RecordNumbers& partner, int32_t first_b,
+                               size_t b_count)
+    : length_(length), stride_(length + sizeof(int32_t)), partner_of_b_(b_count, -1) {
+  const size_t windows = (partner.size() + kWindow - 1) / kWindow;
+  start_.assign(windows + 1, 0);
+  for (size_t n = 0; n < partner.size(); n++) {
+    if (partner[n] < 0) continue;
+    partner_of_b_[static_cast<size_t>(partner[n] - first_b)] = static_cast<int32_t>(n);
+    start_[(n >> kWindowBits) + 1]++;
+  }
+  for (size_t w = 0; w < windows; w++) start_[w + 1] += start_[w];
+  next_.assign(start_.begin(), start_.end() - 1);
+  block_.resize(start_[windows] * stride_);
+  window_.resize(std::min(kWindow, partner.size()) * length_);  // no more than A's records
+}
+
+void PartnerRecords::Put(size_t m, const uint8_t* record) {
+  const int32_t n = partner_of_b_[m];
+  uint8_t* to = block_.data() + next_[static_cast<size_t>(n) >> kWindowBits]++ * stride_;
+  std::memcpy(to, &n, sizeof n);
+  std::memcpy(to + sizeof n, record, length_);
+}
+
+const uint8_t* PartnerRecords::Partner(size_t n) {
+  const size_t w = n >> kWindowBits;
+  if (w != placed_) {
+    for (size_t i = start_[w]; i < start_[w + 1]; i++) {
+      const uint8_t* from = block_.data() + i * stride_;
+      int32_t at;
+      std::memcpy(&at, from, sizeof at);
+      std::memcpy(window_.data() + (static_cast<size_t>(at) & (kWindow - 1)) * length_,
+                  from + sizeof at, length_);
+    }
+    placed_ = w;
+  }
+  return window_.data() + (n & (kWindow - 1)) * length_;
+}
+
 }  // namespace pv

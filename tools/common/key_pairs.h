@@ -73,6 +73,47 @@ class SortedKeys {
 void PairKeys(const SortedKeys& a, const SortedKeys& b, RecordNumbers* partner_a,
               RecordNumbers* partner_b);
 
+// The records of B that have partners in A, laid out in the order of
+// their partners, so that A read in order finds each partner's bytes in
+// memory in order. B is read once, in order, and each record it keeps is
+// put into the part of one block that holds the partners of its window of
+// A (4,096 records of A); the records of a window are placed by their
+// partners into a small block, which stays in the processor's cache, as
+// A's reading reaches it. No place of a large block is reached at random.
+//
+// Memory: the bytes of each kept record and 4 bytes beside it, in one
+// block, 4 bytes a record of B, and a window of 4,096 records (or of A's
+// records, when fewer). Nothing is allocated per record.
+class PartnerRecords {
+ public:
+  // partner[n]: the number of the record of B paired with record n of A
+  // (A counted from 0, B from first_b), -1 for none; records of `length`
+  // bytes; b_count records of B from first_b.
+  PartnerRecords(size_t length, const RecordNumbers& partner, int32_t first_b, size_t b_count);
+
+  // Whether record m of B (counted from first_b) has a partner.
+  bool Wanted(size_t m) const { return partner_of_b_[m] >= 0; }
+  // Keeps the bytes of record m of B (Wanted), given in B's order.
+  void Put(size_t m, const uint8_t* record);
+  // The bytes of the partner of record n of A (one that has a partner),
+  // asked for in A's order once every record is put; they hold until a
+  // record of a later window is asked for.
+  const uint8_t* Partner(size_t n);
+
+ private:
+  static constexpr size_t kWindowBits = 12;
+  static constexpr size_t kWindow = size_t{1} << kWindowBits;
+
+  size_t length_;
+  size_t stride_;               // 4 bytes of the partner's number, then the record
+  RecordNumbers partner_of_b_;  // n of A for each record of B, -1 none
+  std::vector<size_t> start_;   // where each window's records begin in block_
+  std::vector<size_t> next_;    // the next place of each window's records
+  std::vector<uint8_t, LargeAllocator<uint8_t>> block_;
+  std::vector<uint8_t> window_;
+  size_t placed_ = static_cast<size_t>(-1);  // the window placed in window_
+};
+
 }  // namespace pv
 
 #endif  // PV_TOOLS_COMMON_KEY_PAIRS_H_

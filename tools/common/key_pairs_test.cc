@@ -1,5 +1,6 @@
 #include "tools/common/key_pairs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -74,6 +75,43 @@ TEST(PairKeys, PairsManyKeysInUnrelatedOrders) {
   }
   std::shuffle(b.begin(), b.end(), random);
   ExpectPairs(a, b, 12);
+}
+
+TEST(PartnerRecords, GivesEachRecordOfAThePartnerItWasPairedWith) {
+  // Records of B whose bytes tell their number, partners in an unrelated
+  // order over several windows of A, and records of either file alone.
+  constexpr size_t kLength = 7;
+  std::mt19937 random(11);
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{5000}, size_t{20000}}) {
+    const int32_t first_b = 3;
+    std::vector<int32_t> order(count);
+    for (size_t i = 0; i < count; i++) order[i] = static_cast<int32_t>(i);
+    std::shuffle(order.begin(), order.end(), random);
+    RecordNumbers partner(count, -1);
+    for (size_t n = 0; n < count; n++) {
+      if (random() % 8 != 0) partner[n] = order[n] + first_b;
+    }
+    PartnerRecords records(kLength, partner, first_b, count);
+    auto bytes_of = [](size_t m) {
+      std::vector<uint8_t> r(kLength);
+      for (size_t i = 0; i < kLength; i++) r[i] = static_cast<uint8_t>((m >> (8 * (i % 4))) + i);
+      return r;
+    };
+    size_t wanted = 0;
+    for (size_t m = 0; m < count; m++) {
+      if (!records.Wanted(m)) continue;
+      wanted++;
+      records.Put(m, bytes_of(m).data());
+    }
+    size_t paired = 0;
+    for (size_t n = 0; n < count; n++) {
+      if (partner[n] < 0) continue;
+      paired++;
+      const std::vector<uint8_t> want = bytes_of(static_cast<size_t>(partner[n] - first_b));
+      ASSERT_EQ(std::vector<uint8_t>(records.Partner(n), records.Partner(n) + kLength), want) << n;
+    }
+    EXPECT_EQ(wanted, paired);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/report/print_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "support/kamenicky.h"
@@ -26,30 +27,43 @@ std::string Font(const TypeSize& t) {
   return "font-size: " + Pt(t.size_pt) + "; line-height: " + Px(t.line_px);
 }
 
-// The width of a text set in 1 pt, in millimetres, estimated from its
-// characters as DejaVu Sans has them (a little more): figures, the
-// separators of an amount, small and capital letters; bold a tenth wider.
+// The width of a character in ems, estimated as DejaVu Sans has it (a
+// little more): figures, the separators of an amount, small and capital
+// letters.
+double CharEm(uint32_t c) {
+  if (c >= '0' && c <= '9') return kFigureEm;
+  if (c == 0x2009 || c == 0x202F) return kThinSpaceEm;
+  if (c == ' ' || c == ',' || c == '.' || c == 0xA0 || c == ':' || c == ';') return kPointEm;
+  if (c == '-' || c == '(' || c == ')') return kMinusEm;
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE) || c == 0x10C || c == 0x10E ||
+      c == 0x11A || c == 0x147 || c == 0x158 || c == 0x160 || c == 0x164 || c == 0x16E ||
+      c == 0x17D) {
+    return kCapitalEm;
+  }
+  return kLetterEm;
+}
+
+// CharEm of the ASCII characters, looked up.
+const std::array<double, 128> kAsciiEm = [] {
+  std::array<double, 128> em{};
+  for (uint32_t c = 0; c < em.size(); c++) em[c] = CharEm(c);
+  return em;
+}();
+
+// The width of a text set in 1 pt, in millimetres, from its characters;
+// bold a tenth wider.
 double TextMm(std::string_view text, bool bold) {
   double width = 0;
   size_t i = 0;
   while (i < text.size()) {
-    uint32_t c = 0;
-    if (!DecodeUtf8(text, &i, &c)) c = 0xFFFD;
-    if (c >= '0' && c <= '9') {
-      width += kFigureEm;
-    } else if (c == 0x2009 || c == 0x202F) {
-      width += kThinSpaceEm;
-    } else if (c == ' ' || c == ',' || c == '.' || c == 0xA0 || c == ':' || c == ';') {
-      width += kPointEm;
-    } else if (c == '-' || c == '(' || c == ')') {
-      width += kMinusEm;
-    } else if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE) || c == 0x10C || c == 0x10E ||
-               c == 0x11A || c == 0x147 || c == 0x158 || c == 0x160 || c == 0x164 || c == 0x16E ||
-               c == 0x17D) {
-      width += kCapitalEm;
-    } else {
-      width += kLetterEm;
+    uint32_t c = static_cast<uint8_t>(text[i]);
+    if (c < 0x80) {
+      width += kAsciiEm[c];
+      i++;
+      continue;
     }
+    if (!DecodeUtf8(text, &i, &c)) c = 0xFFFD;
+    width += CharEm(c);
   }
   return width * (bold ? kBoldWider : 1) / kPtPerMm;
 }
@@ -67,13 +81,13 @@ TextWidths Measure(const ReportDocument& doc, const ReportTable& t) {
   w.at_1pt.assign(t.columns.size(), 0);
   w.pad.assign(t.columns.size(), 2 * kCellPadHMm);
   for (size_t c = 0; c < t.columns.size(); c++) w.at_1pt[c] = TextMm(t.columns[c].heading, true);
+  CellTextBuffer buffer;
   for (size_t r = 0; r < t.row_count(); r++) {
     const bool bold = BoldRow(t.row(r));
     const double indent = (TextIndentPx(t.row(r)) - kCellPadHPx) / kPxPerMm;
     for (const ReportCell& cell : t.cells(r)) {
       if (cell.column >= w.at_1pt.size()) continue;
-      const double text = cell.kind == CellKind::kText ? TextMm(t.text(cell), bold)
-                                                       : TextMm(doc.CellText(t, cell), bold);
+      const double text = TextMm(doc.CellView(t, cell, &buffer), bold);
       w.at_1pt[cell.column] = std::max(w.at_1pt[cell.column], text);
       if (t.columns[cell.column].wraps) {
         w.pad[cell.column] = std::max(w.pad[cell.column], 2 * kCellPadHMm + indent);

@@ -172,8 +172,11 @@ void HtmlWriter::Rows(const ReportTable& t) {
   }
   out() += "</tr></thead>\n<tbody>\n";
   const uint32_t n = static_cast<uint32_t>(t.columns.size());
+  CellTextBuffer buffer;
   for (size_t r = 0; r < t.row_count(); r++) {
-    out() += std::string("<tr") + RowClass(t.row(r)) + ">";
+    out() += "<tr";
+    out() += RowClass(t.row(r));
+    out() += ">";
     uint32_t next = 0;  // the first column not written yet
     auto gap = [&](uint32_t until) {
       if (until > next + 1) {
@@ -186,8 +189,14 @@ void HtmlWriter::Rows(const ReportTable& t) {
     for (const ReportCell& cell : t.cells(r)) {
       if (cell.column >= n || cell.column < next) continue;
       gap(cell.column);
-      out() += std::string("<td") + CellClass(t.columns[cell.column]) + ">";
-      out() += cell.kind == CellKind::kText ? Escaped(t.text(cell)) : doc_.CellText(t, cell);
+      out() += "<td";
+      out() += CellClass(t.columns[cell.column]);
+      out() += ">";
+      if (cell.kind == CellKind::kText) {
+        out() += Escaped(t.text(cell));
+      } else {
+        out() += doc_.CellView(t, cell, &buffer);
+      }
       out() += "</td>";
       next = cell.column + 1;
     }

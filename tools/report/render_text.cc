@@ -158,7 +158,7 @@ void TextWriter::Grid(const ReportTable& t) {
   const size_t n = t.columns.size();
   std::vector<size_t> width(n, 0);
   for (size_t c = 0; c < n; c++) width[c] = Width(t.columns[c].heading);
-  std::string text;
+  CellTextBuffer buffer;
   for (size_t r = 0; r < t.row_count(); r++) {
     const size_t indent = Indent(t.row(r).level);
     for (const ReportCell& cell : t.cells(r)) {
@@ -168,7 +168,7 @@ void TextWriter::Grid(const ReportTable& t) {
         w = Width(t.text(cell));
         if (t.columns[cell.column].wraps) w = std::min(w + indent, kWrapWidth);
       } else {
-        w = Width(doc_.CellText(t, cell));
+        w = Width(doc_.CellView(t, cell, &buffer));
       }
       width[cell.column] = std::max(width[cell.column], w);
     }
@@ -216,7 +216,7 @@ void TextWriter::Grid(const ReportTable& t) {
       } else if (cell.kind == CellKind::kText) {
         AppendPadded(OneLine(t.text(cell)), width[c], t.columns[c].number, &line);
       } else {
-        AppendPadded(doc_.CellText(t, cell), width[c], t.columns[c].number, &line);
+        AppendPadded(doc_.CellView(t, cell, &buffer), width[c], t.columns[c].number, &line);
       }
     }
     emit();

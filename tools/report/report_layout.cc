@@ -1,6 +1,7 @@
 #include "tools/report/report_layout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "support/kamenicky.h"
@@ -73,29 +74,48 @@ bool ParseAmount(std::string_view text, int decimals, int64_t* value, std::strin
   return true;
 }
 
-std::string AmountText(int64_t value, int decimals, NumberStyle style) {
+namespace {
+
+// Writes the text of an amount backwards, ending before `end`; returns
+// where it begins.
+char* AmountBackwards(int64_t value, int decimals, NumberStyle style, char* end) {
   const bool negative = value < 0;
   uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char buffer[24];
-  int n = 0;
-  do {
-    buffer[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (n <= decimals) buffer[n++] = '0';
-  const int whole = n - std::max(decimals, 0);
-  std::string out;
-  out.reserve(static_cast<size_t>(n) + 12);
-  if (negative) out.push_back('-');
-  for (int i = 0; i < whole; i++) {
-    if (style == NumberStyle::kCzech && i > 0 && (whole - i) % 3 == 0) out += kThinSpace;
-    out.push_back(buffer[n - 1 - i]);
-  }
+  char* p = end;
   if (decimals > 0) {
-    out.push_back(style == NumberStyle::kCzech ? ',' : '.');
-    for (int i = whole; i < n; i++) out.push_back(buffer[n - 1 - i]);
+    for (int i = 0; i < decimals; i++, magnitude /= 10) {
+      *--p = static_cast<char>('0' + magnitude % 10);
+    }
+    *--p = style == NumberStyle::kCzech ? ',' : '.';
   }
-  return out;
+  // The whole units, at least "0", a thin space before each three from
+  // the right in the Czech style.
+  int i = 0;
+  do {
+    if (style == NumberStyle::kCzech && i > 0 && i % 3 == 0) {
+      p -= sizeof kThinSpace - 1;
+      std::memcpy(p, kThinSpace, sizeof kThinSpace - 1);
+    }
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    i++;
+  } while (magnitude != 0);
+  if (negative) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
+std::string_view AmountView(int64_t value, int decimals, NumberStyle style,
+                            CellTextBuffer* buffer) {
+  char* const end = buffer->bytes + sizeof buffer->bytes;
+  const char* begin = AmountBackwards(value, decimals, style, end);
+  return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
+std::string AmountText(int64_t value, int decimals, NumberStyle style) {
+  CellTextBuffer buffer;
+  return std::string(AmountView(value, decimals, style, &buffer));
 }
 
 bool ChangePercent(int64_t value, int64_t other, int64_t* tenths) {
@@ -176,14 +196,27 @@ void ReportDocument::AddTable(ReportTable table) {
 }
 
 std::string ReportDocument::CellText(const ReportTable& table, const ReportCell& cell) const {
+  CellTextBuffer buffer;
+  return std::string(CellView(table, cell, &buffer));
+}
+
+std::string_view ReportDocument::CellView(const ReportTable& table, const ReportCell& cell,
+                                          CellTextBuffer* buffer) const {
+  char* const end = buffer->bytes + sizeof buffer->bytes;
+  const char* begin = end;
   switch (cell.kind) {
-    case CellKind::kText: return std::string(table.text(cell));
-    case CellKind::kAmount: return AmountText(cell.value, decimals, style);
-    case CellKind::kNumber: return std::to_string(cell.value);
-    case CellKind::kPercent:
-      return AmountText(cell.value, 1, style) + (style == NumberStyle::kCzech ? " %" : "");
+    case CellKind::kText: return table.text(cell);
+    case CellKind::kAmount: return AmountView(cell.value, decimals, style, buffer);
+    case CellKind::kNumber: begin = AmountBackwards(cell.value, 0, NumberStyle::kPlain, end); break;
+    case CellKind::kPercent: {
+      const std::string_view sign = style == NumberStyle::kCzech ? " %" : "";
+      char* const number_end = end - sign.size();
+      std::memcpy(number_end, sign.data(), sign.size());
+      begin = AmountBackwards(cell.value, 1, style, number_end);
+      break;
+    }
   }
-  return std::string();
+  return std::string_view(begin, static_cast<size_t>(end - begin));
 }
 
 std::string ReportDocument::PlainAmount(int64_t value) const {

@@ -53,6 +53,16 @@ enum class NumberStyle {
 // The text of an amount of units of 10^-decimals (decimals 0 to 18).
 std::string AmountText(int64_t value, int decimals, NumberStyle style);
 
+// Room for the text of a cell that is not a text: an amount, a number or
+// a percentage.
+struct CellTextBuffer {
+  char bytes[80];
+};
+
+// AmountText's text, made in *buffer; it holds until the buffer is used
+// again.
+std::string_view AmountView(int64_t value, int decimals, NumberStyle style, CellTextBuffer* buffer);
+
 // The change from `other` to `value` in tenths of a percent of the
 // magnitude of `other` (a loss of −200 shrinking to −100 is +50 %),
 // rounded half away from zero; false when `other` is 0 or the percentage
@@ -125,6 +135,12 @@ class ReportTable {
 
   // Building.
   void AddRow(RowKind kind = RowKind::kPlain, RowLevel level = RowLevel::kNone);
+  // Room for about this many rows and cells, so that a large table is not
+  // copied as it grows.
+  void Reserve(size_t rows, size_t cells) {
+    rows_.reserve(rows);
+    cells_.reserve(cells);
+  }
   void Text(uint32_t column, std::string_view text);
   // A text added once and shown in many cells (a caption repeated).
   uint32_t AddText(std::string_view text);
@@ -207,6 +223,9 @@ struct ReportDocument {
   void AddTable(ReportTable table);
   // The text of a cell as the document shows it ("1 250,00", "12,5 %").
   std::string CellText(const ReportTable& table, const ReportCell& cell) const;
+  // The same text, in the table or made in *buffer, without a string made.
+  std::string_view CellView(const ReportTable& table, const ReportCell& cell,
+                            CellTextBuffer* buffer) const;
   // The plain text of an amount ("1250.00"), for machines.
   std::string PlainAmount(int64_t value) const;
 };

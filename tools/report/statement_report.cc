@@ -467,6 +467,11 @@ class DocumentBuilder : public Visitor {
       t.columns.push_back({"změna", true, false});
       t.columns.push_back({"změna %", true, false});
     }
+    // A row for every column's cells at least, and a number and a figure
+    // (or four, compared) for each cell.
+    const size_t cells = page.cells(0).size() + page.cells(1).size();
+    const size_t rows = cells / std::max<size_t>(page.columns().size(), 1) + 1;
+    t.Reserve(rows, rows + cells * (o_.others == nullptr ? 1 : 4));
     doc_.sections.back().tables.push_back(std::move(t));
   }
 
