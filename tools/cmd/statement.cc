@@ -15,6 +15,7 @@
 #include "support/platform.h"
 #include "support/text.h"
 #include "tools/common/field_text.h"
+#include "tools/common/mix_bits.h"
 #include "tools/common/output_file.h"
 #include "tools/common/rda_console.h"
 #include "tools/common/rda_file.h"
@@ -32,16 +33,6 @@
 namespace pv {
 
 namespace {
-
-// A 64-bit value with every bit mixed into every other (the finaliser of
-// MurmurHash3), so that the low bits of a hash depend on all of a key.
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
-}
 
 // The cells of records met before, found by the bytes of the record that
 // their STRANA, RAD and SLOUP are made from: records equal in those bytes
@@ -96,7 +87,7 @@ class CellsByBytes {
     uint32_t cell = 0;  // 1 + the number of the cell; 0 for a free slot
   };
 
-  static uint64_t Hash(const Key& k) { return Mix(k.a ^ Mix(k.b)); }
+  static uint64_t Hash(const Key& k) { return MixBits(k.a ^ MixBits(k.b)); }
   void Place(const Key& key, uint32_t cell) {
     const uint64_t mask = slots_.size() - 1;
     uint64_t i = Hash(key) & mask;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "tools/common/mix_bits.h"
+
 namespace pv {
 
 namespace {
@@ -19,14 +21,6 @@ constexpr uint32_t kSortedBits = ~((uint32_t{1} << kLowestSorted) - 1);
 constexpr size_t kInsertion = 32;
 // How many entries ahead the merge asks for their places of the partners.
 constexpr size_t kAhead = 16;
-
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  return h ^ (h >> 33);
-}
 
 // Moves the entries of `from` to `to` in the order of one digit of their
 // hash, each to the next place of its bucket; an entry is S words (0: the
@@ -69,7 +63,7 @@ void SortedKeys::Sort(KeyWords* scratch) {
   for (size_t i = 0; i < count_; i++) {
     uint64_t* e = &words_[i * stride_];
     uint64_t h = 0x9e3779b97f4a7c15ULL;
-    for (size_t w = 1; w <= key_words_; w++) h = Mix(h ^ e[w]);
+    for (size_t w = 1; w <= key_words_; w++) h = MixBits(h ^ e[w]);
     const uint32_t hash = static_cast<uint32_t>(h);
     e[0] = (e[0] & 0xffffffff00000000ULL) | hash;
     for (size_t d = 0; d < kDigits; d++) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "tools/common/mix_bits.h"
+
 namespace pv {
 
 namespace {
@@ -25,16 +27,6 @@ constexpr size_t kBucketSort = size_t{1} << 16;
 constexpr int kPlaceDigitBits = 8;
 // How many cells ahead of a bucket's next place are asked for.
 constexpr size_t kAhead = 8;
-
-// A 64-bit value with every bit mixed into every other (the finaliser of
-// MurmurHash3), so that the low bits of a hash depend on all of a key.
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
-}
 
 bool CellBefore(const StatementCell& a, const StatementCell& b) {
   if (a.page != b.page) return a.page < b.page;
@@ -147,8 +139,8 @@ CellSums::CellSums(size_t records)
     : slots_(kFirstSlots, 0), reserve_(std::min(records, kMostReserved)) {}
 
 uint64_t CellSums::Hash(int64_t page, int64_t row, int64_t column) {
-  return Mix(static_cast<uint64_t>(page) ^
-             Mix(static_cast<uint64_t>(row) ^ Mix(static_cast<uint64_t>(column))));
+  return MixBits(static_cast<uint64_t>(page) ^
+                 MixBits(static_cast<uint64_t>(row) ^ MixBits(static_cast<uint64_t>(column))));
 }
 
 bool CellSums::Sum(Overflow* overflow) {
